@@ -1,0 +1,7 @@
+#include "AudioPlayout.h"
+
+namespace telephony {
+
+AudioPlayout::~AudioPlayout() = default;
+
+}  // namespace telephony

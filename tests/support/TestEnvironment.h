@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Every test process runs in folders of its own, so tests can run in parallel
+// and never touch the user's real settings, logs or call log.
+namespace testenv {
+
+// Creates the temporary folders and points the environment at them. Called
+// by the test main before the Qt application object exists.
+void setUp();
+
+// The process's temporary application folder (also in VEXAIVRS_APP_DIR).
+QString appFolder();
+
+// The process's temporary configuration folder (XDG_CONFIG_HOME, and the
+// user-scope path of QSettings).
+QString configFolder();
+
+// A scratch folder for the test's own files.
+QString scratchFolder();
+
+// A local UDP or TCP port that is free at the time of the call.
+quint16 freeUdpPort();
+quint16 freeTcpPort();
+
+}  // namespace testenv
