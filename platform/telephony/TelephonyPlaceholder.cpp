@@ -1,1 +1,0 @@
-// The SIP side of the telephony layer grows here.
