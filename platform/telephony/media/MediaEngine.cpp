@@ -1,0 +1,154 @@
+#include "MediaEngine.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QDebug>
+#include <array>
+#include <cerrno>
+
+#include "MediaStream.h"
+
+namespace telephony {
+
+namespace {
+
+constexpr std::uint64_t kTimerKey = 0;
+constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
+constexpr long kTickNanoseconds = 20'000'000;
+constexpr int kMaxEvents = 256;
+
+bool addToEpoll(int epollFd, int fd, std::uint64_t key) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = key;
+  return ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+}  // namespace
+
+MediaEngine& MediaEngine::instance() {
+  static MediaEngine engine;
+  return engine;
+}
+
+MediaEngine::MediaEngine() {
+  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epollFd_ < 0 || timerFd_ < 0 || wakeFd_ < 0 || !addToEpoll(epollFd_, timerFd_, kTimerKey) ||
+      !addToEpoll(epollFd_, wakeFd_, kWakeKey)) {
+    qCritical("Media: cannot set up the media thread's clock (errno %d)", errno);
+    return;
+  }
+  // A periodic timer on an absolute schedule: a late wake-up reports every
+  // expiry missed, so the clock catches up instead of drifting.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  itimerspec schedule{};
+  schedule.it_interval.tv_nsec = kTickNanoseconds;
+  schedule.it_value = now;
+  schedule.it_value.tv_nsec += kTickNanoseconds;
+  if (schedule.it_value.tv_nsec >= 1'000'000'000) {
+    schedule.it_value.tv_sec += 1;
+    schedule.it_value.tv_nsec -= 1'000'000'000;
+  }
+  if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr) != 0) {
+    qCritical("Media: cannot start the media clock (errno %d)", errno);
+    return;
+  }
+  running_ = true;
+  thread_ = std::thread([this] { run(); });
+}
+
+MediaEngine::~MediaEngine() {
+  quit_ = true;
+  if (thread_.joinable()) {
+    wake();
+    thread_.join();
+  }
+  for (int fd : {epollFd_, timerFd_, wakeFd_}) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
+  if (!running_) return false;
+  std::lock_guard lock(mutex_);
+  const std::uint64_t key = nextKey_++;
+  if (!addToEpoll(epollFd_, stream->socketFd(), key)) return false;
+  streams_.emplace(key, stream);
+  keys_.emplace(stream.get(), key);
+  changed_ = true;
+  return true;
+}
+
+void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {
+  std::lock_guard lock(mutex_);
+  const auto found = keys_.find(stream.get());
+  if (found == keys_.end()) return;
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, stream->socketFd(), nullptr);
+  streams_.erase(found->second);
+  keys_.erase(found);
+  changed_ = true;
+}
+
+void MediaEngine::wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof(one));
+}
+
+void MediaEngine::refreshStreams() {
+  if (!changed_.exchange(false)) return;
+  StreamMap copy;
+  {
+    std::lock_guard lock(mutex_);
+    copy = streams_;
+  }
+  // Streams dropped here may close their sockets: outside the lock.
+  active_.swap(copy);
+  tickOrder_.clear();
+  tickOrder_.reserve(active_.size());
+  for (const auto& entry : active_) tickOrder_.push_back(entry.second.get());
+}
+
+void MediaEngine::onTimer() {
+  std::uint64_t expirations = 0;
+  if (::read(timerFd_, &expirations, sizeof(expirations)) != sizeof(expirations)) return;
+  if (expirations == 0) return;
+  const int ticks = static_cast<int>(std::min<std::uint64_t>(expirations, 1'000'000));
+  for (MediaStream* stream : tickOrder_) stream->tick(ticks);
+}
+
+void MediaEngine::run() {
+  std::array<epoll_event, kMaxEvents> events;
+  while (!quit_) {
+    refreshStreams();
+    const int count = ::epoll_wait(epollFd_, events.data(), kMaxEvents, -1);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      qCritical("Media: epoll_wait failed (errno %d)", errno);
+      return;
+    }
+    refreshStreams();
+    // The clock first, so a burst of packets does not delay the send.
+    for (int i = 0; i < count; ++i) {
+      if (events[i].data.u64 == kTimerKey) onTimer();
+    }
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t key = events[i].data.u64;
+      if (key == kTimerKey) continue;
+      if (key == kWakeKey) {
+        std::uint64_t value = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &value, sizeof(value));
+        continue;
+      }
+      const auto found = active_.find(key);
+      if (found != active_.end()) found->second->receive();
+    }
+  }
+}
+
+}  // namespace telephony

@@ -1,0 +1,255 @@
+#include "MediaStream.h"
+
+#include <unistd.h>
+
+#include <QRandomGenerator>
+#include <array>
+
+#include "G711.h"
+#include "RtpPacket.h"
+
+namespace telephony {
+
+namespace {
+
+constexpr std::uint8_t kPcmu = 0;
+constexpr std::uint8_t kPcma = 8;
+constexpr int kMaxDatagramsPerWake = 64;
+constexpr std::size_t kMaxDatagram = 2048;
+constexpr std::size_t kMaxAudioPayload = kMaxDatagram;
+constexpr auto kRejectReportInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+MediaStream::MediaStream(int socketFd, int family, quint16 localPort)
+    : socketFd_(socketFd), family_(family), localPort_(localPort) {
+  auto* random = QRandomGenerator::global();
+  sequence_ = static_cast<std::uint16_t>(random->generate());
+  timestamp_ = random->generate();
+  ssrc_ = random->generate();
+}
+
+MediaStream::~MediaStream() { ::close(socketFd_); }
+
+void MediaStream::setNotify(std::function<void()> notify) {
+  std::lock_guard lock(mutex_);
+  notify_ = std::move(notify);
+  notified_ = false;
+  if (!events_.empty() || !recorded_.isEmpty()) notifyLocked();
+}
+
+void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType,
+                        int telephoneEventPt) {
+  std::lock_guard lock(mutex_);
+  peer_ = peer;
+  codecPayloadType_ = codecPayloadType;
+  telephoneEventPt_ = (telephoneEventPt >= 0 && telephoneEventPt <= 127) ? telephoneEventPt : -1;
+  if (telephoneEventPt_ < 0 && !toneDetector_)
+    toneDetector_ = std::make_unique<ToneDigitDetector>();
+  if (telephoneEventPt_ >= 0) toneDetector_.reset();
+  if (!running_) marker_ = true;
+  running_ = true;
+  stopped_ = false;
+}
+
+void MediaStream::stop() {
+  std::lock_guard lock(mutex_);
+  if (!running_) return;
+  running_ = false;
+  stopped_ = true;
+  playout_.purge(&events_);
+  notifyLocked();
+}
+
+quint64 MediaStream::enqueue(QVector<qint16> samples) {
+  std::lock_guard lock(mutex_);
+  if (stopped_) {
+    const quint64 id = playout_.takeId();
+    pushLocked(MediaEvent::finished(id, false));
+    return id;
+  }
+  return playout_.enqueue(std::move(samples));
+}
+
+void MediaStream::purge() {
+  std::lock_guard lock(mutex_);
+  playout_.purge(&events_);
+  notifyLocked();
+}
+
+void MediaStream::startRecording() {
+  std::lock_guard lock(mutex_);
+  tap_.start();
+}
+
+void MediaStream::stopRecording() {
+  std::lock_guard lock(mutex_);
+  tap_.stop();
+}
+
+void MediaStream::takePending(std::vector<MediaEvent>* events, QByteArray* recorded) {
+  std::lock_guard lock(mutex_);
+  events->swap(events_);
+  events_.clear();
+  *recorded = std::move(recorded_);
+  recorded_ = QByteArray();
+  notified_ = false;
+}
+
+void MediaStream::tick(int ticks) {
+  std::lock_guard lock(mutex_);
+  if (!running_) return;
+  for (int i = 0; i < ticks; ++i) {
+    // After a long stall only the last few frames are sent; the timestamps
+    // still advance so the peer sees the gap.
+    if (i < ticks - kMaxCatchUpTicks) {
+      timestamp_ += kFrameSamples;
+    } else {
+      sendFrameLocked();
+    }
+    tap_.onTick(&recorded_);
+  }
+  notifyLocked();
+}
+
+void MediaStream::sendFrameLocked() {
+  std::array<qint16, kFrameSamples> samples;
+  playout_.fill(samples.data(), kFrameSamples, &events_);
+  std::array<std::uint8_t, kFrameSamples> payload;
+  for (int i = 0; i < kFrameSamples; ++i) {
+    payload[i] = codecPayloadType_ == kPcma ? G711::linearToALaw(samples[i])
+                                            : G711::linearToMuLaw(samples[i]);
+  }
+  RtpPacket packet;
+  packet.marker = marker_;
+  packet.payloadType = codecPayloadType_;
+  packet.sequence = sequence_++;
+  packet.timestamp = timestamp_;
+  packet.ssrc = ssrc_;
+  packet.payload = payload.data();
+  packet.payloadSize = payload.size();
+  timestamp_ += kFrameSamples;
+  marker_ = false;
+
+  std::array<std::uint8_t, RtpPacket::kFixedHeaderSize + kFrameSamples> datagram;
+  const std::size_t size = packet.build(datagram.data(), datagram.size());
+  if (size > 0 && peer_.isValid()) {
+    // A full socket buffer loses this frame; the clock does not wait.
+    ::sendto(socketFd_, datagram.data(), size, MSG_DONTWAIT, peer_.data(), peer_.size());
+  }
+}
+
+void MediaStream::receive() {
+  std::array<std::uint8_t, kMaxDatagram> buffer;
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
+    sockaddr_storage from{};
+    socklen_t fromSize = sizeof(from);
+    const ssize_t received =
+        ::recvfrom(socketFd_, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (received < 0) break;
+    if (static_cast<std::size_t>(received) > buffer.size()) {
+      rejectLocked(QStringLiteral("packet of %1 bytes is too large").arg(received));
+      continue;
+    }
+    handleDatagramLocked(buffer.data(), static_cast<std::size_t>(received), from);
+  }
+  notifyLocked();
+}
+
+void MediaStream::handleDatagramLocked(const std::uint8_t* data, std::size_t size,
+                                       const sockaddr_storage& from) {
+  if (!peer_.isValid()) {
+    rejectLocked(QStringLiteral("packet before the media started"));
+    return;
+  }
+  if (!peer_.sameHost(from)) {
+    // Formatting the address only when reported keeps a flood cheap.
+    if (rejectReportDueLocked()) {
+      reportRejectLocked(QStringLiteral("packet from foreign address %1")
+                             .arg(SocketAddress::hostOf(from).toString()));
+    }
+    return;
+  }
+  if (!running_) return;
+  RtpPacket packet;
+  if (const char* reason = RtpPacket::parse(data, size, &packet)) {
+    rejectLocked(QStringLiteral("malformed RTP packet: %1").arg(QLatin1String(reason)));
+    return;
+  }
+  if (packet.payloadType == telephoneEventPt_) {
+    bool malformed = false;
+    const char key = eventDetector_.onPacket(packet.marker, packet.timestamp, packet.payload,
+                                             packet.payloadSize, &malformed);
+    if (malformed) rejectLocked(QStringLiteral("telephone event shorter than 4 bytes"));
+    if (key != 0) pushLocked(MediaEvent::key(key));
+    return;
+  }
+  if (packet.payloadType == kPcmu || packet.payloadType == kPcma) {
+    handleAudioLocked(packet.payloadType, packet.payload, packet.payloadSize);
+    return;
+  }
+  rejectLocked(QStringLiteral("unexpected payload type %1").arg(packet.payloadType));
+}
+
+void MediaStream::handleAudioLocked(std::uint8_t payloadType, const std::uint8_t* payload,
+                                    std::size_t size) {
+  size = std::min(size, kMaxAudioPayload);
+  if (tap_.isRunning()) {
+    if (payloadType == kPcma) {
+      std::array<std::uint8_t, kMaxAudioPayload> muLaw{};
+      for (std::size_t i = 0; i < size; ++i) muLaw[i] = G711::aLawToMuLaw(payload[i]);
+      tap_.onAudio(muLaw.data(), size);
+    } else {
+      tap_.onAudio(payload, size);
+    }
+  }
+  if (toneDetector_) {
+    std::array<std::int16_t, kMaxAudioPayload> linear{};
+    for (std::size_t i = 0; i < size; ++i) {
+      linear[i] =
+          payloadType == kPcma ? G711::aLawToLinear(payload[i]) : G711::muLawToLinear(payload[i]);
+    }
+    for (const char key : toneDetector_->feed(linear.data(), size)) {
+      pushLocked(MediaEvent::key(key));
+    }
+  }
+}
+
+bool MediaStream::rejectReportDueLocked() {
+  const auto now = std::chrono::steady_clock::now();
+  if (reportedReject_ && now - lastRejectReport_ < kRejectReportInterval) {
+    ++rejectsSinceReport_;
+    return false;
+  }
+  reportedReject_ = true;
+  lastRejectReport_ = now;
+  return true;
+}
+
+void MediaStream::rejectLocked(const QString& reason) {
+  if (rejectReportDueLocked()) reportRejectLocked(reason);
+}
+
+void MediaStream::reportRejectLocked(const QString& reason) {
+  QString text = reason;
+  if (rejectsSinceReport_ > 0) {
+    text += QStringLiteral(" (%1 more rejected before)").arg(rejectsSinceReport_);
+  }
+  rejectsSinceReport_ = 0;
+  pushLocked(MediaEvent::rejected(text));
+}
+
+void MediaStream::pushLocked(MediaEvent event) {
+  events_.push_back(std::move(event));
+  notifyLocked();
+}
+
+void MediaStream::notifyLocked() {
+  if (notified_ || !notify_ || (events_.empty() && recorded_.isEmpty())) return;
+  notified_ = true;
+  notify_();
+}
+
+}  // namespace telephony
