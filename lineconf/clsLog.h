@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <mutex>
+
+namespace lineconf {
+
+// Appends lines to the hourly log file "Log/YYYYMMDD-HH.Log" of the
+// application folder. The console and the call server write the same files
+// from their own processes; each line goes out in one append-mode write, so
+// lines from different writers never interleave.
+class clsLog {
+ public:
+  // Gives the local time of the moment of writing; replaceable for tests.
+  using Clock = std::function<QDateTime()>;
+
+  clsLog();
+  explicit clsLog(Clock clock);
+
+  // The process's own log, for callers that do not keep one.
+  static clsLog& instance();
+
+  // The file the last line went to ("Log/QvIVRS.Log" before the first line).
+  // Setting it has no lasting effect: every setLog recomputes the file.
+  QString LogFileName() const;
+  void setLogFileName(const QString& strLogFileName);
+
+  // Appends the text and CR LF to the current hour's file, creating the
+  // "Log" folder and the file when missing. Never fails its caller: a line
+  // that cannot be written is reported on standard error instead.
+  void setLog(const QString& astrMess);
+
+  // Deletes the file named by LogFileName, ignoring every error.
+  void DeleteLogFile();
+
+  // "YYYYMMDD-HH.Log" for the given local time.
+  static QString hourFileName(const QDateTime& localTime);
+
+ private:
+  static QString logFolder();
+
+  Clock clock_;
+  mutable std::mutex mutex_;
+  QString logFileName_;
+};
+
+}  // namespace lineconf

@@ -1,0 +1,185 @@
+#include "clsSettings.h"
+
+#include <QSettings>
+#include <limits>
+#include <optional>
+
+#include "clsLog.h"
+
+namespace lineconf {
+namespace {
+
+const QString kRings = QStringLiteral("KEY_RINGS");
+const QString kRate = QStringLiteral("KEY_RATE");
+const QString kVolume = QStringLiteral("KEY_VOLUME");
+const QString kVoice = QStringLiteral("KEY_VOICE");
+const QString kPortCount = QStringLiteral("KEY_PORTCOUNT");
+const QString kAutoStart = QStringLiteral("KEY_AUTOSTART");
+const QString kPortName = QStringLiteral("KEY_PORTNAME");
+const QString kScript = QStringLiteral("KEY_SCRIPT");
+constexpr qint16 kDefaultVolume = 50;
+
+QString portKey(const QString& prefix, int port) { return prefix + QString::number(port); }
+
+// Keys at the top level of Qt's INI file form its [General] section.
+class SettingsStore {
+ public:
+  SettingsStore() : settings_(QSettings::IniFormat, QSettings::UserScope, "VexaIVRS", "VexaIVRS") {}
+
+  QSettings& settings() { return settings_; }
+
+  QString text(const QString& key) const { return settings_.value(key).toString(); }
+
+  // A stored value that does not convert is taken as missing and logged, so a
+  // hand-edited store never keeps the runtime from starting.
+  qint16 number(const QString& key, qint16 missing,
+                qint16 minimum = std::numeric_limits<qint16>::min()) const {
+    if (!settings_.contains(key)) return missing;
+    bool ok = false;
+    const qint16 value = text(key).trimmed().toShort(&ok);
+    if (ok && value >= minimum) return value;
+    logInvalid(key, missing);
+    return missing;
+  }
+
+  bool flag(const QString& key, bool missing) const {
+    if (!settings_.contains(key)) return missing;
+    const std::optional<bool> value = parseFlag(text(key).trimmed());
+    if (value) return *value;
+    logInvalid(key, missing ? QStringLiteral("True") : QStringLiteral("False"));
+    return missing;
+  }
+
+  // "True", "False" (any case), or a number where non-zero is true.
+  static std::optional<bool> parseFlag(const QString& text) {
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok) return number != 0;
+    return std::nullopt;
+  }
+
+ private:
+  void logInvalid(const QString& key, const QVariant& taken) const {
+    clsLog::instance().setLog(QStringLiteral("clsSettings :: LoadSettings :: Invalid value \"%1\" "
+                                             "in %2, taken as %3")
+                                  .arg(text(key), key, taken.toString()));
+  }
+
+  QSettings settings_;
+};
+
+}  // namespace
+
+clsSettings::clsSettings(QObject* parent) : QObject(parent) { LoadSettings(); }
+
+clsSettings::~clsSettings() { save(); }
+
+bool clsSettings::AutoStart() const { return autoStart_; }
+
+void clsSettings::setAutoStart(bool blnAutoStart) {
+  if (autoStart_ == blnAutoStart) return;
+  autoStart_ = blnAutoStart;
+  emit settingsChanged();
+}
+
+QString clsSettings::ScriptName(qint16 Index) const {
+  return isPortIndex(Index) ? scriptNames_.at(Index) : QString();
+}
+
+void clsSettings::setScriptName(qint16 Index, const QString& strScriptName) {
+  setPortField(scriptNames_, Index, strScriptName);
+}
+
+QString clsSettings::PortName(qint16 Index) const {
+  return isPortIndex(Index) ? portNames_.at(Index) : QString();
+}
+
+void clsSettings::setPortName(qint16 Index, const QString& strPortName) {
+  setPortField(portNames_, Index, strPortName);
+}
+
+qint16 clsSettings::NoofPort() const { return static_cast<qint16>(portNames_.size() - 1); }
+
+void clsSettings::setNoofPort(qint16 intNoOfPort) {
+  if (intNoOfPort < 0 || intNoOfPort == NoofPort()) return;
+  portNames_.resize(intNoOfPort + 1);
+  scriptNames_.resize(intNoOfPort + 1);
+  emit settingsChanged();
+}
+
+qint16 clsSettings::Rings() const { return rings_; }
+void clsSettings::setRings(qint16 intRings) { setNumber(rings_, intRings); }
+qint16 clsSettings::Voice() const { return voice_; }
+void clsSettings::setVoice(qint16 intVoice) { setNumber(voice_, intVoice); }
+qint16 clsSettings::Volume() const { return volume_; }
+void clsSettings::setVolume(qint16 intVolume) { setNumber(volume_, intVolume); }
+qint16 clsSettings::Rate() const { return rate_; }
+void clsSettings::setRate(qint16 intRate) { setNumber(rate_, intRate); }
+
+bool clsSettings::save() {
+  SettingsStore store;
+  QSettings& settings = store.settings();
+  settings.setValue(kRate, QString::number(rate_));
+  settings.setValue(kVolume, QString::number(volume_));
+  settings.setValue(kVoice, QString::number(voice_));
+  settings.setValue(kRings, QString::number(rings_));
+  settings.setValue(kPortCount, QString::number(NoofPort()));
+  settings.setValue(kAutoStart, autoStart_ ? QStringLiteral("True") : QStringLiteral("False"));
+  // Keys of ports beyond the count stay in the store; loading ignores them.
+  for (int port = 1; port <= NoofPort(); ++port) {
+    settings.setValue(portKey(kPortName, port), portNames_.at(port));
+    settings.setValue(portKey(kScript, port), scriptNames_.at(port));
+  }
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+void clsSettings::LoadSettings() {
+  const SettingsStore store;
+  rings_ = store.number(kRings, 0);
+  if (rings_ == 0) {
+    // No rings configured means an empty store: start from the defaults and
+    // write them at once.
+    setDefaults();
+    save();
+    return;
+  }
+  rate_ = store.number(kRate, 0);
+  volume_ = store.number(kVolume, kDefaultVolume);
+  voice_ = store.number(kVoice, 0);
+  const qint16 ports = store.number(kPortCount, 0, 0);
+  autoStart_ = store.flag(kAutoStart, false);
+  portNames_ = QStringList(ports + 1);
+  scriptNames_ = QStringList(ports + 1);
+  for (int port = 1; port <= ports; ++port) {
+    portNames_[port] = store.text(portKey(kPortName, port));
+    scriptNames_[port] = store.text(portKey(kScript, port));
+  }
+}
+
+void clsSettings::setDefaults() {
+  rate_ = 0;
+  volume_ = kDefaultVolume;
+  voice_ = 0;
+  rings_ = 0;
+  portNames_ = QStringList{QString()};
+  scriptNames_ = QStringList{QString()};
+}
+
+bool clsSettings::isPortIndex(qint16 index) const { return index >= 1 && index <= NoofPort(); }
+
+void clsSettings::setPortField(QStringList& field, qint16 index, const QString& value) {
+  if (!isPortIndex(index) || field.at(index) == value) return;
+  field[index] = value;
+  emit settingsChanged();
+}
+
+void clsSettings::setNumber(qint16& field, qint16 value) {
+  if (field == value) return;
+  field = value;
+  emit settingsChanged();
+}
+
+}  // namespace lineconf

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <thread>
+#include <vector>
+
+#include "LineconfTestFiles.h"
+#include "TestEnvironment.h"
+#include "clsLog.h"
+
+using lineconf::clsLog;
+
+namespace {
+
+QDateTime at(const char* localTime) {
+  return QDateTime::fromString(QString::fromLatin1(localTime), "yyyy-MM-dd HH:mm:ss");
+}
+
+class LineconfLog : public ::testing::Test {
+ protected:
+  void SetUp() override { QDir(logFolder()).removeRecursively(); }
+
+  static QString logFolder() { return testenv::appFolder() + "/Log"; }
+  static QString logFile(const char* name) { return logFolder() + "/" + name; }
+};
+
+TEST_F(LineconfLog, FileNameIsTheLocalHourOfWriting) {
+  struct Case {
+    const char* time;
+    const char* name;
+  };
+  const Case cases[] = {{"2024-03-07 09:40:00", "20240307-09.Log"},
+                        {"2024-12-31 23:59:59", "20241231-23.Log"},
+                        {"2025-01-01 00:00:00", "20250101-00.Log"},
+                        {"2024-10-05 14:00:01", "20241005-14.Log"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    EXPECT_EQ(clsLog::hourFileName(at(c.time)), c.name);
+  }
+}
+
+TEST_F(LineconfLog, FirstLineCreatesTheFolderAndWritesTextWithCrLf) {
+  clsLog log([] { return at("2024-03-07 09:40:00"); });
+  EXPECT_TRUE(log.LogFileName().endsWith("/Log/QvIVRS.Log")) << log.LogFileName().toStdString();
+  ASSERT_FALSE(QFileInfo::exists(logFolder()));
+
+  log.setLog("Main Before Show Splash");
+  log.setLog("");
+  log.setLog("Tapi Event :: Call Notification ");
+
+  EXPECT_EQ(log.LogFileName(), logFile("20240307-09.Log"));
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-09.Log")),
+            QByteArray("Main Before Show Splash\r\n\r\nTapi Event :: Call Notification \r\n"));
+}
+
+TEST_F(LineconfLog, LinesEitherSideOfAnHourGoToTwoFiles) {
+  QDateTime now = at("2024-03-07 10:59:59");
+  clsLog log([&now] { return now; });
+  log.setLog("before");
+  now = at("2024-03-07 11:00:00");
+  log.setLog("after");
+
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-10.Log")), QByteArray("before\r\n"));
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-11.Log")), QByteArray("after\r\n"));
+  EXPECT_EQ(log.LogFileName(), logFile("20240307-11.Log"));
+}
+
+TEST_F(LineconfLog, InstancesAppendToTheSameFileAndNonAsciiTextIsUtf8) {
+  const auto clock = [] { return at("2024-03-07 12:10:00"); };
+  clsLog first(clock);
+  clsLog second(clock);
+  first.setLog("one");
+  second.setLog(QString::fromUtf8("Grüße"));
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-12.Log")),
+            QByteArray("one\r\nGr\xc3\xbc\xc3\x9f"
+                       "e\r\n"));
+}
+
+TEST_F(LineconfLog, SettingLogFileNameDoesNotRedirectLines) {
+  clsLog log([] { return at("2024-03-07 13:00:00"); });
+  log.setLogFileName(testenv::scratchFolder() + "/elsewhere.Log");
+  EXPECT_EQ(log.LogFileName(), testenv::scratchFolder() + "/elsewhere.Log");
+  log.setLog("line");
+  EXPECT_EQ(log.LogFileName(), logFile("20240307-13.Log"));
+  EXPECT_FALSE(QFileInfo::exists(testenv::scratchFolder() + "/elsewhere.Log"));
+}
+
+TEST_F(LineconfLog, DeleteLogFileRemovesTheLastFileAndIgnoresAMissingOne) {
+  clsLog log([] { return at("2024-03-07 14:00:00"); });
+  log.DeleteLogFile();  // nothing written yet: nothing to delete
+  log.setLog("line");
+  ASSERT_TRUE(QFileInfo::exists(logFile("20240307-14.Log")));
+  log.DeleteLogFile();
+  EXPECT_FALSE(QFileInfo::exists(logFile("20240307-14.Log")));
+  log.DeleteLogFile();
+}
+
+TEST_F(LineconfLog, UnwritableLogIsReportedOnStandardErrorAndTheCallerGoesOn) {
+  // A plain file where the "Log" folder should be: neither folder nor file can be made.
+  ASSERT_TRUE(lineconftest::writeFile(logFolder(), "not a folder"));
+  clsLog log([] { return at("2024-03-07 15:00:00"); });
+
+  testing::internal::CaptureStderr();
+  log.setLog("lost line");
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_NE(errors.find("lost line"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("20240307-15.Log"), std::string::npos) << errors;
+  QFile::remove(logFolder());
+}
+
+// The console and the call server append to one file at the same time; each
+// line must arrive whole.
+TEST_F(LineconfLog, ConcurrentWritersNeverInterleaveLines) {
+  constexpr int kWriters = 4;
+  constexpr int kLinesEach = 2000;
+  const auto clock = [] { return at("2024-03-07 16:00:00"); };
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w, clock] {
+      clsLog log(clock);
+      const QString filler(300, QChar('a' + w));
+      for (int i = 0; i < kLinesEach; ++i)
+        log.setLog(QString("w%1 #%2 %3").arg(w).arg(i).arg(filler));
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  const QByteArray text = lineconftest::readAll(logFile("20240307-16.Log"));
+  ASSERT_TRUE(text.endsWith("\r\n"));
+  QList<QByteArray> lines = text.split('\n');
+  lines.removeLast();  // after the final line's LF
+  ASSERT_EQ(lines.size(), kWriters * kLinesEach);
+  std::vector<int> nextIndex(kWriters, 0);
+  for (const QByteArray& rawLine : lines) {
+    ASSERT_TRUE(rawLine.endsWith('\r')) << rawLine.toStdString();
+    const QString line = QString::fromLatin1(rawLine.chopped(1));
+    const int w = line.mid(1, line.indexOf(' ') - 1).toInt();
+    ASSERT_TRUE(w >= 0 && w < kWriters) << line.toStdString();
+    const QString expected =
+        QString("w%1 #%2 %3").arg(w).arg(nextIndex[w]++).arg(QString(300, QChar('a' + w)));
+    ASSERT_EQ(line, expected);
+  }
+}
+
+}  // namespace
