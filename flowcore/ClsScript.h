@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "ScriptError.h"
+#include "colIVRS.h"
+#include "colLinedeckS.h"
+
+namespace flowcore {
+
+// Moves scripts between memory and script files. Paths are used as given.
+// Nothing here shows a message: a failed read or save answers nullptr or
+// false and leaves its reason in lastError() (and, for ReadAllScript, the
+// reason of every script that could not be read in readErrors()), for the
+// designer to show under ScriptError::title() or the call server to log.
+class ClsScript {
+ public:
+  // The script and, depth first in the order of its "AddScript=" lines,
+  // every script it links, each once, collected into this object's script
+  // set (which only grows: use a fresh ClsScript per load). nullptr when the
+  // script itself cannot be read; linked scripts that cannot be read are left
+  // out and their errors listed in readErrors().
+  std::shared_ptr<colLinedeckS> ReadAllScript(const QString& aScriptName);
+
+  // One script file; nullptr when it cannot be read or is not a valid script.
+  std::shared_ptr<colIVRS> ReadScript(const QString& aScriptName);
+
+  // Writes the script to a new file that replaces strFileName only once it
+  // is complete. False, with the old file untouched, when the script has
+  // fewer than two modules, a node has no module object, or the file cannot
+  // be created or written.
+  bool SaveScript(const QString& strFileName, const colIVRS& objColIVRS);
+
+  // The failure of the last ReadScript, ReadAllScript or SaveScript (an
+  // empty reason after a success).
+  ScriptError lastError() const { return lastError_; }
+
+  // The failures of the last ReadAllScript, one per script that could not
+  // be read, in the order met.
+  QList<ScriptError> readErrors() const { return readErrors_; }
+
+ private:
+  void collectLinkedScript(const QString& scriptName);
+  void collectLinks(const colIVRS& script);
+
+  std::shared_ptr<colLinedeckS> scriptSet_;
+  ScriptError lastError_;
+  QList<ScriptError> readErrors_;
+};
+
+}  // namespace flowcore

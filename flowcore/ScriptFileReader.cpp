@@ -1,0 +1,157 @@
+#include "ScriptFileReader.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QUtf8StringView>
+
+#include "FlowcoreError.h"
+#include "ValueConversion.h"
+#include "clsCommon.h"
+#include "clsGeneral.h"
+
+namespace flowcore {
+
+namespace {
+
+// Thrown inside the reader and turned into a ScriptError at its edge.
+struct ParseFailure {
+  int lineNumber;
+  QString reason;
+};
+
+bool isBlankLine(const QString& line) {
+  for (QChar c : line)
+    if (c != u' ') return false;
+  return true;
+}
+
+bool startsAsHeader(const QString& line) {
+  for (QChar c : line) {
+    if (c != u' ') return c == u'[';
+  }
+  return false;
+}
+
+bool isAddScriptName(const QString& name) {
+  return name.size() == 9 && name.compare(QLatin1String("AddScript"), Qt::CaseInsensitive) == 0;
+}
+
+QString trimBlanks(QStringView text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first).toString();
+}
+
+}  // namespace
+
+ScriptFileReader::ScriptFileReader(const QStringList& lines, const QString& fileName)
+    : lines_(lines), fileName_(fileName), script_(std::make_shared<colIVRS>()) {}
+
+std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, ScriptError* error) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error)
+      *error = ScriptError(fileName, 0,
+                           QStringLiteral("The file cannot be opened: %1").arg(file.errorString()));
+    return nullptr;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+  return parse(bytes, fileName, error);
+}
+
+std::shared_ptr<colIVRS> ScriptFileReader::parse(const QByteArray& bytes, const QString& fileName,
+                                                 ScriptError* error) {
+  const QStringList lines = splitLines(decode(bytes));
+  ScriptFileReader reader(lines, fileName);
+  try {
+    return reader.parseLines();
+  } catch (const ParseFailure& failure) {
+    if (error) *error = ScriptError(fileName, failure.lineNumber, failure.reason);
+  } catch (const FlowcoreError& failure) {
+    if (error)
+      *error = ScriptError(fileName, static_cast<int>(reader.lineIndex_) + 1, failure.message());
+  }
+  return nullptr;
+}
+
+QString ScriptFileReader::decode(QByteArray bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  if (QUtf8StringView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
+  QStringDecoder windows1252("windows-1252");
+  if (!windows1252.isValid()) return QString::fromLatin1(bytes);
+  return windows1252.decode(bytes);
+}
+
+QStringList ScriptFileReader::splitLines(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break
+  for (QString& line : lines)
+    if (line.endsWith(u'\r')) line.chop(1);
+  return lines;
+}
+
+void ScriptFileReader::fail(const QString& reason) const {
+  throw ParseFailure{static_cast<int>(lineIndex_) + 1, reason};
+}
+
+std::shared_ptr<colIVRS> ScriptFileReader::parseLines() {
+  for (lineIndex_ = 0; lineIndex_ < lines_.size(); ++lineIndex_) {
+    const QString& line = lines_[lineIndex_];
+    if (isBlankLine(line)) continue;
+    if (startsAsHeader(line))
+      readSection(line);
+    else
+      readProperty(line);
+  }
+  if (!script_->Item(clsGeneral::STATE_CONNECTED()))
+    throw ParseFailure{
+        0, QStringLiteral("The script has no %1 module").arg(clsGeneral::STATE_CONNECTED())};
+  return script_;
+}
+
+void ScriptFileReader::readSection(const QString& header) {
+  if (lineIndex_ + 1 >= lines_.size()) fail(QStringLiteral("The section has no Type line"));
+  ++lineIndex_;
+  const QString& kindLine = lines_[lineIndex_];
+  const qsizetype firstEquals = kindLine.indexOf(u'=');
+  if (firstEquals < 0) fail(QStringLiteral("The Type line holds no \"=\""));
+  const qsizetype secondEquals = kindLine.indexOf(u'=', firstEquals + 1);
+  const QString kindText = trimBlanks(QStringView(kindLine).mid(
+      firstEquals + 1, secondEquals < 0 ? -1 : secondEquals - firstEquals - 1));
+  quint8 kind = 0;
+  try {
+    kind = ValueConversion::toUnsignedByte(kindText);
+  } catch (const FlowcoreError&) {
+    fail(QStringLiteral("The module type \"%1\" is not a number from 0 to 255").arg(kindText));
+  }
+  if (script_->Item(header)) {
+    --lineIndex_;
+    fail(QStringLiteral("The module name %1 is used twice").arg(header));
+  }
+  section_ = script_->Add(header, static_cast<VexaModuleType>(kind));
+}
+
+void ScriptFileReader::readProperty(const QString& line) {
+  const qsizetype equals = line.indexOf(u'=');
+  if (equals < 0) fail(QStringLiteral("The line holds no \"=\""));
+  if (!section_) fail(QStringLiteral("The line stands before the first module"));
+  const QString name = line.left(equals);
+  const QString value = line.mid(equals + 1);
+  const auto module = section_->getModule();
+  if (section_->ModuleType() == mtCommon && isAddScriptName(name)) {
+    if (auto common = std::dynamic_pointer_cast<clsCommon>(module)) {
+      common->AddScript(value);
+      return;
+    }
+  }
+  if (!module)
+    fail(QStringLiteral("A module of type %1 has no properties").arg(section_->ModuleType()));
+  if (!module->Properties().Contains(name))
+    fail(QStringLiteral("The module %1 has no property \"%2\"").arg(section_->ModuleName(), name));
+  module->Properties().Item(name).setValue(value);
+}
+
+}  // namespace flowcore

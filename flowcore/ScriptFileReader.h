@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "ScriptError.h"
+#include "colIVRS.h"
+
+namespace flowcore {
+
+// Parses the text of a script file into a script. One section per module:
+// a header line "[name]", at once followed by its kind line "Type=<0..255>",
+// then "Name=value" lines for the module's properties ("AddScript=" lines in
+// a section of kind 98 add linked scripts). Lines that are empty or hold only
+// blanks are skipped anywhere except between a header and its kind line.
+class ScriptFileReader {
+ public:
+  // Reads the file; nullptr with *error set when it cannot be read or is not
+  // a valid script.
+  static std::shared_ptr<colIVRS> readFile(const QString& fileName, ScriptError* error);
+
+  // Parses bytes as a script file holds them: UTF-8, or Windows-1252 where
+  // they are not valid UTF-8; a leading byte-order mark is skipped; lines end
+  // in CR LF or LF.
+  static std::shared_ptr<colIVRS> parse(const QByteArray& bytes, const QString& fileName,
+                                        ScriptError* error);
+
+ private:
+  ScriptFileReader(const QStringList& lines, const QString& fileName);
+
+  static QString decode(QByteArray bytes);
+  static QStringList splitLines(const QString& text);
+
+  std::shared_ptr<colIVRS> parseLines();
+  void readSection(const QString& header);
+  void readProperty(const QString& line);
+  [[noreturn]] void fail(const QString& reason) const;
+
+  const QStringList& lines_;
+  QString fileName_;
+  qsizetype lineIndex_ = 0;
+  std::shared_ptr<colIVRS> script_;
+  std::shared_ptr<clsModules> section_;
+};
+
+}  // namespace flowcore

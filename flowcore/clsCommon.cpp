@@ -1,0 +1,79 @@
+#include "clsCommon.h"
+
+namespace flowcore {
+
+namespace {
+
+constexpr qint16 kFirstUnnamedNumberIndex = 32;
+constexpr qint16 kMonthCount = 12;
+
+// The numbers above 20 that have a prompt file of their own, for indexes 21 to 31.
+const char* const kLargeNumbers[] = {"30", "40",  "50",   "60",      "70",        "80",
+                                     "90", "100", "1000", "1000000", "1000000000"};
+
+}  // namespace
+
+ModuleObject::Declarations clsCommon::declarations() {
+  Declarations declarations{text(QStringLiteral("BeepFileName"))};
+  for (int number = 0; number <= 20; ++number)
+    declarations.push_back(text(QStringLiteral("FileName") + QString::number(number)));
+  for (const char* number : kLargeNumbers)
+    declarations.push_back(text(QStringLiteral("FileName") + QLatin1String(number)));
+  for (int month = 1; month <= kMonthCount; ++month)
+    declarations.push_back(text(QStringLiteral("Month") + QString::number(month)));
+  return declarations;
+}
+
+clsCommon::clsCommon() : ModuleObject(declarations()) {}
+
+// A negative index builds a name the bag does not hold, so the lookup fails.
+QString clsCommon::numberFileProperty(qint16 index) {
+  if (index <= 20) return QStringLiteral("FileName") + QString::number(index);
+  return QStringLiteral("FileName") + QLatin1String(kLargeNumbers[index - 21]);
+}
+
+QString clsCommon::monthFileProperty(qint16 index) {
+  return QStringLiteral("Month") + QString::number(index + 1);
+}
+
+QString clsCommon::FileName(qint16 index) const {
+  if (index >= kFirstUnnamedNumberIndex) return QString();
+  return readText(numberFileProperty(index));
+}
+
+void clsCommon::setFileName(qint16 index, const QString& strFileName) {
+  if (index >= kFirstUnnamedNumberIndex) return;
+  store(numberFileProperty(index), strFileName);
+}
+
+QString clsCommon::MonthFile(qint16 index) const {
+  if (index >= kMonthCount) return QString();
+  return readText(monthFileProperty(index));
+}
+
+void clsCommon::setMonthFile(qint16 index, const QString& strFileName) {
+  if (index >= kMonthCount) return;
+  store(monthFileProperty(index), strFileName);
+}
+
+qsizetype clsCommon::indexOfScript(const QString& name) const {
+  for (qsizetype i = 0; i < linkedScripts_.size(); ++i)
+    if (linkedScripts_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void clsCommon::AddScript(const QString& strScriptName) {
+  if (indexOfScript(strScriptName) < 0) linkedScripts_.append(strScriptName);
+}
+
+QString clsCommon::ScriptName(qint16 index) const {
+  if (index < 1 || index > linkedScripts_.size()) return QString();
+  return linkedScripts_[index - 1];
+}
+
+void clsCommon::RemoveScript(const QString& strScriptName) {
+  const qsizetype index = indexOfScript(strScriptName);
+  if (index >= 0) linkedScripts_.removeAt(index);
+}
+
+}  // namespace flowcore

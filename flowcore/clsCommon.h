@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "ModuleObject.h"
+
+namespace flowcore {
+
+// The script-wide common module ("[LinkScript]"): the prompt files used to
+// speak numbers and months, the beep, and the list of scripts this script
+// may continue in. The linked-script list is kept apart from the bag.
+class clsCommon : public ModuleObject {
+ public:
+  clsCommon();
+
+  // The prompt file for the number at index: 0 to 20 for themselves, 21 to 27
+  // for 30 to 90, then 100, 1000, 1000000 and 1000000000 (28 to 31). An index
+  // of 32 or more names no file: the getter answers "" and the setter does
+  // nothing. A negative index throws FlowcoreError (MissingProperty).
+  QString FileName(qint16 index) const;
+  void setFileName(qint16 index, const QString& strFileName);
+
+  // The prompt file for month index + 1 (0 to 11); 12 or more as above.
+  QString MonthFile(qint16 index) const;
+  void setMonthFile(qint16 index, const QString& strFileName);
+
+  // The linked scripts, in the order added, each name once (letter case
+  // ignored). None of these fail.
+  void AddScript(const QString& strScriptName);
+  QString ScriptName(qint16 index) const;  // 1-based; "" outside 1 to ScriptCount
+  void RemoveScript(const QString& strScriptName);
+  qint32 ScriptCount() const { return static_cast<qint32>(linkedScripts_.size()); }
+
+  void setBeepFileName(const QString& strBeepFileName) {
+    store(QStringLiteral("BeepFileName"), strBeepFileName);
+  }
+  QString BeepFileName() const { return readText(QStringLiteral("BeepFileName")); }
+
+ private:
+  static Declarations declarations();
+  static QString numberFileProperty(qint16 index);
+  static QString monthFileProperty(qint16 index);
+  qsizetype indexOfScript(const QString& name) const;
+
+  QStringList linkedScripts_;
+};
+
+}  // namespace flowcore

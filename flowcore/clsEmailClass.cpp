@@ -1,0 +1,14 @@
+#include "clsEmailClass.h"
+
+#include "PropertyTypeCode.h"
+
+namespace flowcore {
+
+clsEmailClass::clsEmailClass()
+    : ModuleObject({flag(QStringLiteral("UseSMTP"), false), text(QStringLiteral("SMTPServer")),
+                    text(QStringLiteral("MailFrom")), text(QStringLiteral("SendTo")),
+                    text(QStringLiteral("Subject")), text(QStringLiteral("Message")),
+                    text(QStringLiteral("Attachment")), text(QStringLiteral("OnSuccess")),
+                    text(QStringLiteral("OnFail"))}) {}
+
+}  // namespace flowcore

@@ -1,0 +1,13 @@
+#include "clsRecordClass.h"
+
+#include "PropertyTypeCode.h"
+
+namespace flowcore {
+
+clsRecordClass::clsRecordClass()
+    : PromptModuleObject({number(QStringLiteral("RecordLen"), ptUnsignedByte),
+                          text(QStringLiteral("OnFinish")), flag(QStringLiteral("PlayBeep"), false),
+                          text(QStringLiteral("RecordFileName")),
+                          flag(QStringLiteral("StopOnDigit"), false)}) {}
+
+}  // namespace flowcore

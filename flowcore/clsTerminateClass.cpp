@@ -1,0 +1,9 @@
+#include "clsTerminateClass.h"
+
+#include "PropertyTypeCode.h"
+
+namespace flowcore {
+
+clsTerminateClass::clsTerminateClass() : PromptModuleObject({}) {}
+
+}  // namespace flowcore
