@@ -1,0 +1,136 @@
+// Bad bytes on the wire drop that one connection and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include "RemoteClient.h"
+#include "RemoteLine.h"
+#include "RemoteServer.h"
+#include "RemoteTestSupport.h"
+
+using namespace remote;
+using remotetest::waitUntil;
+
+namespace {
+
+QByteArray withHeader(const QByteArray& body) {
+  QByteArray header(4, '\0');
+  qToBigEndian<quint32>(quint32(body.size()), header.data());
+  return header + body;
+}
+
+// A frame with the given version and type byte and raw field bytes.
+QByteArray frame(quint8 version, quint8 type, const QByteArray& fields) {
+  return withHeader(QByteArray(1, char(version)) + char(type) + fields);
+}
+
+QByteArray int32s(std::initializer_list<qint32> values) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  for (qint32 v : values) out << v;
+  return bytes;
+}
+
+QByteArray lengthOnly(quint32 length) {
+  QByteArray header(4, '\0');
+  qToBigEndian<quint32>(length, header.data());
+  return header;
+}
+
+struct BadInput {
+  const char* name;
+  QByteArray bytes;
+  bool senderCloses = false;  // the sender hangs up after writing
+};
+
+std::vector<BadInput> badInputs() {
+  const QByteArray validCreate = RemoteMessage::createLine(1, 1).toFrame();
+  QByteArray wrongVersion = validCreate;
+  wrongVersion[4] = char(RemoteMessage::kProtocolVersion + 1);
+  return {
+      {"TruncatedFields", frame(1, 1, int32s({7}))},
+      {"OversizedLength", lengthOnly(RemoteMessage::kMaxBodySize + 1) + QByteArray(64, 'x')},
+      {"HugeLength", lengthOnly(0xFFFFFFFFu)},
+      {"ZeroLength", lengthOnly(0)},
+      {"WrongVersion", wrongVersion},
+      {"UnknownType", frame(1, 42, int32s({1}))},
+      {"TrailingBytes", frame(1, 4, int32s({1, 0}))},
+      {"OddStringLength", frame(1, 3, int32s({1, 3}) + "abc")},
+      {"AnswerSentToServer", RemoteMessage::cellWrite(1, 1, 2, "x").toFrame()},
+      {"Garbage", QByteArray("\x00\x00\x00\x05hello", 9)},
+      {"HttpRequest", QByteArray("GET / HTTP/1.0\r\n\r\n")},
+      {"HangsUpMidFrame", validCreate.left(validCreate.size() - 2), true},
+  };
+}
+
+class RemoteMalformedFrameTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(RemoteMalformedFrameTest, DropsOnlyTheOffendingConnection) {
+  const QString path = remotetest::freshSocketPath();
+  RemoteServer server;
+  ASSERT_TRUE(server.listen(path));
+  remotetest::ServerRecorder recorder(server);
+  RemoteClient goodClient;
+  goodClient.connectToServer(path);
+  ASSERT_TRUE(waitUntil([&] { return server.clientCount() == 1; }));
+
+  QLocalSocket bad;
+  bad.connectToServer(path);
+  ASSERT_TRUE(bad.waitForConnected(5000));
+  ASSERT_TRUE(waitUntil([&] { return server.clientCount() == 2; }));
+  bad.write(GetParam().bytes);
+  bad.flush();
+  if (GetParam().senderCloses) bad.disconnectFromServer();
+
+  ASSERT_TRUE(waitUntil([&] { return server.clientCount() == 1; }));
+  EXPECT_TRUE(recorder.requests.isEmpty());
+  EXPECT_EQ(recorder.lastClientLeftCount, 0);
+  EXPECT_TRUE(server.isListening());
+  EXPECT_TRUE(waitUntil([&] { return bad.state() == QLocalSocket::UnconnectedState; }));
+
+  // The other console is served as before.
+  goodClient.createLine(5);
+  ASSERT_TRUE(waitUntil([&] { return !recorder.requests.isEmpty(); }));
+  EXPECT_TRUE(recorder.requests.first().endsWith("port 5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFrames, RemoteMalformedFrameTest, ::testing::ValuesIn(badInputs()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoteClientMalformedFrameTest, ConsoleDropsAServerThatSendsBadFrames) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"oversized length", lengthOnly(0x7FFFFFFF)},
+      {"wrong version", frame(9, 5, int32s({1}))},
+      {"request sent to the console", RemoteMessage::createLine(1, 1).toFrame()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = remotetest::freshSocketPath();
+    QLocalServer fakeServer;
+    ASSERT_TRUE(fakeServer.listen(path));
+    RemoteClient client;
+    RemoteLine* line = client.createLine(1);
+    QSignalSpy lineReleased(line, &RemoteLine::released);
+    QSignalSpy gone(&client, &RemoteClient::disconnected);
+    client.connectToServer(path);
+    ASSERT_TRUE(fakeServer.waitForNewConnection(5000));
+    QLocalSocket* toConsole = fakeServer.nextPendingConnection();
+    toConsole->write(c.bytes);
+    toConsole->flush();
+
+    ASSERT_TRUE(waitUntil([&] { return gone.size() == 1; }));
+    ASSERT_EQ(lineReleased.size(), 1);
+    EXPECT_FALSE(lineReleased.at(0).at(0).toBool());
+    EXPECT_FALSE(client.isConnected());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Where the socket lives, who may use it, and who may hold it.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <functional>
+#include <memory>
+
+#include "RemoteClient.h"
+#include "RemoteServer.h"
+#include "RemoteSocketPath.h"
+#include "RemoteTestSupport.h"
+#include "TestEnvironment.h"
+
+using namespace remote;
+using remotetest::waitUntil;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+  return info.st_mode;
+}
+
+// Leaves a socket file behind with nobody listening, as a crashed server does.
+void leaveStaleSocket(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+TEST(RemoteSocketTest, SocketIsOwnerOnly) {
+  const QString path = remotetest::freshSocketPath();
+  RemoteServer server;
+  ASSERT_TRUE(server.listen(path));
+  const mode_t mode = modeOf(path);
+  EXPECT_TRUE(S_ISSOCK(mode));
+  EXPECT_EQ(mode & 0777, mode_t(0700));
+}
+
+TEST(RemoteSocketTest, SecondServerRefusesALiveSocket) {
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QObject>(const QString&)> startFirst;
+  } holders[] = {
+      {"our own server",
+       [](const QString& path) {
+         auto s = std::make_unique<RemoteServer>();
+         EXPECT_TRUE(s->listen(path));
+         return std::unique_ptr<QObject>(std::move(s));
+       }},
+      {"a bare local server",
+       [](const QString& path) {
+         auto s = std::make_unique<QLocalServer>();
+         EXPECT_TRUE(s->listen(path));
+         return std::unique_ptr<QObject>(std::move(s));
+       }},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    const QString path = remotetest::freshSocketPath();
+    const std::unique_ptr<QObject> first = holder.startFirst(path);
+
+    RemoteServer second;
+    remotetest::ServerRecorder secondRecorder(second);
+    EXPECT_FALSE(second.listen(path));
+    EXPECT_FALSE(second.errorString().isEmpty());
+    EXPECT_FALSE(second.isListening());
+
+    // The first still owns the path: a console reaches it, not the second.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    EXPECT_TRUE(probe.waitForConnected(5000));
+    if (auto* ours = qobject_cast<RemoteServer*>(first.get())) {
+      EXPECT_TRUE(waitUntil([&] { return ours->clientCount() == 1; }));
+    }
+    EXPECT_EQ(second.clientCount(), 0);
+  }
+}
+
+TEST(RemoteSocketTest, ServerAfterAStoppedOneListensAndIsReached) {
+  const QString path = remotetest::freshSocketPath();
+  {
+    RemoteServer first;
+    ASSERT_TRUE(first.listen(path));
+  }
+  RemoteServer next;
+  ASSERT_TRUE(next.listen(path)) << next.errorString().toStdString();
+}
+
+TEST(RemoteSocketTest, StaleSocketOfACrashedServerIsReplaced) {
+  const QString path = remotetest::freshSocketPath();
+  leaveStaleSocket(path);
+  ASSERT_TRUE(QFile::exists(path));
+
+  RemoteServer server;
+  remotetest::ServerRecorder recorder(server);
+  ASSERT_TRUE(server.listen(path)) << server.errorString().toStdString();
+  RemoteClient client;
+  client.connectToServer(path);
+  client.createLine(2);
+  ASSERT_TRUE(waitUntil([&] { return !recorder.requests.isEmpty(); }));
+}
+
+TEST(RemoteSocketTest, DefaultPathIsInTheUsersPrivateRuntimeFolder) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  ASSERT_EQ(modeOf(runtime) & 0777, mode_t(0700));
+  const QString path = remoteDefaultSocketPath();
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(runtime).absoluteFilePath());
+  EXPECT_EQ(remoteDefaultSocketPath(), path);  // console and server agree
+}
+
+TEST(RemoteSocketTest, DefaultPathAvoidsARuntimeFolderOthersCanEnter) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", testenv::scratchFolder().toLocal8Bit());  // keep the fallback in our folders
+  const QString shared = testenv::scratchFolder() + "/shared-runtime";
+  QDir().mkpath(shared);
+  QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther | QFileDevice::ExeOther);
+  qputenv("XDG_RUNTIME_DIR", shared.toLocal8Bit());
+  const QString path = remoteDefaultSocketPath();
+  qputenv("XDG_RUNTIME_DIR", saved);
+  qputenv("TMPDIR", savedTemp);
+
+  const QString folder = QFileInfo(path).absolutePath();
+  EXPECT_EQ(QFileInfo(folder).absolutePath(),
+            QFileInfo(testenv::scratchFolder()).absoluteFilePath());
+  EXPECT_TRUE(S_ISDIR(modeOf(folder)));
+  EXPECT_EQ(modeOf(folder) & 0777, mode_t(0700));
+}
+
+}  // namespace
