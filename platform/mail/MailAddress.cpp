@@ -40,11 +40,26 @@ std::optional<MailAddress> MailAddress::parse(const QString& text, QString* erro
 }
 
 QStringList MailAddress::splitList(const QString& text) {
-  static const QRegularExpression separators(QStringLiteral("[;,]"));
+  // Separators inside a quoted display name or an angle address do not count.
   QStringList entries;
-  for (const QString& entry : text.split(separators)) {
+  QString entry;
+  bool inQuotes = false;
+  bool inAngles = false;
+  auto finishEntry = [&] {
     if (!entry.trimmed().isEmpty()) entries.append(entry.trimmed());
+    entry.clear();
+  };
+  for (QChar c : text) {
+    if (c == QLatin1Char('"') && !inAngles) inQuotes = !inQuotes;
+    if (!inQuotes && c == QLatin1Char('<')) inAngles = true;
+    if (!inQuotes && c == QLatin1Char('>')) inAngles = false;
+    if (!inQuotes && !inAngles && (c == QLatin1Char(';') || c == QLatin1Char(','))) {
+      finishEntry();
+    } else {
+      entry.append(c);
+    }
   }
+  finishEntry();
   return entries;
 }
 

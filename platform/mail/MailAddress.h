@@ -13,7 +13,8 @@ class MailAddress {
   // address (line breaks, spaces or brackets inside it, non-ASCII, ...).
   static std::optional<MailAddress> parse(const QString& text, QString* error);
 
-  // The entries of a list separated by ';' or ',', trimmed, empty ones left out.
+  // The entries of a list separated by ';' or ',' (outside a quoted display name), trimmed,
+  // empty ones left out.
   static QStringList splitList(const QString& text);
 
   // The account the process runs as, at this machine's name.

@@ -82,16 +82,40 @@ TEST_F(MailDeliveryTest, SendsOverSmtpWithHeadersAndBody) {
   EXPECT_EQ(mail[QLatin1String("defects")].toArray(), QJsonArray());
 }
 
-TEST_F(MailDeliveryTest, CarriesNonAsciiSubjectAndBody) {
+TEST_F(MailDeliveryTest, SubjectArrivesAsWritten) {
+  const QString subjects[] = {
+      QString::fromUtf8("Sprachnachricht für Zoë – 留言 ") + QString(80, QLatin1Char('z')),
+      // Looks like an encoded-word but is the author's literal text.
+      QStringLiteral("=?UTF-8?B?SGVsbG8=?="),
+      // Longer than a header line may be.
+      QString(300, QLatin1Char('x')) + QLatin1Char(' ') + QString(1200, QLatin1Char('y')),
+      QString(),
+  };
+  int delivered = 0;
+  for (const QString& subject : subjects) {
+    SCOPED_TRACE(subject.left(40).toStdString());
+    MailMessage message = recordingMessage();
+    message.subject = subject;
+    ASSERT_TRUE(MailDelivery::deliver(message, options(sink_.address())).sent);
+    const QJsonObject mail = sink_.parsed(++delivered);
+    EXPECT_EQ(mail[QLatin1String("headers")].toObject()[QLatin1String("subject")].toString(),
+              subject);
+    EXPECT_EQ(mail[QLatin1String("defects")].toArray(), QJsonArray());
+  }
+}
+
+TEST_F(MailDeliveryTest, CarriesNonAsciiNamesAndBody) {
   MailMessage message = recordingMessage();
-  message.subject =
-      QString::fromUtf8("Sprachnachricht für Zoë – 留言 ") + QString(80, QLatin1Char('z'));
+  message.from = QString::fromUtf8("Zoë – Anrufbeantworter <ivr@example.org>");
+  message.to = QString::fromUtf8("\"Büro, Zentrale\" <office@example.org>");
   message.body = QString::fromUtf8("Grüße aus der Telefonanlage: ") + QString(1200, QChar(0x00e9));
   ASSERT_TRUE(MailDelivery::deliver(message, options(sink_.address())).sent);
 
   const QJsonObject mail = sink_.parsed(1);
-  EXPECT_EQ(mail[QLatin1String("headers")].toObject()[QLatin1String("subject")].toString(),
-            message.subject);
+  const QJsonObject headers = mail[QLatin1String("headers")].toObject();
+  EXPECT_EQ(headers[QLatin1String("from")].toString(), message.from);
+  EXPECT_EQ(mail[QLatin1String("rcpt_tos")].toArray(),
+            QJsonArray({QStringLiteral("office@example.org")}));
   EXPECT_EQ(mail[QLatin1String("body")].toString(), message.body);
   EXPECT_EQ(mail[QLatin1String("defects")].toArray(), QJsonArray());
 }
@@ -219,6 +243,8 @@ TEST_F(MailDeliveryTest, KeepsCredentialsOutOfErrors) {
   EXPECT_EQ(sink_.messageCount(), 0);
   ASSERT_FALSE(report.attempts.isEmpty());
   EXPECT_FALSE(report.attempts[0].ok);
+  EXPECT_TRUE(report.attempts[0].errorText.contains(QStringLiteral("TLS")))
+      << report.attempts[0].errorText.toStdString();
   for (const MailAttempt& attempt : report.attempts)
     EXPECT_FALSE(attempt.errorText.contains(QStringLiteral("Sup3rSecret")));
 }

@@ -68,6 +68,8 @@ TEST(MailMimeWriter, SplitsRecipientListsOnSemicolonsAndCommas) {
        {"a@example.org", "b@example.org", "c@example.org"}},
       {"Front Desk <desk@example.org>; root", {"desk@example.org", "root"}},
       {"\"Büro\" <office@example.org>", {"office@example.org"}},
+      {"\"Desk; Front, Main\" <desk@example.org>, b@example.org",
+       {"desk@example.org", "b@example.org"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);

@@ -7,41 +7,46 @@
 #include "FakeSendmail.h"
 #include "MailSender.h"
 #include "SmtpSink.h"
+#include "TestEnvironment.h"
 
 namespace {
 
-TEST(MailSender, ReportsOnTheCallersThreadAfterSendReturns) {
+TEST(MailSender, ReportsEachSendOnTheCallersThread) {
   SmtpSink sink;
   ASSERT_TRUE(sink.isRunning());
   FakeSendmail sendmail;
   MailSender sender;
-  QThread* reportThread = nullptr;
+  QList<QThread*> reportThreads;
   QObject::connect(&sender, &MailSender::finished, &sender,
-                   [&] { reportThread = QThread::currentThread(); });
+                   [&] { reportThreads.append(QThread::currentThread()); });
   QSignalSpy spy(&sender, &MailSender::finished);
 
   MailMessage message;
   message.to = QStringLiteral("desk@example.org");
   message.subject = QStringLiteral("async");
-  MailDeliveryOptions options;
-  options.smtpServer = sink.address();
-  options.sendmailProgram = sendmail.program();
-  const quint64 first = sender.send(message, options);
-  const quint64 second = sender.send(message, options);
-  EXPECT_NE(first, second);
+  MailDeliveryOptions toSink;
+  toSink.smtpServer = sink.address();
+  toSink.sendmailProgram = sendmail.program();
+  MailDeliveryOptions toNobody = toSink;
+  toNobody.smtpServer = QStringLiteral("127.0.0.1:%1").arg(testenv::freeTcpPort());
+
+  const quint64 bySmtp = sender.send(message, toSink);
+  const quint64 bySendmail = sender.send(message, toNobody);
+  EXPECT_NE(bySmtp, bySendmail);
   EXPECT_EQ(spy.count(), 0);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 30000));
-  EXPECT_EQ(reportThread, QThread::currentThread());
-  QList<quint64> ids;
+  EXPECT_EQ(reportThreads, QList<QThread*>({QThread::currentThread(), QThread::currentThread()}));
+  QMap<quint64, MailWay> ways;
   for (const QList<QVariant>& arguments : spy) {
-    ids.append(arguments[0].value<quint64>());
     const auto report = arguments[1].value<MailDeliveryReport>();
     EXPECT_TRUE(report.sent);
-    EXPECT_EQ(report.way, MailWay::Smtp);
+    ways.insert(arguments[0].value<quint64>(), report.way);
   }
-  EXPECT_TRUE(ids.contains(first) && ids.contains(second));
-  EXPECT_EQ(sink.messageCount(), 2);
+  EXPECT_EQ(ways.value(bySmtp), MailWay::Smtp);
+  EXPECT_EQ(ways.value(bySendmail), MailWay::Sendmail);
+  EXPECT_EQ(sink.messageCount(), 1);
+  EXPECT_TRUE(sendmail.wasRun());
 }
 
 }  // namespace
