@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "VoiceToken.h"
+
+namespace speech {
+
+class SpeechRequest;
+
+// The process's one speech thread. The synthesiser keeps its voice, rate and
+// volume process-wide, cannot run on two threads at once and cannot be
+// started twice, so this is the only place that calls it: it is started once,
+// on this thread, and every request (texts and wave files alike) is rendered
+// here in the order it was submitted.
+class SpeechEngine {
+ public:
+  static constexpr int kOutputRate = 8000;
+
+  static SpeechEngine& instance();
+
+  SpeechEngine(const SpeechEngine&) = delete;
+  SpeechEngine& operator=(const SpeechEngine&) = delete;
+  ~SpeechEngine();
+
+  // The installed voices in their fixed order (see VoiceCatalog). The first
+  // call waits until the speech thread has started the synthesiser.
+  QVector<VoiceToken> voices();
+  // Why the synthesiser could not start; empty when it runs.
+  QString startError();
+
+  // Queues a request; its completion runs on the receiver's thread.
+  void submit(std::shared_ptr<SpeechRequest> request);
+
+ private:
+  SpeechEngine();
+
+  void run();
+  void start();
+  std::shared_ptr<SpeechRequest> next();
+  void render(SpeechRequest& request);
+  QVector<qint16> synthesize(const SpeechRequest& request, QString& error);
+  void selectVoice(const QString& identifier);
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<SpeechRequest>> queue_;
+  bool stopping_ = false;
+
+  // Written once by the speech thread before started_ is set.
+  std::promise<void> startedPromise_;
+  std::shared_future<void> started_;
+  QVector<VoiceToken> voices_;
+  QString startError_;
+  int synthesisRate_ = 0;
+
+  // Speech thread only.
+  QString selectedVoice_;
+};
+
+}  // namespace speech

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace speech {
+
+// One piece of audio to render on the speech thread (a text to synthesise or
+// a wave file to read), with the way its samples get back to the thread of
+// the object that asked. Shared between that object and the speech thread.
+class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
+ public:
+  enum class Kind { Text, WaveFile };
+  // Runs on the receiver's thread with 8 kHz mono samples; error is set when
+  // the audio could not be rendered (the samples are then empty).
+  using Completion = std::function<void(QVector<qint16> samples, QString error)>;
+
+  static std::shared_ptr<SpeechRequest> text(QString text, QString voiceIdentifier,
+                                             int wordsPerMinute, int volume, QObject* receiver,
+                                             Completion done);
+  static std::shared_ptr<SpeechRequest> waveFile(QString path, int volume, QObject* receiver,
+                                                 Completion done);
+
+  SpeechRequest(Kind kind, QString content, QObject* receiver, Completion done);
+
+  Kind kind() const { return kind_; }
+  // The text, or the wave file's path.
+  const QString& content() const { return content_; }
+  const QString& voiceIdentifier() const { return voiceIdentifier_; }
+  int wordsPerMinute() const { return wordsPerMinute_; }
+  // 0 (silent) to 100 (as recorded or synthesised).
+  int volume() const { return volume_; }
+
+  // From the receiver's thread: once this returns the completion never runs,
+  // and a synthesis in progress stops early.
+  void cancel();
+  bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+
+  // From the speech thread: queues the completion on the receiver's thread.
+  void deliver(QVector<qint16> samples, QString error);
+
+ private:
+  Kind kind_;
+  QString content_;
+  QString voiceIdentifier_;
+  int wordsPerMinute_ = 0;
+  int volume_ = 100;
+  std::mutex mutex_;  // keeps the receiver alive while a completion is posted to it
+  QObject* receiver_;
+  Completion done_;
+  std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace speech

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <QDir>
+#include <memory>
+
+#include "CaptureOutput.h"
+#include "SpeechTestSupport.h"
+#include "TestEnvironment.h"
+#include "Voice.h"
+
+using speech::Voice;
+using speechtest::EventLog;
+using speechtest::waitUntil;
+
+namespace {
+
+QStringList expectedInOrder(const QVector<int>& streams) {
+  QStringList entries;
+  for (int stream : streams)
+    entries << QStringLiteral("S%1").arg(stream) << QStringLiteral("E%1").arg(stream);
+  return entries;
+}
+
+QString toneFile(const QString& name, int frames) {
+  const QString path = QDir(testenv::scratchFolder()).filePath(name);
+  speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, frames);
+  return path;
+}
+
+struct SpeakingVoice {
+  CaptureOutput output;
+  Voice voice;
+  EventLog log;
+  explicit SpeakingVoice(CaptureOutput::Pace pace, bool probes = false)
+      : output(pace), log(voice, probes) {
+    voice.setOutput(&output);
+  }
+};
+
+}  // namespace
+
+TEST(SpeechEvents, QueuedStreamsEndAndStartTogetherInOrder) {
+  // Texts take the speech thread longer than a short file takes to play, so
+  // the next stream is often not ready when one ends: its end must wait for
+  // the next start rather than leave a gap a listener could act on.
+  SpeakingVoice s(CaptureOutput::Pace::Instant, /*probes=*/true);
+  const QString blip = toneFile("blip.wav", 80);
+  QVector<int> streams;
+  streams << s.voice.SpeakStream(blip, Voice::SVSFlagsAsync)
+          << s.voice.Speak(
+                 QString("Your call is important to us. Please hold the line. ").repeated(8),
+                 Voice::SVSFlagsAsync)
+          << s.voice.SpeakStream(blip, Voice::SVSFlagsAsync)
+          << s.voice.Speak("", Voice::SVSFlagsAsync)
+          << s.voice.Speak("Goodbye.", Voice::SVSFDefault);
+  ASSERT_FALSE(streams.contains(0)) << s.voice.errorString().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == streams.size(); }));
+
+  QStringList withoutTicks = s.log.entries;
+  withoutTicks.removeAll("tick");
+  EXPECT_EQ(withoutTicks, expectedInOrder(streams));
+  for (int i = 0; i + 1 < streams.size(); ++i) {
+    const qsizetype end = s.log.entries.indexOf(QStringLiteral("E%1").arg(streams[i]));
+    EXPECT_EQ(s.log.entries.value(end + 1), QStringLiteral("S%1").arg(streams[i + 1]))
+        << s.log.entries.join(' ').toStdString();
+  }
+  EXPECT_EQ(s.output.completed.size(), streams.size());
+  EXPECT_TRUE(s.output.completed[3].isEmpty());  // the empty text
+}
+
+TEST(SpeechEvents, PurgeEndsThePlayingStreamAndDropsTheQueuedOnes) {
+  SpeakingVoice s(CaptureOutput::Pace::Manual);
+  const int first = s.voice.Speak("First prompt.", Voice::SVSFlagsAsync);
+  s.voice.Speak("Second prompt.", Voice::SVSFlagsAsync);
+  s.voice.SpeakStream(toneFile("third.wav", 800), Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return !s.log.entries.isEmpty(); }));
+
+  EXPECT_EQ(s.voice.Speak("", Voice::SVSFPurgeBeforeSpeak), 0);
+  EXPECT_TRUE(s.voice.errorString().isEmpty());
+  EXPECT_EQ(s.log.entries, expectedInOrder({first}));  // the end comes at once
+
+  const int after = s.voice.Speak("After the purge.", Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return s.output.isPlaying() && s.log.entries.size() == 3; }));
+  s.output.finishCurrent();
+  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 2; }));
+  EXPECT_EQ(s.log.entries, expectedInOrder({first, after}));
+  EXPECT_EQ(s.output.completed.size(), 1);  // only the stream after the purge played out
+}
+
+TEST(SpeechEvents, PurgeBeforeAnythingStartedRaisesNothing) {
+  SpeakingVoice s(CaptureOutput::Pace::Instant);
+  s.voice.Speak("Never heard.", Voice::SVSFlagsAsync);
+  s.voice.Speak("Nor this.", Voice::SVSFlagsAsync);
+  const int kept =
+      s.voice.Speak("Heard instead.", Voice::SVSFPurgeBeforeSpeak | Voice::SVSFlagsAsync);
+  ASSERT_GT(kept, 0);
+  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 1; }));
+  EXPECT_EQ(s.log.entries, expectedInOrder({kept}));
+  EXPECT_EQ(s.output.enqueuedCount, 1);
+}
+
+TEST(SpeechEvents, TwoVoicesAtOnceEachHearOnlyTheirOwnStreams) {
+  SpeakingVoice one(CaptureOutput::Pace::Instant);
+  SpeakingVoice two(CaptureOutput::Pace::Instant);
+  QVector<int> ofOne, ofTwo;
+  for (int i = 0; i < 3; ++i) {
+    ofOne << one.voice.Speak(QStringLiteral("Line one, prompt %1.").arg(i), Voice::SVSFlagsAsync);
+    ofTwo << two.voice.Speak(QStringLiteral("Line two, prompt %1, which is longer.").arg(i),
+                             Voice::SVSFlagsAsync);
+  }
+  ofTwo << two.voice.SpeakStream(toneFile("two.wav", 400), Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return one.log.ends() == 3 && two.log.ends() == 4; }));
+  EXPECT_EQ(one.log.entries, expectedInOrder(ofOne));
+  EXPECT_EQ(two.log.entries, expectedInOrder(ofTwo));
+  EXPECT_EQ(one.output.completed.size(), 3);
+  EXPECT_EQ(two.output.completed.size(), 4);
+}
+
+TEST(SpeechEvents, AVoiceReleasedWhileSpeakingLeavesTheOthersSpeaking) {
+  CaptureOutput output;
+  {
+    Voice leaving;
+    leaving.setOutput(&output);
+    leaving.Speak(QString("A long goodbye that is cut off. ").repeated(10), Voice::SVSFlagsAsync);
+  }
+  SpeakingVoice staying(CaptureOutput::Pace::Instant);
+  const int stream = staying.voice.Speak("Still here.", Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return staying.log.ends() == 1; }));
+  EXPECT_EQ(staying.log.entries, expectedInOrder({stream}));
+  EXPECT_EQ(output.enqueuedCount, 0);
+}
+
+TEST(SpeechEvents, AnOutputGoneMidStreamEndsThatStream) {
+  auto output = std::make_unique<CaptureOutput>(CaptureOutput::Pace::Manual);
+  Voice voice;
+  voice.setOutput(output.get());
+  EventLog log(voice);
+  const int playing = voice.Speak("Playing when the call ends.", Voice::SVSFlagsAsync);
+  voice.Speak("Queued when the call ends.", Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return !log.entries.isEmpty(); }));
+  output.reset();
+  EXPECT_EQ(log.entries, expectedInOrder({playing}));
+  EXPECT_EQ(voice.output(), nullptr);
+  EXPECT_EQ(voice.Speak("No output now.", Voice::SVSFlagsAsync), 0);
+}

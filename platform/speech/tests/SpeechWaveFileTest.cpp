@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "CaptureOutput.h"
+#include "SampleRateConverter.h"
+#include "SpeechTestSupport.h"
+#include "TestEnvironment.h"
+#include "Voice.h"
+#include "WaveFileReader.h"
+
+using speech::Voice;
+using speech::WaveFileReader;
+using speechtest::waitUntil;
+
+namespace {
+
+struct Encoding {
+  const char* name;
+  int format;
+  int rate;
+  int channels;
+  qint64 frames;
+};
+
+const Encoding kEncodings[] = {
+    {"pcm16_44k_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 * 3 / 2},
+    {"u8_11k_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1, 11025 + 7},
+    {"ulaw_8k_mono", SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 12345},
+    {"alaw_16k_mono", SF_FORMAT_WAV | SF_FORMAT_ALAW, 16000, 1, 16001},
+    {"pcm16_22k_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 22050 * 2 + 1},
+    {"float_48k_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 4800},
+    {"pcm16_6k_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6000, 1, 3001},
+};
+
+class SpeechWaveFile : public ::testing::TestWithParam<Encoding> {};
+
+QString pathFor(const QString& name) { return QDir(testenv::scratchFolder()).filePath(name); }
+
+}  // namespace
+
+TEST_P(SpeechWaveFile, ReadsAs8kHzMonoOfTheRightLengthAndLevel) {
+  const Encoding& e = GetParam();
+  const QString path = pathFor(QStringLiteral("%1.wav").arg(e.name));
+  speechtest::writeTone(path, e.format, e.rate, e.channels, e.frames);
+
+  WaveFileReader reader(path);
+  QVector<qint16> samples;
+  ASSERT_TRUE(reader.read(samples)) << reader.errorString().toStdString();
+  EXPECT_EQ(samples.size(), (e.frames * 8000 + e.rate - 1) / e.rate);
+  // A tone of amplitude 0.5 has an RMS of 0.354 full scale: wrong scaling of
+  // 8-bit or companded audio, or summing channels, would show here.
+  EXPECT_NEAR(speechtest::rms(samples) / 32768.0, 0.354, 0.03);
+}
+
+TEST_P(SpeechWaveFile, PlaysThroughAVoiceScaledByItsVolume) {
+  const Encoding& e = GetParam();
+  const QString path = pathFor(QStringLiteral("voice-%1.wav").arg(e.name));
+  speechtest::writeTone(path, e.format, e.rate, e.channels, e.frames);
+  CaptureOutput output;
+  Voice voice;
+  voice.setOutput(&output);
+  voice.setVolume(50);
+  speechtest::EventLog log(voice);
+  const int stream = voice.SpeakStream(path, Voice::SVSFlagsAsync);
+  ASSERT_GT(stream, 0) << voice.errorString().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return log.ends() == 1; }));
+  EXPECT_EQ(log.entries,
+            QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
+  ASSERT_EQ(output.completed.size(), 1);
+  EXPECT_EQ(output.completed[0].size(), (e.frames * 8000 + e.rate - 1) / e.rate);
+  EXPECT_NEAR(speechtest::rms(output.completed[0]) / 32768.0, 0.177, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SpeechWaveFile, ::testing::ValuesIn(kEncodings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpeechSampleRateConverter, KeepsTheExactLengthForAnyInput) {
+  for (qsizetype n : {1, 2, 31, 32, 33, 220, 22050, 22051, 100003}) {
+    const QVector<qint16> input(n, 1000);
+    EXPECT_EQ(speech::SampleRateConverter::convert(input, 22050, 8000).size(),
+              (n * 8000 + 22049) / 22050)
+        << n;
+  }
+}
+
+TEST(SpeechUnreadableFile, FailsWithAReasonRaisesNoEventsAndTheVoiceGoesOn) {
+  const QString text = pathFor("notes.wav");
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("this is not audio at all, just some words in a file");
+  file.close();
+  const QString headerOnly = pathFor("header-only.wav");
+  QFile header(headerOnly);
+  ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+  header.write("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+  header.close();
+  const QString good = pathFor("good.wav");
+  speechtest::writeTone(good, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
+
+  CaptureOutput output;
+  Voice voice;
+  voice.setOutput(&output);
+  speechtest::EventLog log(voice);
+  for (const QString& bad :
+       {pathFor("missing.wav"), text, headerOnly, testenv::scratchFolder(), QString()}) {
+    EXPECT_EQ(voice.SpeakStream(bad, Voice::SVSFlagsAsync), 0) << bad.toStdString();
+    EXPECT_FALSE(voice.errorString().isEmpty()) << bad.toStdString();
+    if (!bad.isEmpty()) {
+      EXPECT_TRUE(voice.errorString().contains(bad)) << voice.errorString().toStdString();
+    }
+  }
+  const int stream = voice.SpeakStream(good, Voice::SVSFlagsAsync);
+  ASSERT_GT(stream, 0);
+  EXPECT_TRUE(voice.errorString().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return log.ends() == 1; }));
+  EXPECT_EQ(log.entries,
+            QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
+  EXPECT_EQ(output.enqueuedCount, 1);
+}
+
+TEST(SpeechUnreadableFile, AFileRemovedBeforeItIsReadPlaysAsAnEmptyStream) {
+  // Checked when asked for, gone when the speech thread reads it: whoever
+  // waits for the end of the stream still gets it.
+  const QString path = pathFor("vanishing.wav");
+  speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
+  CaptureOutput output;
+  Voice voice;
+  voice.setOutput(&output);
+  speechtest::EventLog log(voice);
+  // The long text keeps the speech thread busy while the file goes.
+  voice.Speak(QString("This is a long sentence that takes a while to say. ").repeated(20),
+              Voice::SVSFlagsAsync);
+  const int stream = voice.SpeakStream(path, Voice::SVSFlagsAsync);
+  ASSERT_GT(stream, 0);
+  QFile::remove(path);
+  ASSERT_TRUE(waitUntil([&] { return log.ends() == 2; }));
+  EXPECT_EQ(log.entries.last(), QStringLiteral("E%1").arg(stream));
+}
