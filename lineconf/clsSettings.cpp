@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "clsLog.h"
@@ -21,54 +22,58 @@ constexpr qint16 kDefaultVolume = 50;
 
 QString portKey(const QString& prefix, int port) { return prefix + QString::number(port); }
 
-// Keys at the top level of Qt's INI file form its [General] section.
-class SettingsStore {
- public:
-  SettingsStore() : settings_(QSettings::IniFormat, QSettings::UserScope, "VexaIVRS", "VexaIVRS") {}
+// The store: application and organisation "VexaIVRS"; keys at the top level
+// of Qt's INI file form its [General] section.
+std::unique_ptr<QSettings> openStore() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("VexaIVRS"), QStringLiteral("VexaIVRS"));
+}
 
-  QSettings& settings() { return settings_; }
+// The value as stored. An unquoted comma in a hand-edited value makes Qt read
+// a list; it is joined back so the text is not lost.
+QString storedText(const QSettings& store, const QString& key) {
+  const QVariant value = store.value(key);
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
+  return value.toString();
+}
 
-  QString text(const QString& key) const { return settings_.value(key).toString(); }
+void logInvalid(const QSettings& store, const QString& key, const QString& taken) {
+  clsLog::instance().setLog(
+      QStringLiteral("clsSettings :: LoadSettings :: Invalid value \"%1\" in %2, taken as %3")
+          .arg(storedText(store, key), key, taken));
+}
 
-  // A stored value that does not convert is taken as missing and logged, so a
-  // hand-edited store never keeps the runtime from starting.
-  qint16 number(const QString& key, qint16 missing,
-                qint16 minimum = std::numeric_limits<qint16>::min()) const {
-    if (!settings_.contains(key)) return missing;
-    bool ok = false;
-    const qint16 value = text(key).trimmed().toShort(&ok);
-    if (ok && value >= minimum) return value;
-    logInvalid(key, missing);
-    return missing;
-  }
+// A stored value that does not convert is taken as missing and logged, so a
+// hand-edited store never keeps the runtime from starting.
+qint16 storedNumber(const QSettings& store, const QString& key, qint16 missing,
+                    qint16 minimum = std::numeric_limits<qint16>::min()) {
+  if (!store.contains(key)) return missing;
+  bool ok = false;
+  const qint16 value = storedText(store, key).trimmed().toShort(&ok);
+  if (ok && value >= minimum) return value;
+  logInvalid(store, key, QString::number(missing));
+  return missing;
+}
 
-  bool flag(const QString& key, bool missing) const {
-    if (!settings_.contains(key)) return missing;
-    const std::optional<bool> value = parseFlag(text(key).trimmed());
-    if (value) return *value;
-    logInvalid(key, missing ? QStringLiteral("True") : QStringLiteral("False"));
-    return missing;
-  }
+// "True", "False" (any case), or a number where non-zero is true.
+std::optional<bool> parseFlag(const QString& text) {
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (ok) return number != 0;
+  return std::nullopt;
+}
 
-  // "True", "False" (any case), or a number where non-zero is true.
-  static std::optional<bool> parseFlag(const QString& text) {
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok) return number != 0;
-    return std::nullopt;
-  }
+QString flagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
- private:
-  void logInvalid(const QString& key, const QVariant& taken) const {
-    clsLog::instance().setLog(QStringLiteral("clsSettings :: LoadSettings :: Invalid value \"%1\" "
-                                             "in %2, taken as %3")
-                                  .arg(text(key), key, taken.toString()));
-  }
-
-  QSettings settings_;
-};
+bool storedFlag(const QSettings& store, const QString& key, bool missing) {
+  if (!store.contains(key)) return missing;
+  const std::optional<bool> value = parseFlag(storedText(store, key).trimmed());
+  if (value) return *value;
+  logInvalid(store, key, flagText(missing));
+  return missing;
+}
 
 }  // namespace
 
@@ -119,14 +124,14 @@ qint16 clsSettings::Rate() const { return rate_; }
 void clsSettings::setRate(qint16 intRate) { setNumber(rate_, intRate); }
 
 bool clsSettings::save() {
-  SettingsStore store;
-  QSettings& settings = store.settings();
+  const std::unique_ptr<QSettings> store = openStore();
+  QSettings& settings = *store;
   settings.setValue(kRate, QString::number(rate_));
   settings.setValue(kVolume, QString::number(volume_));
   settings.setValue(kVoice, QString::number(voice_));
   settings.setValue(kRings, QString::number(rings_));
   settings.setValue(kPortCount, QString::number(NoofPort()));
-  settings.setValue(kAutoStart, autoStart_ ? QStringLiteral("True") : QStringLiteral("False"));
+  settings.setValue(kAutoStart, flagText(autoStart_));
   // Keys of ports beyond the count stay in the store; loading ignores them.
   for (int port = 1; port <= NoofPort(); ++port) {
     settings.setValue(portKey(kPortName, port), portNames_.at(port));
@@ -137,8 +142,8 @@ bool clsSettings::save() {
 }
 
 void clsSettings::LoadSettings() {
-  const SettingsStore store;
-  rings_ = store.number(kRings, 0);
+  const std::unique_ptr<QSettings> store = openStore();
+  rings_ = storedNumber(*store, kRings, 0);
   if (rings_ == 0) {
     // No rings configured means an empty store: start from the defaults and
     // write them at once.
@@ -146,16 +151,16 @@ void clsSettings::LoadSettings() {
     save();
     return;
   }
-  rate_ = store.number(kRate, 0);
-  volume_ = store.number(kVolume, kDefaultVolume);
-  voice_ = store.number(kVoice, 0);
-  const qint16 ports = store.number(kPortCount, 0, 0);
-  autoStart_ = store.flag(kAutoStart, false);
+  rate_ = storedNumber(*store, kRate, 0);
+  volume_ = storedNumber(*store, kVolume, kDefaultVolume);
+  voice_ = storedNumber(*store, kVoice, 0);
+  const qint16 ports = storedNumber(*store, kPortCount, 0, 0);
+  autoStart_ = storedFlag(*store, kAutoStart, false);
   portNames_ = QStringList(ports + 1);
   scriptNames_ = QStringList(ports + 1);
   for (int port = 1; port <= ports; ++port) {
-    portNames_[port] = store.text(portKey(kPortName, port));
-    scriptNames_[port] = store.text(portKey(kScript, port));
+    portNames_[port] = storedText(*store, portKey(kPortName, port));
+    scriptNames_[port] = storedText(*store, portKey(kScript, port));
   }
 }
 

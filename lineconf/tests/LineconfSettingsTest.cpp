@@ -283,6 +283,13 @@ TEST_F(LineconfSettings, UnconvertibleValuesFallBackToTheirDefaultsAndAreLogged)
   }
 }
 
+TEST_F(LineconfSettings, HandWrittenValueWithACommaKeepsItsText) {
+  ASSERT_TRUE(lineconftest::writeFile(
+      iniPath(), "[General]\nKEY_RINGS=2\nKEY_PORTCOUNT=1\nKEY_SCRIPT1=/ivr/orders,2024.qvs\n"));
+  clsSettings settings;
+  EXPECT_EQ(settings.ScriptName(1), "/ivr/orders,2024.qvs");
+}
+
 TEST_F(LineconfSettings, UnconvertibleRingsCountsAsAnEmptyStore) {
   storeValues({{"KEY_RINGS", "many"}, {"KEY_PORTCOUNT", "1"}, {"KEY_PORTNAME1", "A"}});
   clsSettings settings;
