@@ -1,6 +1,8 @@
 #include "G711.h"
 
 #include <array>
+#include <bit>
+#include <cstdlib>
 
 namespace telephony {
 
@@ -11,7 +13,6 @@ constexpr int kQuantMask = 0x0F;
 constexpr int kSegShift = 4;
 constexpr int kSegMask = 0x70;
 constexpr int kMuLawBias = 0x84;
-constexpr int kMuLawClip = 8159;
 
 // Index of the first segment end that value does not exceed (8 when none).
 constexpr int segmentOf(int value, const std::array<int, 8>& ends) {
@@ -21,19 +22,20 @@ constexpr int segmentOf(int value, const std::array<int, 8>& ends) {
   return 8;
 }
 
+// Segment (0-7, 8 when out of range) of a biased magnitude: its top bit
+// above bit 7.
+constexpr int segmentOfMagnitude(int magnitude) {
+  return std::bit_width(static_cast<unsigned>(magnitude | 0xFF)) - 8;
+}
+
+// Works on the full 16-bit magnitude, so positive and negative samples of
+// the same size get the same code apart from the sign.
 constexpr std::uint8_t encodeMuLaw(int sample) {
-  constexpr std::array<int, 8> ends{0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
-  int value = sample >> 2;
-  int mask = 0xFF;
-  if (value < 0) {
-    value = -value;
-    mask = 0x7F;
-  }
-  if (value > kMuLawClip) value = kMuLawClip;
-  value += kMuLawBias >> 2;
-  const int segment = segmentOf(value, ends);
+  const int mask = sample >= 0 ? 0xFF : 0x7F;
+  const int magnitude = sample >= 0 ? kMuLawBias + sample : kMuLawBias - sample;
+  const int segment = segmentOfMagnitude(magnitude);
   if (segment >= 8) return static_cast<std::uint8_t>(0x7F ^ mask);
-  const int code = (segment << 4) | ((value >> (segment + 1)) & kQuantMask);
+  const int code = (segment << 4) | ((magnitude >> (segment + 3)) & kQuantMask);
   return static_cast<std::uint8_t>(code ^ mask);
 }
 
@@ -81,6 +83,16 @@ struct Tables {
   std::array<std::uint8_t, 256> aLawToMuLaw{};
 };
 
+// The mu-law code whose level lies nearest to value (the encoder truncates
+// within a step, which would cost up to a whole step when transcoding).
+std::uint8_t nearestMuLaw(const Tables& t, int value) {
+  int best = 0;
+  for (int code = 1; code < 256; ++code) {
+    if (std::abs(t.fromMuLaw[code] - value) < std::abs(t.fromMuLaw[best] - value)) best = code;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
 Tables buildTables() {
   Tables t;
   for (int sample = -32768; sample <= 32767; ++sample) {
@@ -91,8 +103,8 @@ Tables buildTables() {
   for (int code = 0; code < 256; ++code) {
     t.fromMuLaw[code] = decodeMuLaw(static_cast<std::uint8_t>(code));
     t.fromALaw[code] = decodeALaw(static_cast<std::uint8_t>(code));
-    t.aLawToMuLaw[code] = t.toMuLaw[static_cast<std::uint16_t>(t.fromALaw[code])];
   }
+  for (int code = 0; code < 256; ++code) t.aLawToMuLaw[code] = nearestMuLaw(t, t.fromALaw[code]);
   return t;
 }
 

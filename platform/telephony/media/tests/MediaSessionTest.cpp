@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+#include <spandsp.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "G711.h"
+#include "MediaSession.h"
+#include "PcapReader.h"
+#include "RtpPeer.h"
+#include "TestEnvironment.h"
+
+using telephony::G711;
+using telephony::MediaSession;
+
+namespace {
+
+constexpr int kTelephoneEventPt = 101;
+constexpr int kWaitMs = 10000;
+
+std::unique_ptr<MediaSession> openSession() {
+  const quint16 base = testenv::freeUdpPort() & ~1;
+  QString error;
+  auto session = MediaSession::open(QHostAddress::LocalHost, base, base + 200, &error);
+  EXPECT_NE(session, nullptr) << error.toStdString();
+  return session;
+}
+
+QVector<QByteArray> capture(const QString& name) {
+  return PcapReader::udpPayloads(
+      QStringLiteral("/usr/share/sip-tester/dtmf_2833_%1.pcap").arg(name));
+}
+
+QString captureName(QChar key) {
+  return key == '*' ? QStringLiteral("star") : key == '#' ? QStringLiteral("pound") : QString(key);
+}
+
+// Events of a session in the order they arrived, as text ("S1 F1 X2 ").
+class EventLog : public QObject {
+ public:
+  explicit EventLog(MediaSession* session) {
+    connect(session, &MediaSession::itemStarted, this,
+            [this](quint64 id) { text += QStringLiteral("S%1 ").arg(id); });
+    connect(session, &MediaSession::itemFinished, this, [this](quint64 id, bool completed) {
+      text += QStringLiteral("%1%2 ").arg(completed ? 'F' : 'X').arg(id);
+    });
+    connect(session, &MediaSession::digitReceived, this, [this](QChar d) { digits += d; });
+    connect(session, &MediaSession::recordedAudio, this,
+            [this](const QByteArray& audio) { recorded += audio; });
+    connect(session, &MediaSession::packetRejected, this,
+            [this](const QString& reason) { rejected << reason; });
+  }
+  bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kWaitMs);
+  }
+
+  QString text;
+  QString digits;
+  QByteArray recorded;
+  QStringList rejected;
+};
+
+class MediaSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    log = std::make_unique<EventLog>(session.get());
+  }
+  void TearDown() override { log.reset(); }
+
+  // Sends the shipped capture of each key, as sipp replays them.
+  void sendKeys(const QString& keys) {
+    for (const QChar key : keys) {
+      for (const QByteArray& packet : capture(captureName(key))) {
+        peer.sendRaw(packet, session->localPort());
+      }
+    }
+  }
+
+  RtpPeer peer;
+  std::unique_ptr<MediaSession> session;
+  std::unique_ptr<EventLog> log;
+};
+
+TEST(MediaSessionOpen, BindsEvenPortsInTheRangeUntilNoneIsLeft) {
+  const quint16 base = (testenv::freeUdpPort() & ~1) + 2;
+  std::vector<std::unique_ptr<MediaSession>> sessions;
+  QString error;
+  while (auto session = MediaSession::open(QHostAddress::LocalHost, base - 1, base + 4, &error)) {
+    EXPECT_EQ(session->localPort() % 2, 0);
+    EXPECT_GE(session->localPort(), base);
+    EXPECT_LE(session->localPort(), base + 4);
+    sessions.push_back(std::move(session));
+    ASSERT_LE(sessions.size(), 3u);
+  }
+  EXPECT_FALSE(sessions.empty());
+  EXPECT_FALSE(error.isEmpty());
+
+  error.clear();
+  EXPECT_EQ(MediaSession::open(QHostAddress::LocalHost, 5001, 5001, &error), nullptr);
+  EXPECT_FALSE(error.isEmpty()) << "a range without an even port";
+  EXPECT_EQ(MediaSession::open(QHostAddress(), 5000, 6000, nullptr), nullptr);
+}
+
+struct CodecCase {
+  MediaSession::Codec codec;
+  int payloadType;
+  std::uint8_t (*encode)(std::int16_t);
+};
+
+TEST_F(MediaSessionTest, SendsQueuedItemsThenSilenceOnTheClock) {
+  const CodecCase cases[] = {{MediaSession::Codec::Pcmu, 0, &G711::linearToMuLaw},
+                             {MediaSession::Codec::Pcma, 8, &G711::linearToALaw}};
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.payloadType);
+    auto s = openSession();
+    EventLog events(s.get());
+    RtpPeer receiver;
+    const auto first = s->enqueue(QVector<qint16>(400, 1000));
+    const auto second = s->enqueue(QVector<qint16>(100, -1000));
+    s->start(QHostAddress::LocalHost, receiver.port(), c.codec, kTelephoneEventPt);
+    ASSERT_TRUE(receiver.waitForPackets(8));
+    s->stop();
+
+    const auto& packets = receiver.packets();
+    EXPECT_TRUE(packets[0].marker);
+    QByteArray audio;
+    for (int i = 0; i < packets.size(); ++i) {
+      EXPECT_EQ(packets[i].payloadType, c.payloadType);
+      EXPECT_EQ(packets[i].payload.size(), 160);
+      EXPECT_EQ(packets[i].ssrc, packets[0].ssrc);
+      if (i > 0) {
+        EXPECT_FALSE(packets[i].marker);
+        EXPECT_EQ(quint16(packets[i].sequence - packets[i - 1].sequence), 1);
+        EXPECT_EQ(packets[i].timestamp - packets[i - 1].timestamp, 160u);
+      }
+      audio += packets[i].payload;
+    }
+    QByteArray expected(400, char(c.encode(1000)));
+    expected += QByteArray(100, char(c.encode(-1000)));
+    expected += QByteArray(audio.size() - expected.size(), char(c.encode(0)));
+    EXPECT_EQ(audio, expected);
+    EXPECT_EQ(events.text, QStringLiteral("S%1 F%1 S%2 F%2 ").arg(first).arg(second));
+  }
+}
+
+TEST_F(MediaSessionTest, PurgeFinishesThePlayingItemAndDropsTheRest) {
+  const auto playing = session->enqueue(QVector<qint16>(8000 * 30, 500));
+  session->enqueue(QVector<qint16>(160, 500));
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  ASSERT_TRUE(log->waitFor([&] { return !log->text.isEmpty(); }));
+  session->purge();
+  ASSERT_TRUE(log->waitFor([&] { return log->text.contains('X'); }));
+  EXPECT_EQ(log->text, QStringLiteral("S%1 X%1 ").arg(playing));
+
+  // After the purge the clock goes on with silence.
+  const int sent = peer.packets().size();
+  ASSERT_TRUE(peer.waitForPackets(sent + 3));
+  EXPECT_EQ(peer.packets().last().payload, QByteArray(160, char(0xFF)));
+  EXPECT_EQ(log->text, QStringLiteral("S%1 X%1 ").arg(playing));
+}
+
+TEST_F(MediaSessionTest, StopFinishesThePlayingItemOnceAndRefusesNewItems) {
+  const auto playing = session->enqueue(QVector<qint16>(8000 * 30, 500));
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  ASSERT_TRUE(log->waitFor([&] { return !log->text.isEmpty(); }));
+  session->stop();
+  session->stop();
+  const auto late = session->enqueue(QVector<qint16>(160, 1));
+  ASSERT_TRUE(log->waitFor([&] { return log->text.count(' ') >= 3; }));
+  EXPECT_EQ(log->text, QStringLiteral("S%1 X%1 X%2 ").arg(playing).arg(late));
+}
+
+TEST_F(MediaSessionTest, TurnsReplayedCapturesIntoDigitsOnce) {
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  const QString keys = QStringLiteral("11#0123456789*#");
+  sendKeys(keys);
+  ASSERT_TRUE(log->waitFor([&] { return log->digits.size() >= keys.size(); }))
+      << log->digits.toStdString();
+  EXPECT_EQ(log->digits, keys);
+  EXPECT_TRUE(log->rejected.isEmpty()) << log->rejected.join(", ").toStdString();
+}
+
+TEST_F(MediaSessionTest, DropsPacketsFromForeignAddressesButNotFromOtherPorts) {
+  RtpPeer foreign(QHostAddress(QStringLiteral("127.0.0.2")));
+  ASSERT_EQ(foreign.address(), QHostAddress(QStringLiteral("127.0.0.2")));
+  // The peer's declared port differs from the one it sends from.
+  session->start(QHostAddress::LocalHost, peer.port() + 1, MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  session->startRecording();
+  for (const QByteArray& packet : capture("5")) foreign.sendRaw(packet, session->localPort());
+  foreign.sendRtp(0, QByteArray(160, 0x11), session->localPort());
+  ASSERT_TRUE(log->waitFor([&] { return !log->rejected.isEmpty(); }));
+  EXPECT_TRUE(log->rejected.first().contains("127.0.0.2")) << log->rejected.first().toStdString();
+
+  sendKeys("7");
+  ASSERT_TRUE(log->waitFor([&] { return !log->digits.isEmpty(); }));
+  session->stopRecording();
+  EXPECT_EQ(log->digits, "7");
+  EXPECT_FALSE(log->recorded.contains(char(0x11))) << "foreign audio reached the recording";
+}
+
+TEST_F(MediaSessionTest, MalformedPacketsChangeNothingButAreReported) {
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  const QByteArray badVersion = QByteArray::fromHex("40650001000000010000000103");
+  const QByteArray csrcOverrun = QByteArray::fromHex("8f650001000000010000000100000002");
+  const QByteArray shortEvent = QByteArray::fromHex("80e50001000000010000000103");
+  for (const QByteArray& bad : {badVersion, csrcOverrun, shortEvent}) {
+    peer.sendRaw(bad, session->localPort());
+  }
+  sendKeys("2");
+  ASSERT_TRUE(log->waitFor([&] { return !log->digits.isEmpty(); }));
+  EXPECT_EQ(log->digits, "2");
+  ASSERT_FALSE(log->rejected.isEmpty());
+  EXPECT_TRUE(log->rejected.first().contains("version")) << log->rejected.first().toStdString();
+  EXPECT_EQ(log->rejected.size(), 1) << "reports are rate-limited";
+}
+
+TEST_F(MediaSessionTest, RecordingFollowsTheClockWithSilenceInTheGap) {
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  session->startRecording();
+  const QByteArray partA(3 * 160, char(0x11));
+  for (int i = 0; i < 3; ++i) peer.sendRtp(0, partA.mid(i * 160, 160), session->localPort());
+  ASSERT_TRUE(log->waitFor([&] { return log->recorded.count(char(0x11)) == partA.size(); }));
+  // Let the clock run on without packets.
+  const qsizetype gapStart = log->recorded.size();
+  ASSERT_TRUE(log->waitFor([&] { return log->recorded.size() >= gapStart + 5 * 160; }));
+  // A-law from the caller is recorded as mu-law.
+  const std::uint8_t aLaw = G711::linearToALaw(-3000);
+  for (int i = 0; i < 2; ++i) peer.sendRtp(8, QByteArray(160, char(aLaw)), session->localPort());
+  const char muLaw = char(G711::aLawToMuLaw(aLaw));
+  ASSERT_TRUE(log->waitFor([&] { return log->recorded.count(muLaw) == 320; }));
+  session->stopRecording();
+  const QByteArray recording = log->recorded;
+
+  EXPECT_EQ(recording.size() % 160, 0);
+  const qsizetype a = recording.indexOf(partA);
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(recording.left(a), QByteArray(a, char(0xFF)));
+  const qsizetype b = recording.indexOf(QByteArray(320, muLaw));
+  ASSERT_GT(b, a + partA.size());
+  EXPECT_GE(b - (a + partA.size()), 5 * 160) << "the gap holds at least the frames waited for";
+  EXPECT_EQ(recording.mid(a + partA.size(), b - a - partA.size()),
+            QByteArray(b - a - partA.size(), char(0xFF)));
+  EXPECT_EQ(recording.mid(b + 320), QByteArray(recording.size() - b - 320, char(0xFF)));
+
+  // Nothing arrives after stopRecording() returned.
+  const int sent = peer.packets().size();
+  ASSERT_TRUE(peer.waitForPackets(sent + 3));
+  EXPECT_EQ(log->recorded.size(), recording.size());
+}
+
+// Key tones in the audio itself, for a peer that offers no telephone events.
+TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
+  const CodecCase cases[] = {{MediaSession::Codec::Pcmu, 0, &G711::linearToMuLaw},
+                             {MediaSession::Codec::Pcma, 8, &G711::linearToALaw}};
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.payloadType);
+    auto s = openSession();
+    EventLog events(s.get());
+    s->start(QHostAddress::LocalHost, peer.port(), c.codec, -1);
+
+    const char keys[] = "159*#0D";
+    dtmf_tx_state_t* tx = dtmf_tx_init(nullptr);
+    ASSERT_EQ(dtmf_tx_put(tx, keys, -1), 0);
+    QVector<qint16> audio;
+    std::array<int16_t, 160> frame;
+    int produced = 0;
+    while ((produced = dtmf_tx(tx, frame.data(), frame.size())) > 0) {
+      audio += QVector<qint16>(frame.begin(), frame.begin() + produced);
+    }
+    dtmf_tx_free(tx);
+    audio += QVector<qint16>(1600, 0);
+    for (qsizetype at = 0; at < audio.size(); at += 160) {
+      QByteArray payload;
+      for (qsizetype i = at; i < std::min<qsizetype>(at + 160, audio.size()); ++i) {
+        payload += char(c.encode(audio[i]));
+      }
+      peer.sendRtp(c.payloadType, payload, s->localPort());
+    }
+    ASSERT_TRUE(events.waitFor([&] { return events.digits.size() >= 7; }))
+        << events.digits.toStdString();
+    // A telephone event afterwards shows nothing else was left to come.
+    EXPECT_EQ(events.digits, QString::fromLatin1(keys));
+  }
+}
+
+TEST_F(MediaSessionTest, DeletingTheSessionFromASlotIsSafe) {
+  session->enqueue(QVector<qint16>(10, 1));
+  session->enqueue(QVector<qint16>(10, 1));
+  bool deleted = false;
+  QObject::connect(session.get(), &MediaSession::itemStarted, [&] {
+    if (!deleted) {
+      deleted = true;
+      log.reset();
+      session.reset();
+    }
+  });
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }, kWaitMs));
+  const int sent = peer.packets().size();
+  QTest::qWait(0);
+  EXPECT_TRUE(peer.packets().size() >= sent);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <QVector>
+
+// The far end of a call for the tests: a real UDP socket that collects what
+// the session sends and sends RTP to it.
+class RtpPeer {
+ public:
+  struct Packet {
+    bool marker = false;
+    int payloadType = -1;
+    quint16 sequence = 0;
+    quint32 timestamp = 0;
+    quint32 ssrc = 0;
+    QByteArray payload;
+  };
+
+  explicit RtpPeer(const QHostAddress& address = QHostAddress::LocalHost);
+
+  QHostAddress address() const { return socket_.localAddress(); }
+  quint16 port() const { return socket_.localPort(); }
+
+  // Waits (up to a deadline) until count packets have arrived.
+  bool waitForPackets(int count);
+  const QVector<Packet>& packets() const { return packets_; }
+
+  void sendRaw(const QByteArray& datagram, quint16 port);
+  // Sends one RTP packet of this peer's stream (sequence and timestamp advance).
+  void sendRtp(int payloadType, const QByteArray& payload, quint16 port, bool marker = false);
+
+ private:
+  void readPending();
+
+  QUdpSocket socket_;
+  QVector<Packet> packets_;
+  quint16 sequence_ = 100;
+  quint32 timestamp_ = 8000;
+};
