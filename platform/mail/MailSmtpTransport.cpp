@@ -48,14 +48,12 @@ MailAttempt MailSmtpTransport::send(const MailSmtpServerAddress& server,
     return attempt;
   }
 
-  std::unique_ptr<curl_slist, SlistDeleter> recipients;
+  curl_slist* recipientList = nullptr;
   for (const QString& recipient : envelope.recipients) {
-    curl_slist* grown = curl_slist_append(recipients.get(), recipient.toUtf8().constData());
-    if (grown) {
-      (void)recipients.release();
-      recipients.reset(grown);
-    }
+    if (curl_slist* grown = curl_slist_append(recipientList, recipient.toUtf8().constData()))
+      recipientList = grown;
   }
+  std::unique_ptr<curl_slist, SlistDeleter> recipients(recipientList);
   UploadCursor cursor{&envelope.content};
   char errorBuffer[CURL_ERROR_SIZE] = {};
   const QByteArray url = server.url().toUtf8();
