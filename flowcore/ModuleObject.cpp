@@ -16,10 +16,11 @@ ModuleObject::Declaration ModuleObject::number(const QString& name, int typeCode
   return {name, typeCode, QVariant::fromValue<qint16>(0)};
 }
 
-ModuleObject::ModuleObject(const Declarations& ownProperties) {
-  bag_.reserve(static_cast<int>(ownProperties.size()) + 4);
-  for (const Declaration& declaration : ownProperties)
-    bag_.AddProperty(declaration.name, declaration.typeCode, declaration.start);
+ModuleObject::ModuleObject(const Declarations& ownProperties, const Declarations& beforeTail) {
+  bag_.reserve(static_cast<int>(ownProperties.size() + beforeTail.size()) + 4);
+  for (const Declarations* list : {&ownProperties, &beforeTail})
+    for (const Declaration& declaration : *list)
+      bag_.AddProperty(declaration.name, declaration.typeCode, declaration.start);
   bag_.AddProperty(QStringLiteral("Description"), ptString, QVariant::fromValue(QString()));
   bag_.AddProperty(QStringLiteral("Top"), ptInteger32, QVariant::fromValue<qint16>(0));
   bag_.AddProperty(QStringLiteral("Left"), ptInteger32, QVariant::fromValue<qint16>(0));

@@ -52,8 +52,10 @@ class ModuleObject {
   // A numeric code (2, 3 or 17); numbers start as the 16-bit integer 0.
   static Declaration number(const QString& name, int typeCode);
 
-  // Adds the declared properties in order, then the common tail.
-  explicit ModuleObject(const Declarations& ownProperties);
+  // Adds the declared properties in order, then those that come before the
+  // tail, then the common tail.
+  explicit ModuleObject(const Declarations& ownProperties,
+                        const Declarations& beforeTail = Declarations());
 
   template <typename T>
   void store(const QString& name, T value) {

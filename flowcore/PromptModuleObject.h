@@ -19,7 +19,7 @@ class PromptModuleObject : public ModuleObject {
   bool isTextMsg() const { return readFlag(QStringLiteral("isTextMsg")); }
 
  protected:
-  explicit PromptModuleObject(Declarations ownProperties);
+  explicit PromptModuleObject(const Declarations& ownProperties);
 };
 
 }  // namespace flowcore

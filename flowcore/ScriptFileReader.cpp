@@ -19,20 +19,20 @@ struct ParseFailure {
   QString reason;
 };
 
-bool isBlankLine(const QString& line) {
+bool isBlankLine(QStringView line) {
   for (QChar c : line)
     if (c != u' ') return false;
   return true;
 }
 
-bool startsAsHeader(const QString& line) {
+bool startsAsHeader(QStringView line) {
   for (QChar c : line) {
     if (c != u' ') return c == u'[';
   }
   return false;
 }
 
-bool isAddScriptName(const QString& name) {
+bool isAddScriptName(QStringView name) {
   return name.size() == 9 && name.compare(QLatin1String("AddScript"), Qt::CaseInsensitive) == 0;
 }
 
@@ -46,7 +46,7 @@ QString trimBlanks(QStringView text) {
 
 }  // namespace
 
-ScriptFileReader::ScriptFileReader(const QStringList& lines, const QString& fileName)
+ScriptFileReader::ScriptFileReader(const QList<QStringView>& lines, const QString& fileName)
     : lines_(lines), fileName_(fileName), script_(std::make_shared<colIVRS>()) {}
 
 std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, ScriptError* error) {
@@ -64,7 +64,8 @@ std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, Scr
 
 std::shared_ptr<colIVRS> ScriptFileReader::parse(const QByteArray& bytes, const QString& fileName,
                                                  ScriptError* error) {
-  const QStringList lines = splitLines(decode(bytes));
+  const QString text = decode(bytes);
+  const QList<QStringView> lines = splitLines(text);
   ScriptFileReader reader(lines, fileName);
   try {
     return reader.parseLines();
@@ -85,11 +86,17 @@ QString ScriptFileReader::decode(QByteArray bytes) {
   return windows1252.decode(bytes);
 }
 
-QStringList ScriptFileReader::splitLines(const QString& text) {
-  QStringList lines = text.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break
-  for (QString& line : lines)
+QList<QStringView> ScriptFileReader::splitLines(const QString& text) {
+  QList<QStringView> lines;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = text.size();
+    QStringView line = QStringView(text).mid(start, end - start);
     if (line.endsWith(u'\r')) line.chop(1);
+    lines.append(line);
+    start = end + 1;
+  }
   return lines;
 }
 
@@ -99,7 +106,7 @@ void ScriptFileReader::fail(const QString& reason) const {
 
 std::shared_ptr<colIVRS> ScriptFileReader::parseLines() {
   for (lineIndex_ = 0; lineIndex_ < lines_.size(); ++lineIndex_) {
-    const QString& line = lines_[lineIndex_];
+    const QStringView line = lines_[lineIndex_];
     if (isBlankLine(line)) continue;
     if (startsAsHeader(line))
       readSection(line);
@@ -112,15 +119,16 @@ std::shared_ptr<colIVRS> ScriptFileReader::parseLines() {
   return script_;
 }
 
-void ScriptFileReader::readSection(const QString& header) {
+void ScriptFileReader::readSection(QStringView headerLine) {
+  const QString header = headerLine.toString();
   if (lineIndex_ + 1 >= lines_.size()) fail(QStringLiteral("The section has no Type line"));
   ++lineIndex_;
-  const QString& kindLine = lines_[lineIndex_];
+  const QStringView kindLine = lines_[lineIndex_];
   const qsizetype firstEquals = kindLine.indexOf(u'=');
   if (firstEquals < 0) fail(QStringLiteral("The Type line holds no \"=\""));
   const qsizetype secondEquals = kindLine.indexOf(u'=', firstEquals + 1);
-  const QString kindText = trimBlanks(QStringView(kindLine).mid(
-      firstEquals + 1, secondEquals < 0 ? -1 : secondEquals - firstEquals - 1));
+  const QString kindText = trimBlanks(
+      kindLine.mid(firstEquals + 1, secondEquals < 0 ? -1 : secondEquals - firstEquals - 1));
   quint8 kind = 0;
   try {
     kind = ValueConversion::toUnsignedByte(kindText);
@@ -134,24 +142,25 @@ void ScriptFileReader::readSection(const QString& header) {
   section_ = script_->Add(header, static_cast<VexaModuleType>(kind));
 }
 
-void ScriptFileReader::readProperty(const QString& line) {
+void ScriptFileReader::readProperty(QStringView line) {
   const qsizetype equals = line.indexOf(u'=');
   if (equals < 0) fail(QStringLiteral("The line holds no \"=\""));
   if (!section_) fail(QStringLiteral("The line stands before the first module"));
-  const QString name = line.left(equals);
-  const QString value = line.mid(equals + 1);
+  const QStringView name = line.left(equals);
+  const QStringView value = line.mid(equals + 1);
   const auto module = section_->getModule();
   if (section_->ModuleType() == mtCommon && isAddScriptName(name)) {
     if (auto common = std::dynamic_pointer_cast<clsCommon>(module)) {
-      common->AddScript(value);
+      common->AddScript(value.toString());
       return;
     }
   }
   if (!module)
     fail(QStringLiteral("A module of type %1 has no properties").arg(section_->ModuleType()));
-  if (!module->Properties().Contains(name))
+  VexaProperty* property = module->Properties().find(name);
+  if (!property)
     fail(QStringLiteral("The module %1 has no property \"%2\"").arg(section_->ModuleName(), name));
-  module->Properties().Item(name).setValue(value);
+  property->setValue(value.toString());
 }
 
 }  // namespace flowcore

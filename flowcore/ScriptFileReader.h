@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <memory>
 
 #include "ScriptError.h"
@@ -28,17 +29,17 @@ class ScriptFileReader {
                                         ScriptError* error);
 
  private:
-  ScriptFileReader(const QStringList& lines, const QString& fileName);
+  ScriptFileReader(const QList<QStringView>& lines, const QString& fileName);
 
   static QString decode(QByteArray bytes);
-  static QStringList splitLines(const QString& text);
+  static QList<QStringView> splitLines(const QString& text);
 
   std::shared_ptr<colIVRS> parseLines();
-  void readSection(const QString& header);
-  void readProperty(const QString& line);
+  void readSection(QStringView header);
+  void readProperty(QStringView line);
   [[noreturn]] void fail(const QString& reason) const;
 
-  const QStringList& lines_;
+  const QList<QStringView>& lines_;
   QString fileName_;
   qsizetype lineIndex_ = 0;
   std::shared_ptr<colIVRS> script_;

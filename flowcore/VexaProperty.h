@@ -13,10 +13,10 @@ class VexaProperty {
   VexaProperty() = default;
   VexaProperty(const QString& name, quint8 propType, const QVariant& value);
 
-  QString Name() const { return name_; }
+  const QString& Name() const { return name_; }
   void setName(const QString& name) { name_ = name; }
 
-  QVariant Value() const { return value_; }
+  const QVariant& Value() const { return value_; }
   void setValue(const QVariant& value) { value_ = value; }
 
   quint8 PropType() const { return propType_; }

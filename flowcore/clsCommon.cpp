@@ -13,14 +13,17 @@ const char* const kLargeNumbers[] = {"30", "40",  "50",   "60",      "70",      
 
 }  // namespace
 
-ModuleObject::Declarations clsCommon::declarations() {
-  Declarations declarations{text(QStringLiteral("BeepFileName"))};
-  for (int number = 0; number <= 20; ++number)
-    declarations.push_back(text(QStringLiteral("FileName") + QString::number(number)));
-  for (const char* number : kLargeNumbers)
-    declarations.push_back(text(QStringLiteral("FileName") + QLatin1String(number)));
-  for (int month = 1; month <= kMonthCount; ++month)
-    declarations.push_back(text(QStringLiteral("Month") + QString::number(month)));
+const ModuleObject::Declarations& clsCommon::declarations() {
+  static const Declarations declarations = [] {
+    Declarations declarations{text(QStringLiteral("BeepFileName"))};
+    for (int number = 0; number <= 20; ++number)
+      declarations.push_back(text(QStringLiteral("FileName") + QString::number(number)));
+    for (const char* number : kLargeNumbers)
+      declarations.push_back(text(QStringLiteral("FileName") + QLatin1String(number)));
+    for (int month = 1; month <= kMonthCount; ++month)
+      declarations.push_back(text(QStringLiteral("Month") + QString::number(month)));
+    return declarations;
+  }();
   return declarations;
 }
 

@@ -38,7 +38,7 @@ class clsCommon : public ModuleObject {
   QString BeepFileName() const { return readText(QStringLiteral("BeepFileName")); }
 
  private:
-  static Declarations declarations();
+  static const Declarations& declarations();
   static QString numberFileProperty(qint16 index);
   static QString monthFileProperty(qint16 index);
   qsizetype indexOfScript(const QString& name) const;

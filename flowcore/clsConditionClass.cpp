@@ -5,7 +5,11 @@
 namespace flowcore {
 
 clsConditionClass::clsConditionClass()
-    : ModuleObject({text(QStringLiteral("DefaultExt")), text(QStringLiteral("Condition")),
-                    text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail"))}) {}
+    : ModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{
+            text(QStringLiteral("DefaultExt")), text(QStringLiteral("Condition")),
+            text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

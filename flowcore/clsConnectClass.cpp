@@ -4,6 +4,10 @@
 
 namespace flowcore {
 
-clsConnectClass::clsConnectClass() : ModuleObject({text(QStringLiteral("NextModule"))}) {}
+clsConnectClass::clsConnectClass()
+    : ModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{text(QStringLiteral("NextModule"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

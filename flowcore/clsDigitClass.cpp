@@ -5,15 +5,25 @@
 namespace flowcore {
 
 clsDigitClass::clsDigitClass()
-    : PromptModuleObject({flag(QStringLiteral("PlayBeep"), false),
-                          number(QStringLiteral("TimeOut"), ptUnsignedByte),
-                          text(QStringLiteral("DigitBuffer")), text(QStringLiteral("OnTimeOut")),
-                          text(QStringLiteral("OnDigit0")), text(QStringLiteral("OnDigit1")),
-                          text(QStringLiteral("OnDigit2")), text(QStringLiteral("OnDigit3")),
-                          text(QStringLiteral("OnDigit4")), text(QStringLiteral("OnDigit5")),
-                          text(QStringLiteral("OnDigit6")), text(QStringLiteral("OnDigit7")),
-                          text(QStringLiteral("OnDigit8")), text(QStringLiteral("OnDigit9")),
-                          text(QStringLiteral("OnStar")), text(QStringLiteral("OnHash"))}) {}
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{flag(QStringLiteral("PlayBeep"), false),
+                                               number(QStringLiteral("TimeOut"), ptUnsignedByte),
+                                               text(QStringLiteral("DigitBuffer")),
+                                               text(QStringLiteral("OnTimeOut")),
+                                               text(QStringLiteral("OnDigit0")),
+                                               text(QStringLiteral("OnDigit1")),
+                                               text(QStringLiteral("OnDigit2")),
+                                               text(QStringLiteral("OnDigit3")),
+                                               text(QStringLiteral("OnDigit4")),
+                                               text(QStringLiteral("OnDigit5")),
+                                               text(QStringLiteral("OnDigit6")),
+                                               text(QStringLiteral("OnDigit7")),
+                                               text(QStringLiteral("OnDigit8")),
+                                               text(QStringLiteral("OnDigit9")),
+                                               text(QStringLiteral("OnStar")),
+                                               text(QStringLiteral("OnHash"))};
+        return declarations;
+      }()) {}
 
 QString clsDigitClass::getOnDigit(quint8 index) const {
   if (index >= 10) return QString();

@@ -5,10 +5,14 @@
 namespace flowcore {
 
 clsExecAppClass::clsExecAppClass()
-    : ModuleObject({text(QStringLiteral("OnSuccess")),
-                    text(QStringLiteral("OnFail")),
-                    text(QStringLiteral("FileName")),
-                    text(QStringLiteral("CommandLine")),
-                    {QStringLiteral("RunMode"), ptInteger16, QVariant::fromValue(QString())}}) {}
+    : ModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{
+            text(QStringLiteral("OnSuccess")),
+            text(QStringLiteral("OnFail")),
+            text(QStringLiteral("FileName")),
+            text(QStringLiteral("CommandLine")),
+            {QStringLiteral("RunMode"), ptInteger16, QVariant::fromValue(QString())}};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

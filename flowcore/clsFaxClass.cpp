@@ -5,7 +5,11 @@
 namespace flowcore {
 
 clsFaxClass::clsFaxClass()
-    : ModuleObject({text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail")),
-                    text(QStringLiteral("FileName")), text(QStringLiteral("FaxNumber"))}) {}
+    : ModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{
+            text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail")),
+            text(QStringLiteral("FileName")), text(QStringLiteral("FaxNumber"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

@@ -4,6 +4,10 @@
 
 namespace flowcore {
 
-clsOpenScriptClass::clsOpenScriptClass() : ModuleObject({text(QStringLiteral("ScriptName"))}) {}
+clsOpenScriptClass::clsOpenScriptClass()
+    : ModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{text(QStringLiteral("ScriptName"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

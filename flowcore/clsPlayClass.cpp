@@ -5,8 +5,12 @@
 namespace flowcore {
 
 clsPlayClass::clsPlayClass()
-    : PromptModuleObject({number(QStringLiteral("ReplayCount"), ptUnsignedByte),
-                          number(QStringLiteral("PauseBetn"), ptUnsignedByte),
-                          text(QStringLiteral("NextModule"))}) {}
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{
+            number(QStringLiteral("ReplayCount"), ptUnsignedByte),
+            number(QStringLiteral("PauseBetn"), ptUnsignedByte),
+            text(QStringLiteral("NextModule"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

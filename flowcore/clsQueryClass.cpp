@@ -22,10 +22,12 @@ QString trimBlanks(const QString& text) {
 
 }  // namespace
 
-ModuleObject::Declarations clsQueryClass::declarations() {
-  return {text(QStringLiteral("ConnectionString")), text(QStringLiteral("QueryString")),
-          text(QStringLiteral("RTQueryString")),    text(QStringLiteral("OnSuccess")),
-          text(QStringLiteral("OnNoRecord")),       text(QStringLiteral("OnFail"))};
+const ModuleObject::Declarations& clsQueryClass::declarations() {
+  static const Declarations declarations{
+      text(QStringLiteral("ConnectionString")), text(QStringLiteral("QueryString")),
+      text(QStringLiteral("RTQueryString")),    text(QStringLiteral("OnSuccess")),
+      text(QStringLiteral("OnNoRecord")),       text(QStringLiteral("OnFail"))};
+  return declarations;
 }
 
 clsQueryClass::clsQueryClass() : PromptModuleObject(declarations()) {}

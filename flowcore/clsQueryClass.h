@@ -66,7 +66,7 @@ class clsQueryClass : public PromptModuleObject {
   QString lastError() const { return lastError_; }
 
  private:
-  static Declarations declarations();
+  static const Declarations& declarations();
   static bool isRowReturning(const QString& statement);
   bool run(const QString& statement, const QVariantList* boundValues);
   void closeResult();

@@ -5,9 +5,12 @@
 namespace flowcore {
 
 clsRecordClass::clsRecordClass()
-    : PromptModuleObject({number(QStringLiteral("RecordLen"), ptUnsignedByte),
-                          text(QStringLiteral("OnFinish")), flag(QStringLiteral("PlayBeep"), false),
-                          text(QStringLiteral("RecordFileName")),
-                          flag(QStringLiteral("StopOnDigit"), false)}) {}
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{
+            number(QStringLiteral("RecordLen"), ptUnsignedByte), text(QStringLiteral("OnFinish")),
+            flag(QStringLiteral("PlayBeep"), false), text(QStringLiteral("RecordFileName")),
+            flag(QStringLiteral("StopOnDigit"), false)};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

@@ -4,6 +4,10 @@
 
 namespace flowcore {
 
-clsTerminateClass::clsTerminateClass() : PromptModuleObject({}) {}
+clsTerminateClass::clsTerminateClass()
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

@@ -4,6 +4,10 @@
 
 namespace flowcore {
 
-clsTimeOut::clsTimeOut() : PromptModuleObject({text(QStringLiteral("NextModule"))}) {}
+clsTimeOut::clsTimeOut()
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{text(QStringLiteral("NextModule"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

@@ -4,6 +4,10 @@
 
 namespace flowcore {
 
-clsTransferClass::clsTransferClass() : PromptModuleObject({text(QStringLiteral("DefaultExt"))}) {}
+clsTransferClass::clsTransferClass()
+    : PromptModuleObject([]() -> const Declarations& {
+        static const Declarations declarations{text(QStringLiteral("DefaultExt"))};
+        return declarations;
+      }()) {}
 
 }  // namespace flowcore

@@ -4,7 +4,7 @@
 
 namespace flowcore {
 
-int colProperty::indexOf(const QString& name) const {
+int colProperty::indexOf(QStringView name) const {
   // Bags are small; comparing lengths first keeps the scan cheap.
   for (size_t i = 0; i < items_.size(); ++i) {
     const QString& candidate = items_[i].Name();

@@ -30,7 +30,14 @@ class colProperty {
   const VexaProperty& Item(int position) const;
 
   // True when the bag holds an item of that name, in any letter case.
+  bool Contains(QStringView name) const { return indexOf(name) >= 0; }
   bool Contains(const QString& name) const { return indexOf(name) >= 0; }
+
+  // The item of that name in any letter case, or nullptr.
+  VexaProperty* find(QStringView name) {
+    const int index = indexOf(name);
+    return index < 0 ? nullptr : &items_[index];
+  }
 
   int Count() const { return static_cast<int>(items_.size()); }
 
@@ -49,7 +56,7 @@ class colProperty {
   void RemoveProperty(int position);
   void reserve(int count) { items_.reserve(count); }
 
-  int indexOf(const QString& name) const;
+  int indexOf(QStringView name) const;
   int checkedIndexOf(const QString& name) const;
   int checkedPosition(int position) const;
 

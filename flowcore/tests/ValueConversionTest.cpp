@@ -157,9 +157,11 @@ TEST(FlowcoreValueConversion, CommonPromptFilesMapIndexesToProperties) {
       EXPECT_EQ(common.FileName(c.index), "prompt.wav") << c.index;
     } else {
       EXPECT_EQ(common.FileName(c.index), "") << c.index;
-      for (const VexaProperty& p : common.Properties())
-        if (p.PropType() == 8)
+      for (const VexaProperty& p : common.Properties()) {
+        if (p.PropType() == 8) {
           EXPECT_TRUE(p.Value().toString().isEmpty()) << p.Name().toStdString();
+        }
+      }
     }
   }
   clsCommon common;
