@@ -13,26 +13,64 @@ namespace speech {
 
 namespace {
 
+constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;  // about 35 minutes of 8 kHz speech
+constexpr int kFileThreads = 2;
+
 // The voice that leads the list and that speech falls back to.
 const QString kDefaultVoice = QStringLiteral("gmw/en-US");
 
-// Where the synthesiser's callback puts the audio of the synthesis running on
-// the speech thread.
-struct SynthesisSink {
-  const SpeechRequest* request = nullptr;
-  QVector<qint16> samples;
+// Where the synthesiser's callback sends the audio of the synthesis running on
+// the speech thread: converted to 8 kHz and passed on in pieces that double
+// in length, so the first words play while the rest is still synthesised.
+class SynthesisSink {
+ public:
+  SynthesisSink(SpeechRequest& request, int synthesisRate)
+      : request_(request),
+        converter_(synthesisRate, SpeechEngine::kOutputRate),
+        nextPiece_(synthesisRate / 5) {}
+
+  void add(const short* samples, int count) {
+    pending_.append(QVector<qint16>(samples, samples + count));
+    if (pending_.size() < nextPiece_) return;
+    nextPiece_ = std::min(nextPiece_ * 2, kLongestPiece);
+    request_.deliver(convertPending(), {}, false);
+  }
+
+  // The rest of the audio, after the synthesis.
+  QVector<qint16> finish() {
+    QVector<qint16> rest = convertPending();
+    const QVector<qint16> tail = converter_.finish();
+    rest.append(tail);
+    whole_.append(tail);
+    return rest;
+  }
+
+  bool isCancelled() const { return request_.isCancelled(); }
+  // Everything passed on and finished, for the cache.
+  const QVector<qint16>& whole() const { return whole_; }
+
+ private:
+  static constexpr qsizetype kLongestPiece = 22050 * 4;
+
+  QVector<qint16> convertPending() {
+    QVector<qint16> converted = converter_.process(pending_.constData(), pending_.size());
+    pending_.clear();
+    whole_.append(converted);
+    return converted;
+  }
+
+  SpeechRequest& request_;
+  SampleRateConverter converter_;
+  QVector<qint16> pending_;
+  qsizetype nextPiece_;
+  QVector<qint16> whole_;
 };
 SynthesisSink* currentSink = nullptr;
 
 int collectSamples(short* wave, int count, espeak_EVENT*) {
   if (!currentSink) return 1;
-  if (wave && count > 0) {
-    QVector<qint16>& samples = currentSink->samples;
-    const qsizetype start = samples.size();
-    samples.resize(start + count);
-    std::copy_n(wave, count, samples.data() + start);
-  }
-  return currentSink->request->isCancelled() ? 1 : 0;  // 1 stops the synthesis
+  if (wave && count > 0) currentSink->add(wave, count);
+  return currentSink->isCancelled() ? 1 : 0;  // 1 stops the synthesis
 }
 
 QVector<VoiceToken> listVoices() {
@@ -63,7 +101,8 @@ SpeechEngine& SpeechEngine::instance() {
   return engine;
 }
 
-SpeechEngine::SpeechEngine() : started_(startedPromise_.get_future().share()) {
+SpeechEngine::SpeechEngine() : cache_(kCacheBytes), started_(startedPromise_.get_future().share()) {
+  filePool_.setMaxThreadCount(kFileThreads);
   thread_ = std::thread([this] { run(); });
 }
 
@@ -76,6 +115,7 @@ SpeechEngine::~SpeechEngine() {
   }
   wake_.notify_all();
   thread_.join();
+  filePool_.waitForDone();
 }
 
 QVector<VoiceToken> SpeechEngine::voices() {
@@ -89,6 +129,14 @@ QString SpeechEngine::startError() {
 }
 
 void SpeechEngine::submit(std::shared_ptr<SpeechRequest> request) {
+  if (request->kind() == SpeechRequest::Kind::WaveFile) {
+    filePool_.start([request] { decodeWaveFile(*request); });
+    return;
+  }
+  if (auto samples = cache_.find(*request)) {
+    request->deliver(std::move(*samples), {}, true);
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
@@ -128,39 +176,33 @@ std::shared_ptr<SpeechRequest> SpeechEngine::next() {
 
 void SpeechEngine::render(SpeechRequest& request) {
   if (request.isCancelled()) return;
-  QString error;
-  QVector<qint16> samples;
-  if (request.kind() == SpeechRequest::Kind::Text) {
-    samples = synthesize(request, error);
-  } else {
-    WaveFileReader reader(request.content());
-    if (!reader.read(samples)) error = reader.errorString();
-  }
-  scaleVolume(samples, request.kind() == SpeechRequest::Kind::WaveFile ? request.volume() : 100);
-  request.deliver(std::move(samples), std::move(error));
-}
-
-QVector<qint16> SpeechEngine::synthesize(const SpeechRequest& request, QString& error) {
-  if (synthesisRate_ <= 0) {
-    error = startError_;
-    return {};
-  }
+  if (synthesisRate_ <= 0) return request.deliver({}, startError_, true);
   // Nothing to say is no audio, not the synthesiser's short pause.
-  if (request.content().trimmed().isEmpty()) return {};
+  if (request.content().trimmed().isEmpty()) return request.deliver({}, {}, true);
   selectVoice(request.voiceIdentifier());
   espeak_SetParameter(espeakRATE, request.wordsPerMinute(), 0);
   espeak_SetParameter(espeakVOLUME, std::clamp(request.volume(), 0, 100), 0);
   const QByteArray text = request.content().toUtf8();
-  SynthesisSink sink{&request, {}};
+  SynthesisSink sink(request, synthesisRate_);
   currentSink = &sink;
   const espeak_ERROR result = espeak_Synth(text.constData(), text.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, nullptr);
   currentSink = nullptr;
-  if (result != EE_OK) {
-    error = QStringLiteral("speech synthesis failed (error %1)").arg(result);
-    return {};
-  }
-  return SampleRateConverter::convert(sink.samples, synthesisRate_, kOutputRate);
+  QString error;
+  if (result != EE_OK) error = QStringLiteral("speech synthesis failed (error %1)").arg(result);
+  request.deliver(sink.finish(), error, true);
+  // A cancelled synthesis stopped part-way: its audio is not the text's.
+  if (error.isEmpty() && !request.isCancelled()) cache_.insert(request, sink.whole());
+}
+
+void SpeechEngine::decodeWaveFile(SpeechRequest& request) {
+  if (request.isCancelled()) return;
+  QString error;
+  QVector<qint16> samples;
+  WaveFileReader reader(request.content());
+  if (!reader.read(samples)) error = reader.errorString();
+  scaleVolume(samples, request.volume());
+  request.deliver(std::move(samples), std::move(error), true);
 }
 
 void SpeechEngine::selectVoice(const QString& identifier) {

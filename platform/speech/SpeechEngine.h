@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThreadPool>
 #include <QVector>
 #include <condition_variable>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "SpeechAudioCache.h"
 #include "VoiceToken.h"
 
 namespace speech {
@@ -18,8 +20,9 @@ class SpeechRequest;
 // The process's one speech thread. The synthesiser keeps its voice, rate and
 // volume process-wide, cannot run on two threads at once and cannot be
 // started twice, so this is the only place that calls it: it is started once,
-// on this thread, and every request (texts and wave files alike) is rendered
-// here in the order it was submitted.
+// on this thread, and every text is synthesised here in the order it was
+// submitted. Wave files need no synthesiser: they are decoded on a small pool
+// of their own, so a prompt file never waits behind a long synthesis.
 class SpeechEngine {
  public:
   static constexpr int kOutputRate = 8000;
@@ -46,7 +49,7 @@ class SpeechEngine {
   void start();
   std::shared_ptr<SpeechRequest> next();
   void render(SpeechRequest& request);
-  QVector<qint16> synthesize(const SpeechRequest& request, QString& error);
+  static void decodeWaveFile(SpeechRequest& request);
   void selectVoice(const QString& identifier);
 
   std::thread thread_;
@@ -54,6 +57,8 @@ class SpeechEngine {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<SpeechRequest>> queue_;
   bool stopping_ = false;
+  SpeechAudioCache cache_;
+  QThreadPool filePool_;
 
   // Written once by the speech thread before started_ is set.
   std::promise<void> startedPromise_;

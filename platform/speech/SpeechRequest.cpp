@@ -30,7 +30,7 @@ void SpeechRequest::cancel() {
   receiver_ = nullptr;
 }
 
-void SpeechRequest::deliver(QVector<qint16> samples, QString error) {
+void SpeechRequest::deliver(QVector<qint16> samples, QString error, bool last) {
   std::lock_guard lock(mutex_);
   if (!receiver_ || isCancelled()) return;
   // Posted while the lock holds the receiver's owner off from cancelling; a
@@ -38,9 +38,9 @@ void SpeechRequest::deliver(QVector<qint16> samples, QString error) {
   // between posting and running is seen on the receiver's thread.
   QMetaObject::invokeMethod(
       receiver_,
-      [self = shared_from_this(), samples = std::move(samples),
-       error = std::move(error)]() mutable {
-        if (!self->isCancelled()) self->done_(std::move(samples), std::move(error));
+      [self = shared_from_this(), samples = std::move(samples), error = std::move(error),
+       last]() mutable {
+        if (!self->isCancelled()) self->done_(std::move(samples), std::move(error), last);
       },
       Qt::QueuedConnection);
 }

@@ -16,9 +16,10 @@ namespace speech {
 class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
  public:
   enum class Kind { Text, WaveFile };
-  // Runs on the receiver's thread with 8 kHz mono samples; error is set when
-  // the audio could not be rendered (the samples are then empty).
-  using Completion = std::function<void(QVector<qint16> samples, QString error)>;
+  // Runs on the receiver's thread with the next piece of 8 kHz mono audio, in
+  // order; the last piece has last set. error is set (on the last piece) when
+  // the audio could not be rendered.
+  using Completion = std::function<void(QVector<qint16> samples, QString error, bool last)>;
 
   static std::shared_ptr<SpeechRequest> text(QString text, QString voiceIdentifier,
                                              int wordsPerMinute, int volume, QObject* receiver,
@@ -41,8 +42,8 @@ class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
   void cancel();
   bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
-  // From the speech thread: queues the completion on the receiver's thread.
-  void deliver(QVector<qint16> samples, QString error);
+  // From the rendering thread: queues the completion on the receiver's thread.
+  void deliver(QVector<qint16> samples, QString error, bool last);
 
  private:
   Kind kind_;

@@ -72,11 +72,8 @@ int Voice::Speak(const QString& text, int flags) {
   const QString startError = SpeechEngine::instance().startError();
   if (!startError.isEmpty()) return fail(startError);
   const int number = ++lastStreamNumber_;
-  auto request =
-      SpeechRequest::text(text, currentVoice().identifier(), wordsPerMinute(rate_), volume_, this,
-                          [this, number](QVector<qint16> samples, QString error) {
-                            onRendered(number, std::move(samples), error);
-                          });
+  auto request = SpeechRequest::text(text, currentVoice().identifier(), wordsPerMinute(rate_),
+                                     volume_, this, renderedTo(number));
   return queue(std::move(request), number);
 }
 
@@ -86,11 +83,14 @@ int Voice::SpeakStream(const QString& path, int flags) {
   WaveFileReader reader(path);
   if (!reader.check()) return fail(reader.errorString());
   const int number = ++lastStreamNumber_;
-  auto request = SpeechRequest::waveFile(path, volume_, this,
-                                         [this, number](QVector<qint16> samples, QString error) {
-                                           onRendered(number, std::move(samples), error);
-                                         });
+  auto request = SpeechRequest::waveFile(path, volume_, this, renderedTo(number));
   return queue(std::move(request), number);
+}
+
+SpeechRequest::Completion Voice::renderedTo(int number) {
+  return [this, number](QVector<qint16> samples, QString error, bool last) {
+    onRendered(number, std::move(samples), error, last);
+  };
 }
 
 bool Voice::prepare(int flags) {
@@ -124,7 +124,7 @@ void Voice::dropAll(bool purgeOutput) {
   bool handedOver = false;
   for (auto& stream : dropped) {
     stream.request->cancel();
-    handedOver = handedOver || stream.item != 0;
+    handedOver = handedOver || !stream.items.isEmpty();
   }
   if (purgeOutput && handedOver && output_) output_->purge();
   raisePendingEnd();
@@ -133,31 +133,41 @@ void Voice::dropAll(bool purgeOutput) {
     if (stream.started) emit EndStream(stream.number, playedBytes(stream));
 }
 
-void Voice::onRendered(int number, QVector<qint16> samples, const QString& error) {
+void Voice::onRendered(int number, QVector<qint16> samples, const QString& error, bool last) {
   auto stream = std::find_if(streams_.begin(), streams_.end(),
                              [number](const Stream& s) { return s.number == number; });
   if (stream == streams_.end()) return;  // purged meanwhile
-  // A file that became unreadable after it was checked plays as an empty
-  // stream, so whoever waits for its end is not left waiting.
+  // A file that became unreadable after it was checked plays what it could
+  // (perhaps nothing), so whoever waits for the end of the stream gets it.
   if (!error.isEmpty()) qWarning().noquote() << "speech:" << error;
-  stream->samples = std::move(samples);
-  stream->rendered = true;
+  stream->pieces.push_back(std::move(samples));
+  stream->lastRendered = last;
   handOverRendered();
 }
 
 void Voice::handOverRendered() {
-  // Streams go to the output strictly in the order they were asked for.
+  if (!output_) return;
+  // Streams go to the output strictly in the order they were asked for: a
+  // stream's audio waits until all of the one before it is handed over.
   for (auto& stream : streams_) {
-    if (stream.item != 0) continue;
-    if (!stream.rendered || !output_) return;
-    stream.bytes = stream.samples.size() * qint64(sizeof(qint16));
-    stream.item = output_->enqueue(std::exchange(stream.samples, {}));
+    while (!stream.pieces.empty()) {
+      QVector<qint16> piece = std::move(stream.pieces.front());
+      stream.pieces.pop_front();
+      const bool last = stream.lastRendered && stream.pieces.empty();
+      // An empty last piece is still handed over: its end ends the stream.
+      if (piece.isEmpty() && !last) continue;
+      stream.bytes += piece.size() * qint64(sizeof(qint16));
+      const auto item = output_->enqueue(std::move(piece));
+      stream.items.append(item);
+      if (last) stream.lastItem = item;
+    }
+    if (stream.lastItem == 0) return;
   }
 }
 
 std::deque<Voice::Stream>::iterator Voice::findItem(quint64 item) {
   return std::find_if(streams_.begin(), streams_.end(),
-                      [item](const Stream& s) { return s.item == item; });
+                      [item](const Stream& s) { return s.items.contains(item); });
 }
 
 void Voice::onItemStarted(quint64 item) {
@@ -172,13 +182,18 @@ void Voice::onItemStarted(quint64 item) {
 void Voice::onItemFinished(quint64 item, bool completed) {
   auto stream = findItem(item);
   if (stream == streams_.end()) return;
+  stream->items.removeOne(item);
+  if (completed && item != stream->lastItem) return;  // a piece in the middle
   const int number = stream->number;
   const bool started = stream->started;
   const qint64 position = completed ? stream->bytes : playedBytes(*stream);
   streams_.erase(stream);
   // Cut short without our purge: the output dropped its queue too.
   if (!completed) dropUnstartedItems();
-  if (!started) return;
+  if (started) endStream(number, position, completed);
+}
+
+void Voice::endStream(int number, qint64 position, bool completed) {
   raisePendingEnd();
   if (completed && !streams_.empty()) {
     pendingEndNumber_ = number;
@@ -189,9 +204,8 @@ void Voice::onItemFinished(quint64 item, bool completed) {
 }
 
 void Voice::dropUnstartedItems() {
-  std::erase_if(streams_, [](const Stream& s) { return s.item != 0 && !s.started; });
+  std::erase_if(streams_, [](const Stream& s) { return !s.items.isEmpty() && !s.started; });
 }
-
 void Voice::raisePendingEnd() {
   if (pendingEndNumber_ == 0) return;
   const int number = std::exchange(pendingEndNumber_, 0);

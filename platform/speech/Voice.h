@@ -9,12 +9,11 @@
 #include <memory>
 
 #include "AudioPlayout.h"
+#include "SpeechRequest.h"
 #include "VoiceCatalog.h"
 #include "VoiceToken.h"
 
 namespace speech {
-
-class SpeechRequest;
 
 // A speech voice: speaks texts and wave files into an output, one stream
 // after another, and reports when each stream starts and ends.
@@ -91,9 +90,10 @@ class Voice : public QObject {
   struct Stream {
     int number = 0;
     std::shared_ptr<SpeechRequest> request;
-    bool rendered = false;
-    QVector<qint16> samples;
-    telephony::AudioPlayout::ItemId item = 0;  // 0 until handed to the output
+    std::deque<QVector<qint16>> pieces;              // rendered, not yet handed to the output
+    bool lastRendered = false;                       // the last piece is in pieces or handed over
+    QVector<telephony::AudioPlayout::ItemId> items;  // handed over, not finished
+    telephony::AudioPlayout::ItemId lastItem = 0;    // the item whose end ends the stream
     qint64 bytes = 0;
     bool started = false;
     QElapsedTimer playing;
@@ -104,11 +104,13 @@ class Voice : public QObject {
   int fail(const QString& error);
   void purge();
   void dropAll(bool purgeOutput);
-  void onRendered(int number, QVector<qint16> samples, const QString& error);
+  void onRendered(int number, QVector<qint16> samples, const QString& error, bool last);
+  SpeechRequest::Completion renderedTo(int number);
   void handOverRendered();
   void onItemStarted(quint64 item);
   void onItemFinished(quint64 item, bool completed);
   void dropUnstartedItems();
+  void endStream(int number, qint64 position, bool completed);
   void raisePendingEnd();
   std::deque<Stream>::iterator findItem(quint64 item);
   static qint64 playedBytes(const Stream& stream);

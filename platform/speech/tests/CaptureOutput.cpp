@@ -43,3 +43,9 @@ bool CaptureOutput::finishCurrent() {
   if (!playing_) startNext();
   return true;
 }
+
+QVector<qint16> CaptureOutput::completedAudio() const {
+  QVector<qint16> all;
+  for (const auto& item : completed) all += item;
+  return all;
+}

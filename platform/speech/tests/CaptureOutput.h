@@ -27,6 +27,9 @@ class CaptureOutput : public telephony::AudioPlayout {
 
   // The samples of every item played to its end, in order.
   QVector<QVector<qint16>> completed;
+  // All of them joined.
+  QVector<qint16> completedAudio() const;
+  qint64 completedBytes() const { return completedAudio().size() * qint64(sizeof(qint16)); }
   int enqueuedCount = 0;
 
  private:

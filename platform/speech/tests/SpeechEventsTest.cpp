@@ -65,8 +65,10 @@ TEST(SpeechEvents, QueuedStreamsEndAndStartTogetherInOrder) {
     EXPECT_EQ(s.log.entries.value(end + 1), QStringLiteral("S%1").arg(streams[i + 1]))
         << s.log.entries.join(' ').toStdString();
   }
-  EXPECT_EQ(s.output.completed.size(), streams.size());
-  EXPECT_TRUE(s.output.completed[3].isEmpty());  // the empty text
+  // Every stream ended at its full length, and all of it reached the output.
+  EXPECT_EQ(s.log.endedBytes(), s.output.completedBytes());
+  EXPECT_EQ(s.log.endPositions.value(streams[0]), 80 * 2);
+  EXPECT_EQ(s.log.endPositions.value(streams[3]), 0);  // the empty text
 }
 
 TEST(SpeechEvents, PurgeEndsThePlayingStreamAndDropsTheQueuedOnes) {
@@ -82,22 +84,25 @@ TEST(SpeechEvents, PurgeEndsThePlayingStreamAndDropsTheQueuedOnes) {
 
   const int after = s.voice.Speak("After the purge.", Voice::SVSFlagsAsync);
   ASSERT_TRUE(waitUntil([&] { return s.output.isPlaying() && s.log.entries.size() == 3; }));
-  s.output.finishCurrent();
-  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 2; }));
+  ASSERT_TRUE(waitUntil([&] {
+    s.output.finishCurrent();
+    return s.log.ends() == 2;
+  }));
   EXPECT_EQ(s.log.entries, expectedInOrder({first, after}));
-  EXPECT_EQ(s.output.completed.size(), 1);  // only the stream after the purge played out
+  // Only the stream after the purge played out.
+  EXPECT_EQ(s.output.completedBytes(), s.log.endPositions.value(after));
 }
 
 TEST(SpeechEvents, PurgeBeforeAnythingStartedRaisesNothing) {
   SpeakingVoice s(CaptureOutput::Pace::Instant);
   s.voice.Speak("Never heard.", Voice::SVSFlagsAsync);
-  s.voice.Speak("Nor this.", Voice::SVSFlagsAsync);
-  const int kept =
-      s.voice.Speak("Heard instead.", Voice::SVSFPurgeBeforeSpeak | Voice::SVSFlagsAsync);
+  s.voice.SpeakStream(toneFile("never.wav", 8000), Voice::SVSFlagsAsync);
+  const int kept = s.voice.SpeakStream(toneFile("kept.wav", 800),
+                                       Voice::SVSFPurgeBeforeSpeak | Voice::SVSFlagsAsync);
   ASSERT_GT(kept, 0);
   ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 1; }));
   EXPECT_EQ(s.log.entries, expectedInOrder({kept}));
-  EXPECT_EQ(s.output.enqueuedCount, 1);
+  EXPECT_EQ(s.output.completedBytes(), 800 * 2);
 }
 
 TEST(SpeechEvents, TwoVoicesAtOnceEachHearOnlyTheirOwnStreams) {
@@ -113,8 +118,10 @@ TEST(SpeechEvents, TwoVoicesAtOnceEachHearOnlyTheirOwnStreams) {
   ASSERT_TRUE(waitUntil([&] { return one.log.ends() == 3 && two.log.ends() == 4; }));
   EXPECT_EQ(one.log.entries, expectedInOrder(ofOne));
   EXPECT_EQ(two.log.entries, expectedInOrder(ofTwo));
-  EXPECT_EQ(one.output.completed.size(), 3);
-  EXPECT_EQ(two.output.completed.size(), 4);
+  // Each output got exactly the audio of its own voice's streams.
+  EXPECT_EQ(one.output.completedBytes(), one.log.endedBytes());
+  EXPECT_EQ(two.output.completedBytes(), two.log.endedBytes());
+  EXPECT_EQ(two.log.endPositions.value(ofTwo.last()), 400 * 2);
 }
 
 TEST(SpeechEvents, AVoiceReleasedWhileSpeakingLeavesTheOthersSpeaking) {

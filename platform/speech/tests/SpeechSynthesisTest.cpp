@@ -22,7 +22,7 @@ QVector<qint16> speakAndCapture(Voice& voice, const QString& text) {
   EXPECT_GT(stream, 0) << voice.errorString().toStdString();
   EXPECT_TRUE(waitUntil([&] { return log.entries.contains(QStringLiteral("E%1").arg(stream)); }));
   voice.setOutput(nullptr);
-  return output.completed.value(0);
+  return output.completedAudio();
 }
 
 }  // namespace
@@ -86,6 +86,26 @@ TEST(SpeechSynthesis, AnUnknownVoiceFallsBackToTheDefault) {
   EXPECT_GT(speakAndCapture(voice, kSentence).size(), 8000);
   voice.setVoice({});
   EXPECT_GT(speakAndCapture(voice, kSentence).size(), 8000);
+}
+
+TEST(SpeechSynthesis, LongTextsArriveInPiecesThatJoinUp) {
+  // The first words play while the rest is synthesised; nothing is lost or
+  // repeated at the joins: the pieces add up to the whole stream.
+  Voice voice;
+  CaptureOutput output;
+  voice.setOutput(&output);
+  speechtest::EventLog log(voice);
+  const int stream = voice.Speak(kSentence.repeated(6), Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return log.ends() == 1; }));
+  EXPECT_GT(output.completed.size(), 2);
+  EXPECT_EQ(output.completedBytes(), log.endPositions.value(stream));
+  EXPECT_GT(output.completedAudio().size(), 6 * 2 * 8000);
+}
+
+TEST(SpeechSynthesis, AnEmptyTextIsAStreamWithoutAudio) {
+  Voice voice;
+  for (const QString& text : {QString(), QStringLiteral("   ")})
+    EXPECT_TRUE(speakAndCapture(voice, text).isEmpty());
 }
 
 TEST(SpeechSynthesis, SpeakingWithoutAnOutputFailsWithAReason) {

@@ -41,8 +41,9 @@ EventLog::EventLog(speech::Voice& voice, bool probes) {
   QObject::connect(&voice, &speech::Voice::StartStream, &voice,
                    [this](int number, qint64) { entries << QStringLiteral("S%1").arg(number); });
   QObject::connect(&voice, &speech::Voice::EndStream, &voice,
-                   [this, &voice, probes](int number, qint64) {
+                   [this, &voice, probes](int number, qint64 position) {
                      entries << QStringLiteral("E%1").arg(number);
+                     endPositions[number] = position;
                      if (probes)
                        QTimer::singleShot(0, &voice, [this] { entries << QStringLiteral("tick"); });
                    });
@@ -54,3 +55,9 @@ int EventLog::ends() const {
 }
 
 }  // namespace speechtest
+
+qint64 speechtest::EventLog::endedBytes() const {
+  qint64 sum = 0;
+  for (qint64 position : endPositions) sum += position;
+  return sum;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -29,7 +30,10 @@ class EventLog {
  public:
   explicit EventLog(speech::Voice& voice, bool probes = false);
   QStringList entries;
+  // The position each stream ended at, by stream number.
+  QMap<int, qint64> endPositions;
   int ends() const;
+  qint64 endedBytes() const;
 };
 
 }  // namespace speechtest

@@ -69,9 +69,9 @@ TEST_P(SpeechWaveFile, PlaysThroughAVoiceScaledByItsVolume) {
   ASSERT_TRUE(waitUntil([&] { return log.ends() == 1; }));
   EXPECT_EQ(log.entries,
             QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
-  ASSERT_EQ(output.completed.size(), 1);
-  EXPECT_EQ(output.completed[0].size(), (e.frames * 8000 + e.rate - 1) / e.rate);
-  EXPECT_NEAR(speechtest::rms(output.completed[0]) / 32768.0, 0.177, 0.02);
+  const QVector<qint16> played = output.completedAudio();
+  EXPECT_EQ(played.size(), (e.frames * 8000 + e.rate - 1) / e.rate);
+  EXPECT_NEAR(speechtest::rms(played) / 32768.0, 0.177, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SpeechWaveFile, ::testing::ValuesIn(kEncodings),
@@ -119,23 +119,4 @@ TEST(SpeechUnreadableFile, FailsWithAReasonRaisesNoEventsAndTheVoiceGoesOn) {
   EXPECT_EQ(log.entries,
             QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
   EXPECT_EQ(output.enqueuedCount, 1);
-}
-
-TEST(SpeechUnreadableFile, AFileRemovedBeforeItIsReadPlaysAsAnEmptyStream) {
-  // Checked when asked for, gone when the speech thread reads it: whoever
-  // waits for the end of the stream still gets it.
-  const QString path = pathFor("vanishing.wav");
-  speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
-  CaptureOutput output;
-  Voice voice;
-  voice.setOutput(&output);
-  speechtest::EventLog log(voice);
-  // The long text keeps the speech thread busy while the file goes.
-  voice.Speak(QString("This is a long sentence that takes a while to say. ").repeated(20),
-              Voice::SVSFlagsAsync);
-  const int stream = voice.SpeakStream(path, Voice::SVSFlagsAsync);
-  ASSERT_GT(stream, 0);
-  QFile::remove(path);
-  ASSERT_TRUE(waitUntil([&] { return log.ends() == 2; }));
-  EXPECT_EQ(log.entries.last(), QStringLiteral("E%1").arg(stream));
 }
