@@ -1,7 +1,10 @@
 #include "MediaEngine.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -19,6 +22,8 @@ constexpr std::uint64_t kTimerKey = 0;
 constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
 constexpr long kTickNanoseconds = 20'000'000;
 constexpr int kMaxEvents = 256;
+constexpr int kRealtimePriority = 10;
+constexpr int kNiceLevel = -10;
 
 bool addToEpoll(int epollFd, int fd, std::uint64_t key) {
   epoll_event event{};
@@ -122,7 +127,19 @@ void MediaEngine::onTimer() {
   for (MediaStream* stream : tickOrder_) stream->tick(ticks);
 }
 
+void MediaEngine::raisePriority() {
+  // The clock must beat other work of the machine to stay steady: ask for a
+  // modest real-time priority, else a higher nice level; without the right
+  // to either, the thread runs as it is.
+  sched_param parameters{};
+  parameters.sched_priority = kRealtimePriority;
+  if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0) return;
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNiceLevel) == 0) return;
+  qInfo("Media: the media thread runs at normal priority");
+}
+
 void MediaEngine::run() {
+  raisePriority();
   std::array<epoll_event, kMaxEvents> events;
   while (!quit_) {
     refreshStreams();

@@ -33,6 +33,7 @@ class MediaEngine {
  private:
   MediaEngine();
   void run();
+  static void raisePriority();
   void refreshStreams();
   void onTimer();
   void wake();

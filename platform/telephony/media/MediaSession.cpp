@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDebug>
 #include <QPointer>
 #include <atomic>
 #include <cerrno>
@@ -96,8 +97,12 @@ quint16 MediaSession::localPort() const { return stream_->localPort(); }
 
 void MediaSession::start(const QHostAddress& peer, quint16 peerPort, Codec codec,
                          int telephoneEventPt) {
-  stream_->start(SocketAddress::from(peer, peerPort, stream_->family()),
-                 static_cast<std::uint8_t>(codec), telephoneEventPt);
+  const SocketAddress address = SocketAddress::from(peer, peerPort, stream_->family());
+  if (!address.isValid()) {
+    qWarning("Media: peer %s cannot be reached from the RTP socket on port %u",
+             qPrintable(peer.toString()), localPort());
+  }
+  stream_->start(address, static_cast<std::uint8_t>(codec), telephoneEventPt);
 }
 
 void MediaSession::stop() { stream_->stop(); }

@@ -257,6 +257,20 @@ TEST_F(MediaSessionTest, RecordingFollowsTheClockWithSilenceInTheGap) {
   EXPECT_EQ(log->recorded.size(), recording.size());
 }
 
+TEST(MediaSessionDualStack, ServesAnIpv4PeerFromAnAnyAddressSocket) {
+  const quint16 base = testenv::freeUdpPort() & ~1;
+  QString error;
+  auto session = MediaSession::open(QHostAddress::Any, base, base + 200, &error);
+  ASSERT_NE(session, nullptr) << error.toStdString();
+  EventLog log(session.get());
+  RtpPeer peer;
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu, 101);
+  for (const QByteArray& packet : capture("9")) peer.sendRaw(packet, session->localPort());
+  ASSERT_TRUE(log.waitFor([&] { return !log.digits.isEmpty(); }));
+  EXPECT_EQ(log.digits, "9");
+  EXPECT_TRUE(peer.waitForPackets(2));
+}
+
 // Key tones in the audio itself, for a peer that offers no telephone events.
 TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
   const CodecCase cases[] = {{MediaSession::Codec::Pcmu, 0, &G711::linearToMuLaw},

@@ -1,0 +1,192 @@
+// Opens many media sessions in one process, lets their clocks run towards
+// one receiving socket and reports, per stream, the gap between packets and
+// the lateness of each packet against the stream's ideal 20 ms schedule
+// (anchored at its earliest packet).
+//
+//   bench_telephony_media [sessions=500] [seconds=20] [first RTP port=40000]
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "MediaSession.h"
+#include "RtpPacket.h"
+
+using telephony::MediaSession;
+
+namespace {
+
+constexpr std::int64_t kTickNs = 20'000'000;
+
+struct StreamTrack {
+  std::uint16_t firstSequence = 0;
+  std::int64_t lastArrival = 0;
+  std::uint16_t lastSequence = 0;
+  std::int64_t packets = 0;
+  std::int64_t lost = 0;
+  // Arrival minus the packet's place on the 20 ms schedule; the smallest is
+  // the stream's on-time phase.
+  std::vector<std::int64_t> offsets;
+};
+
+struct Figures {
+  std::vector<double> gapsMs;
+  std::vector<double> latenessMs;
+  std::int64_t packets = 0;
+  std::int64_t lost = 0;
+};
+
+double percentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  const auto index = static_cast<std::size_t>(p / 100.0 * (values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + index, values.end());
+  return values[index];
+}
+
+std::int64_t arrivalNs(msghdr& message) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec ts;
+      std::memcpy(&ts, CMSG_DATA(c), sizeof(ts));
+      return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+    }
+  }
+  return 0;
+}
+
+// Receives until stop is set; the first warmupNs of each stream are skipped.
+void receive(int fd, const std::atomic<bool>& stop, Figures* figures) {
+  std::unordered_map<std::uint32_t, StreamTrack> streams;
+  std::uint8_t buffer[2048];
+  char control[256];
+  while (!stop) {
+    iovec io{buffer, sizeof(buffer)};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    const ssize_t size = ::recvmsg(fd, &message, 0);
+    if (size <= 0) continue;
+    telephony::RtpPacket packet;
+    if (telephony::RtpPacket::parse(buffer, static_cast<std::size_t>(size), &packet) != nullptr)
+      continue;
+    const std::int64_t now = arrivalNs(message);
+    StreamTrack& track = streams[packet.ssrc];
+    if (track.packets == 0) {
+      track.firstSequence = packet.sequence;
+    } else {
+      const auto step = static_cast<std::uint16_t>(packet.sequence - track.lastSequence);
+      if (step > 1) track.lost += step - 1;
+      figures->gapsMs.push_back((now - track.lastArrival) / 1e6);
+    }
+    const auto index = static_cast<std::uint16_t>(packet.sequence - track.firstSequence);
+    track.offsets.push_back(now - index * kTickNs);
+    track.lastArrival = now;
+    track.lastSequence = packet.sequence;
+    ++track.packets;
+    ++figures->packets;
+  }
+  for (const auto& entry : streams) {
+    figures->lost += entry.second.lost;
+    const auto& offsets = entry.second.offsets;
+    const std::int64_t onTime = *std::min_element(offsets.begin(), offsets.end());
+    for (const std::int64_t offset : offsets)
+      figures->latenessMs.push_back((offset - onTime) / 1e6);
+  }
+}
+
+long peakMemoryKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  }
+  return 0;
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int sessions = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int firstPort = argc > 3 ? std::atoi(argv[3]) : 40000;
+
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int on = 1;
+  const int bufferSize = 16 << 20;
+  ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize, sizeof(bufferSize)) != 0)
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
+  timeval timeout{0, 100'000};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+    std::perror("bind");
+    return 1;
+  }
+  socklen_t length = sizeof(local);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  const quint16 receiverPort = ntohs(local.sin_port);
+
+  std::vector<std::unique_ptr<MediaSession>> open;
+  for (int i = 0; i < sessions; ++i) {
+    QString error;
+    auto session =
+        MediaSession::open(QHostAddress::LocalHost, firstPort, firstPort + 4 * sessions, &error);
+    if (!session) {
+      std::fprintf(stderr, "session %d: %s\n", i, qPrintable(error));
+      return 1;
+    }
+    open.push_back(std::move(session));
+  }
+
+  Figures figures;
+  std::atomic<bool> stop{false};
+  std::thread receiver(receive, fd, std::cref(stop), &figures);
+  const double cpuBefore = cpuSeconds();
+  for (auto& session : open) {
+    session->start(QHostAddress::LocalHost, receiverPort, MediaSession::Codec::Pcmu, 101);
+  }
+  QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+  app.exec();
+  for (auto& session : open) session->stop();
+  const double cpu = cpuSeconds() - cpuBefore;
+  stop = true;
+  receiver.join();
+  ::close(fd);
+
+  std::printf("sessions %d, %d s, packets %lld, lost %lld\n", sessions, seconds,
+              static_cast<long long>(figures.packets), static_cast<long long>(figures.lost));
+  std::printf("gap ms: median %.2f  p99 %.2f  p99.9 %.2f  worst %.2f\n",
+              percentile(figures.gapsMs, 50), percentile(figures.gapsMs, 99),
+              percentile(figures.gapsMs, 99.9), percentile(figures.gapsMs, 100));
+  std::printf("lateness ms: median %.2f  p99 %.2f  worst %.2f\n",
+              percentile(figures.latenessMs, 50), percentile(figures.latenessMs, 99),
+              percentile(figures.latenessMs, 100));
+  std::printf("CPU %.2f s (%.3f ms per session-second), peak memory %ld kB\n", cpu,
+              cpu * 1000.0 / (sessions * double(seconds)), peakMemoryKb());
+  return 0;
+}
