@@ -421,10 +421,8 @@ void VexaModule::focusOutEvent(QFocusEvent* event) {
 }
 
 void VexaModule::updateFocusFeedback(QFocusEvent* event) {
-  // A menu or another window taking the keyboard for a while does not move
-  // the focus away from the box.
-  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
-    return;
+  // A menu taking the keyboard for a while does not move the focus away.
+  if (event->reason() == Qt::PopupFocusReason) return;
   QWidget* focused = QApplication::focusWidget();
   const bool inside = focused == this || isAncestorOf(focused);
   m_name->setFont(boxFont(inside));

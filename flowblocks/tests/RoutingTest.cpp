@@ -298,9 +298,9 @@ const RouteCase kCases[] = {
      {{595, 255}, {595, 385}, {1, 385}, {1, 75}}},
 };
 
-class RouteShape : public ::testing::TestWithParam<RouteCase> {};
+class FlowblocksRouteShape : public ::testing::TestWithParam<RouteCase> {};
 
-TEST_P(RouteShape, PlacesConnectorAndFillsRecord) {
+TEST_P(FlowblocksRouteShape, PlacesConnectorAndFillsRecord) {
   const RouteCase& c = GetParam();
   const clsSetDirPos::Route route = clsSetDirPos::ComputeRoute(c.from, c.to);
   EXPECT_FLOAT_EQ(route.Left, c.left);
@@ -308,7 +308,7 @@ TEST_P(RouteShape, PlacesConnectorAndFillsRecord) {
   EXPECT_EQ(route.Record, expectedRecord(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCases, RouteShape, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(AllCases, FlowblocksRouteShape, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A box on a plain canvas, placed in twips.
@@ -320,7 +320,7 @@ VexaModule* boxOn(QWidget& canvas, flowcore::VexaModuleType kind, const TwipsRec
   return box;
 }
 
-TEST(SetupLine, LaysRealConnectorOutBetweenRealBoxes) {
+TEST(FlowblocksSetupLine, LaysRealConnectorOutBetweenRealBoxes) {
   QWidget canvas;
   canvas.resize(800, 600);
   VexaModule* from = boxOn(canvas, flowcore::mtPlayClass, fullAt(1000, 1000));
@@ -340,7 +340,7 @@ TEST(SetupLine, LaysRealConnectorOutBetweenRealBoxes) {
   EXPECT_EQ(line->lineDir(0), QLineF(70, 0, 70, 680));
 }
 
-TEST(SetupLine, FollowsBoxAfterItMovesAndSwitchesMode) {
+TEST(FlowblocksSetupLine, FollowsBoxAfterItMovesAndSwitchesMode) {
   QWidget canvas;
   VexaModule* from = boxOn(canvas, flowcore::mtPlayClass, S);
   VexaModule* to = boxOn(canvas, flowcore::mtPlayClass, compactAt(3000, 990));
@@ -360,7 +360,7 @@ TEST(SetupLine, FollowsBoxAfterItMovesAndSwitchesMode) {
   EXPECT_EQ(line->Height(), expected.Record.ControlHeight);
 }
 
-TEST(SetupLine, MissingBoxOrConnectorChangesNothing) {
+TEST(FlowblocksSetupLine, MissingBoxOrConnectorChangesNothing) {
   QWidget canvas;
   VexaModule* box = boxOn(canvas, flowcore::mtPlayClass, S);
   auto* line = new VexaDirection(&canvas);
