@@ -306,23 +306,22 @@ TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
   }
 }
 
+// Two short items start and finish within one tick, so their four signals
+// are delivered together; deleting the session at the first must stop the rest.
 TEST_F(MediaSessionTest, DeletingTheSessionFromASlotIsSafe) {
   session->enqueue(QVector<qint16>(10, 1));
   session->enqueue(QVector<qint16>(10, 1));
-  bool deleted = false;
+  int calls = 0;
   QObject::connect(session.get(), &MediaSession::itemStarted, [&] {
-    if (!deleted) {
-      deleted = true;
-      log.reset();
-      session.reset();
-    }
+    ++calls;
+    log.reset();
+    session.reset();
   });
   session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
                  kTelephoneEventPt);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }, kWaitMs));
-  const int sent = peer.packets().size();
-  QTest::qWait(0);
-  EXPECT_TRUE(peer.packets().size() >= sent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, kWaitMs));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(session, nullptr);
 }
 
 }  // namespace
