@@ -66,7 +66,7 @@ void Voice::setOutput(telephony::AudioPlayout* output) {
 }
 
 int Voice::Speak(const QString& text, int flags) {
-  if (!prepare(flags)) return 0;
+  prepare(flags);
   if ((flags & SVSFPurgeBeforeSpeak) && text.isEmpty()) return 0;
   if (!output_) return fail(QStringLiteral("the voice has no audio output"));
   const QString startError = SpeechEngine::instance().startError();
@@ -78,7 +78,7 @@ int Voice::Speak(const QString& text, int flags) {
 }
 
 int Voice::SpeakStream(const QString& path, int flags) {
-  if (!prepare(flags)) return 0;
+  prepare(flags);
   if (!output_) return fail(QStringLiteral("the voice has no audio output"));
   WaveFileReader reader(path);
   if (!reader.check()) return fail(reader.errorString());
@@ -93,10 +93,9 @@ SpeechRequest::Completion Voice::renderedTo(int number) {
   };
 }
 
-bool Voice::prepare(int flags) {
+void Voice::prepare(int flags) {
   error_.clear();
   if (flags & SVSFPurgeBeforeSpeak) purge();
-  return true;
 }
 
 int Voice::fail(const QString& error) {

@@ -26,6 +26,10 @@ namespace speech {
 // caller's thread or runs a nested event loop, so one line's prompt never
 // holds up another line.
 //
+// A long text reaches the output as several items, the first as soon as its
+// first words are synthesised; StartStream comes with the first item and
+// EndStream after the last.
+//
 // Lives on one thread, with its output; the events arrive on that thread.
 class Voice : public QObject {
   Q_OBJECT
@@ -100,7 +104,7 @@ class Voice : public QObject {
   };
 
   int queue(std::shared_ptr<SpeechRequest> request, int number);
-  bool prepare(int flags);
+  void prepare(int flags);
   int fail(const QString& error);
   void purge();
   void dropAll(bool purgeOutput);
