@@ -53,6 +53,10 @@ TEST_P(SpeechWaveFile, ReadsAs8kHzMonoOfTheRightLengthAndLevel) {
   // A tone of amplitude 0.5 has an RMS of 0.354 full scale: wrong scaling of
   // 8-bit or companded audio, or summing channels, would show here.
   EXPECT_NEAR(speechtest::rms(samples) / 32768.0, 0.354, 0.03);
+  // The tone fills the file to both ends: conversion neither delays the start
+  // nor drops the end (both would leave silence there).
+  EXPECT_GT(speechtest::rms(samples.first(16)) / 32768.0, 0.1);
+  EXPECT_GT(speechtest::rms(samples.last(16)) / 32768.0, 0.1);
 }
 
 TEST_P(SpeechWaveFile, PlaysThroughAVoiceScaledByItsVolume) {
