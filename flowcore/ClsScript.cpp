@@ -34,7 +34,7 @@ std::shared_ptr<colLinedeckS> ClsScript::ReadAllScript(const QString& aScriptNam
     lastError_ = ScriptError(aScriptName, 0, failure.message());
     return nullptr;
   }
-  if (!readErrors_.isEmpty()) lastError_ = readErrors_.last();
+  lastError_ = ScriptError();  // linked scripts that failed are in readErrors()
   return scriptSet_;
 }
 

@@ -34,7 +34,8 @@ class ClsScript {
   bool SaveScript(const QString& strFileName, const colIVRS& objColIVRS);
 
   // The failure of the last ReadScript, ReadAllScript or SaveScript (an
-  // empty reason after a success).
+  // empty reason after a success; a ReadAllScript that returns a set is a
+  // success even when some linked scripts failed).
   ScriptError lastError() const { return lastError_; }
 
   // The failures of the last ReadAllScript, one per script that could not

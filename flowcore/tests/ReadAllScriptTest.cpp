@@ -46,6 +46,7 @@ TEST_F(FlowcoreReadAllScript, CollectsLinkedScriptsDepthFirstEachOnce) {
   EXPECT_EQ(set->Item(4), set->Item(c));
   ASSERT_EQ(loader.readErrors().size(), 1);
   EXPECT_EQ(loader.readErrors().first().fileName(), path("Missing.qvs"));
+  EXPECT_TRUE(loader.lastError().reason().isEmpty());
 }
 
 TEST_F(FlowcoreReadAllScript, TwoScriptsLinkingEachOtherGiveASetOfTwo) {
