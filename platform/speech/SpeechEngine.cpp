@@ -7,6 +7,7 @@
 
 #include "SampleRateConverter.h"
 #include "SpeechRequest.h"
+#include "SynthesisJob.h"
 #include "WaveFileReader.h"
 
 namespace speech {
@@ -19,58 +20,13 @@ constexpr int kFileThreads = 2;
 // The voice that leads the list and that speech falls back to.
 const QString kDefaultVoice = QStringLiteral("gmw/en-US");
 
-// Where the synthesiser's callback sends the audio of the synthesis running on
-// the speech thread: converted to 8 kHz and passed on in pieces that double
-// in length, so the first words play while the rest is still synthesised.
-class SynthesisSink {
- public:
-  SynthesisSink(SpeechRequest& request, int synthesisRate)
-      : request_(request),
-        converter_(synthesisRate, SpeechEngine::kOutputRate),
-        nextPiece_(synthesisRate / 5) {}
-
-  void add(const short* samples, int count) {
-    pending_.append(QVector<qint16>(samples, samples + count));
-    if (pending_.size() < nextPiece_) return;
-    nextPiece_ = std::min(nextPiece_ * 2, kLongestPiece);
-    request_.deliver(convertPending(), {}, false);
-  }
-
-  // The rest of the audio, after the synthesis.
-  QVector<qint16> finish() {
-    QVector<qint16> rest = convertPending();
-    const QVector<qint16> tail = converter_.finish();
-    rest.append(tail);
-    whole_.append(tail);
-    return rest;
-  }
-
-  bool isCancelled() const { return request_.isCancelled(); }
-  // Everything passed on and finished, for the cache.
-  const QVector<qint16>& whole() const { return whole_; }
-
- private:
-  static constexpr qsizetype kLongestPiece = 22050 * 4;
-
-  QVector<qint16> convertPending() {
-    QVector<qint16> converted = converter_.process(pending_.constData(), pending_.size());
-    pending_.clear();
-    whole_.append(converted);
-    return converted;
-  }
-
-  SpeechRequest& request_;
-  SampleRateConverter converter_;
-  QVector<qint16> pending_;
-  qsizetype nextPiece_;
-  QVector<qint16> whole_;
-};
-SynthesisSink* currentSink = nullptr;
+// The job whose sentence the synthesiser is speaking on the speech thread.
+SynthesisJob* currentJob = nullptr;
 
 int collectSamples(short* wave, int count, espeak_EVENT*) {
-  if (!currentSink) return 1;
-  if (wave && count > 0) currentSink->add(wave, count);
-  return currentSink->isCancelled() ? 1 : 0;  // 1 stops the synthesis
+  if (!currentJob) return 1;
+  if (wave && count > 0) currentJob->add(wave, count);
+  return currentJob->isCancelled() ? 1 : 0;  // 1 stops the synthesis
 }
 
 QVector<VoiceToken> listVoices() {
@@ -110,7 +66,7 @@ SpeechEngine::~SpeechEngine() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (auto& request : queue_) request->cancel();
+    for (auto& job : queue_) job->request().cancel();
     queue_.clear();
   }
   wake_.notify_all();
@@ -137,17 +93,28 @@ void SpeechEngine::submit(std::shared_ptr<SpeechRequest> request) {
     request->deliver(std::move(*samples), {}, true);
     return;
   }
+  // Waits for the start, after which the synthesiser's rate may be read here.
+  if (const QString error = startError(); !error.isEmpty())
+    return request->deliver({}, error, true);
+  auto job = std::make_unique<SynthesisJob>(std::move(request), synthesisRate_);
+  // Nothing to say is no audio, not the synthesiser's short pause.
+  if (!job->hasSentences()) return job->request().deliver({}, {}, true);
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    queue_.push_back(std::move(request));
+    queue_.push_back(std::move(job));
   }
   wake_.notify_one();
 }
 
 void SpeechEngine::run() {
   start();
-  while (auto request = next()) render(*request);
+  while (auto job = next()) {
+    if (!synthesizeSentence(*job)) continue;
+    // More to say: the job goes behind the texts waiting now.
+    std::lock_guard lock(mutex_);
+    if (!stopping_) queue_.push_back(std::move(job));
+  }
 }
 
 void SpeechEngine::start() {
@@ -165,34 +132,35 @@ void SpeechEngine::start() {
   startedPromise_.set_value();
 }
 
-std::shared_ptr<SpeechRequest> SpeechEngine::next() {
+std::unique_ptr<SynthesisJob> SpeechEngine::next() {
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
   if (stopping_) return nullptr;
-  auto request = std::move(queue_.front());
+  auto job = std::move(queue_.front());
   queue_.pop_front();
-  return request;
+  return job;
 }
 
-void SpeechEngine::render(SpeechRequest& request) {
-  if (request.isCancelled()) return;
-  if (synthesisRate_ <= 0) return request.deliver({}, startError_, true);
-  // Nothing to say is no audio, not the synthesiser's short pause.
-  if (request.content().trimmed().isEmpty()) return request.deliver({}, {}, true);
+bool SpeechEngine::synthesizeSentence(SynthesisJob& job) {
+  SpeechRequest& request = job.request();
+  if (request.isCancelled()) return false;
+  // Voice, rate and volume are the synthesiser's, shared by every job: set
+  // them for each sentence, since another voice's sentence may have come between.
   selectVoice(request.voiceIdentifier());
   espeak_SetParameter(espeakRATE, request.wordsPerMinute(), 0);
   espeak_SetParameter(espeakVOLUME, std::clamp(request.volume(), 0, 100), 0);
-  const QByteArray text = request.content().toUtf8();
-  SynthesisSink sink(request, synthesisRate_);
-  currentSink = &sink;
-  const espeak_ERROR result = espeak_Synth(text.constData(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                           espeakCHARS_UTF8, nullptr, nullptr);
-  currentSink = nullptr;
+  const QByteArray sentence = job.takeSentence().toUtf8();
+  currentJob = &job;
+  const espeak_ERROR result = espeak_Synth(sentence.constData(), sentence.size() + 1, 0,
+                                           POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+  currentJob = nullptr;
   QString error;
   if (result != EE_OK) error = QStringLiteral("speech synthesis failed (error %1)").arg(result);
-  request.deliver(sink.finish(), error, true);
+  if (error.isEmpty() && job.hasSentences()) return true;
+  request.deliver(job.finish(), error, true);
   // A cancelled synthesis stopped part-way: its audio is not the text's.
-  if (error.isEmpty() && !request.isCancelled()) cache_.insert(request, sink.whole());
+  if (error.isEmpty() && !request.isCancelled()) cache_.insert(request, job.whole());
+  return false;
 }
 
 void SpeechEngine::decodeWaveFile(SpeechRequest& request) {

@@ -16,13 +16,14 @@
 namespace speech {
 
 class SpeechRequest;
+class SynthesisJob;
 
 // The process's one speech thread. The synthesiser keeps its voice, rate and
 // volume process-wide, cannot run on two threads at once and cannot be
 // started twice, so this is the only place that calls it: it is started once,
-// on this thread, and every text is synthesised here in the order it was
-// submitted. Wave files need no synthesiser: they are decoded on a small pool
-// of their own, so a prompt file never waits behind a long synthesis.
+// on this thread, and every text is synthesised here, the texts waiting
+// taking turns sentence by sentence (see SynthesisJob). Wave files need no synthesiser: they are
+// decoded on a small pool of their own, so a prompt file never waits behind a long synthesis.
 class SpeechEngine {
  public:
   static constexpr int kOutputRate = 8000;
@@ -47,15 +48,16 @@ class SpeechEngine {
 
   void run();
   void start();
-  std::shared_ptr<SpeechRequest> next();
-  void render(SpeechRequest& request);
+  std::unique_ptr<SynthesisJob> next();
+  // Speaks the job's next sentence; true when it has more to say.
+  bool synthesizeSentence(SynthesisJob& job);
   static void decodeWaveFile(SpeechRequest& request);
   void selectVoice(const QString& identifier);
 
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<SpeechRequest>> queue_;
+  std::deque<std::unique_ptr<SynthesisJob>> queue_;
   bool stopping_ = false;
   SpeechAudioCache cache_;
   QThreadPool filePool_;

@@ -7,6 +7,7 @@ CaptureOutput::CaptureOutput(Pace pace, QObject* parent) : AudioPlayout(parent),
 telephony::AudioPlayout::ItemId CaptureOutput::enqueue(QVector<qint16> samples) {
   queue_.push_back({++lastId_, std::move(samples)});
   ++enqueuedCount;
+  if (onEnqueue) onEnqueue();
   scheduleStart();
   return lastId_;
 }

@@ -2,6 +2,7 @@
 
 #include <QVector>
 #include <deque>
+#include <functional>
 
 #include "AudioPlayout.h"
 
@@ -31,6 +32,8 @@ class CaptureOutput : public telephony::AudioPlayout {
   QVector<qint16> completedAudio() const;
   qint64 completedBytes() const { return completedAudio().size() * qint64(sizeof(qint16)); }
   int enqueuedCount = 0;
+  // Called as each item arrives, before it plays.
+  std::function<void()> onEnqueue;
 
  private:
   struct Item {

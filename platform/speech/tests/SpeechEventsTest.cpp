@@ -124,6 +124,22 @@ TEST(SpeechEvents, TwoVoicesAtOnceEachHearOnlyTheirOwnStreams) {
   EXPECT_EQ(two.log.endPositions.value(ofTwo.last()), 400 * 2);
 }
 
+TEST(SpeechEvents, ALongTextHoldsAnotherVoiceUpByOneSentenceAtMost) {
+  SpeakingVoice talker(CaptureOutput::Pace::Instant);
+  SpeakingVoice other(CaptureOutput::Pace::Instant);
+  int talkerItemsWhenOtherArrived = -1;
+  other.output.onEnqueue = [&] {
+    if (talkerItemsWhenOtherArrived < 0) talkerItemsWhenOtherArrived = talker.output.enqueuedCount;
+  };
+  talker.voice.Speak(
+      QString("Hello. ") + QString("This sentence goes on for quite a while. ").repeated(12),
+      Voice::SVSFlagsAsync);
+  other.voice.Speak("Press one.", Voice::SVSFlagsAsync);
+  ASSERT_TRUE(waitUntil([&] { return talker.log.ends() == 1 && other.log.ends() == 1; }));
+  // The other voice's prompt came after the talker's first sentence, not its last.
+  EXPECT_LT(talkerItemsWhenOtherArrived, talker.output.enqueuedCount / 2);
+}
+
 TEST(SpeechEvents, AVoiceReleasedWhileSpeakingLeavesTheOthersSpeaking) {
   CaptureOutput output;
   {

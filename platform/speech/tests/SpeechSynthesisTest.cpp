@@ -2,6 +2,7 @@
 
 #include "CaptureOutput.h"
 #include "SpeechTestSupport.h"
+#include "SynthesisJob.h"
 #include "Voice.h"
 #include "VoiceCatalog.h"
 
@@ -106,6 +107,19 @@ TEST(SpeechSynthesis, AnEmptyTextIsAStreamWithoutAudio) {
   Voice voice;
   for (const QString& text : {QString(), QStringLiteral("   ")})
     EXPECT_TRUE(speakAndCapture(voice, text).isEmpty());
+}
+
+TEST(SpeechSynthesis, TextsAreSynthesisedSentenceBySentence) {
+  const std::pair<QString, QStringList> cases[] = {
+      {"Hello. World", {"Hello.", " World"}},
+      {"It costs 3.50 dollars.", {"It costs 3.50 dollars."}},
+      {"Wait!  Now? Yes.", {"Wait!", "  Now?", " Yes."}},
+      {"Trailing blank. ", {"Trailing blank."}},
+      {"   ", {}},
+      {"", {}},
+  };
+  for (const auto& [text, sentences] : cases)
+    EXPECT_EQ(speech::SynthesisJob::sentencesOf(text), sentences) << text.toStdString();
 }
 
 TEST(SpeechSynthesis, SpeakingWithoutAnOutputFailsWithAReason) {
