@@ -1,0 +1,68 @@
+#include <sofia-sip/msg_header.h>
+
+#include "SofiaTypes.h"
+#include "TelephonyAddress.h"
+#include "TelephonyLog.h"
+
+namespace telephony {
+
+namespace {
+
+// The credentials sofia answers a digest challenge with. Built only here and
+// handed straight to the stack; never logged.
+QByteArray credentials(const msg_auth_t* challenge, const LineSettings& line) {
+  const char* realm = msg_params_find(challenge->au_params, "realm=");
+  QByteArray quotedRealm = realm ? QByteArray(realm) : QByteArray("\"\"");
+  if (!quotedRealm.startsWith('"')) quotedRealm = '"' + quotedRealm + '"';
+  return QByteArray(challenge->au_scheme) + ':' + quotedRealm + ':' + line.user.toUtf8() + ':' +
+         line.password.toUtf8();
+}
+
+}  // namespace
+
+// "sip:pbx.example.org:5060;transport=udp" -> "pbx.example.org:5060"
+QString TelephonyAddress::registrarHost() const {
+  QString host = settings_.registrar.section(QLatin1Char(':'), 1);
+  host = host.section(QLatin1Char(';'), 0, 0);
+  if (host.contains(QLatin1Char('@'))) host = host.section(QLatin1Char('@'), 1);
+  return host;
+}
+
+void TelephonyAddress::startRegistration() {
+  const QByteArray aor = QStringLiteral("sip:%1@%2").arg(settings_.user, registrarHost()).toUtf8();
+  const QByteArray registrar = settings_.registrar.toUtf8();
+  authenticationTries_ = 0;
+  registration_ = nua_handle(nua_, nullptr, SIPTAG_TO_STR(aor.constData()),
+                             SIPTAG_FROM_STR(aor.constData()), TAG_END());
+  nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: registering %2 at %3")
+                                       .arg(settings_.name, QString::fromUtf8(aor),
+                                            settings_.registrar);
+}
+
+void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip_s const* sip) {
+  if (status < 200) return;
+  const msg_auth_t* challenge = nullptr;
+  if (sip && status == 401) challenge = sip->sip_www_authenticate;
+  if (sip && status == 407) challenge = sip->sip_proxy_authenticate;
+  // One answer per challenge: a second refusal means the credentials are wrong.
+  if (challenge && authenticationTries_ == 0 && !stopping_) {
+    ++authenticationTries_;
+    const QByteArray auth = credentials(challenge, settings_);
+    nua_authenticate(registration_, NUTAG_AUTH(auth.constData()), TAG_END());
+    return;
+  }
+  authenticationTries_ = 0;
+  const bool registered = status >= 200 && status < 300;
+  if (registered)
+    qCInfo(lcTelephony).noquote()
+        << QStringLiteral("%1: registered (%2 %3)").arg(settings_.name).arg(status).arg(phrase);
+  else
+    qCWarning(lcTelephony).noquote() << QStringLiteral("%1: registration failed (%2 %3)")
+                                            .arg(settings_.name)
+                                            .arg(status)
+                                            .arg(phrase);
+  emit registrationChanged(registered, status, phrase);
+}
+
+}  // namespace telephony

@@ -1,0 +1,43 @@
+#include <QRandomGenerator>
+
+#include "MediaSession.h"
+#include "SofiaTypes.h"
+#include "TelephonyAddress.h"
+#include "TelephonyCall.h"
+#include "TelephonyLog.h"
+
+namespace telephony {
+
+bool TelephonyCall::answer(QString* error) {
+  if (state_ != State::Offering || answered_ || hangingUp_) {
+    if (error) *error = QStringLiteral("The call is not ringing");
+    return false;
+  }
+  const LineSettings& line = line_->settings();
+  QString mediaError;
+  media_ = MediaSession::open(QHostAddress(line.sipAddress), line.rtpPortMin, line.rtpPortMax,
+                              &mediaError);
+  if (!media_) {
+    const QString text = QStringLiteral("%1: cannot answer: %2").arg(logName(), mediaError);
+    qCWarning(lcTelephony).noquote() << text;
+    if (error) *error = text;
+    hangingUp_ = true;
+    endCause_ = 503;
+    ringTimer_.stop();
+    nua_respond(handle_, SIP_503_SERVICE_UNAVAILABLE, TAG_END());
+    return false;
+  }
+  connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
+    if (digitsOn_ && state_ == State::Connected) emit digitReceived(digit);
+  });
+  localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(),
+                            QRandomGenerator::global()->generate());
+  answered_ = true;
+  ringTimer_.stop();
+  nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+              SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: answered").arg(logName());
+  return true;
+}
+
+}  // namespace telephony

@@ -1,0 +1,97 @@
+#include <QRegularExpression>
+
+#include "SofiaTypes.h"
+#include "TelephonyAddress.h"
+#include "TelephonyCall.h"
+#include "TelephonyLog.h"
+
+namespace telephony {
+
+namespace {
+
+// The extension may hold caller input (placeholders): accept only a plain
+// user part or a sip:/sips: address without spaces or header syntax, so it
+// can never add to or break out of the Refer-To header.
+QString referTarget(const QString& extension, const QString& domain) {
+  static const QRegularExpression user(QStringLiteral("^[A-Za-z0-9*#+._~-]+$"));
+  static const QRegularExpression address(
+      QStringLiteral("^sips?:[A-Za-z0-9*#+._~%-]+@[A-Za-z0-9.:\\[\\]-]+(;[A-Za-z0-9=._-]+)*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QString text = extension.trimmed();
+  if (address.match(text).hasMatch()) return QString(text).replace('#', "%23");
+  if (user.match(text).hasMatch() && !domain.isEmpty())
+    return QStringLiteral("sip:%1@%2").arg(QString(text).replace('#', "%23"), domain);
+  return {};
+}
+
+// "SIP/2.0 200 OK" -> 200 and "OK"; 0 when the fragment has no status line.
+int sipfragStatus(sip_t const* sip, QString* reason) {
+  if (!sip || !sip->sip_payload) return 0;
+  const QByteArray body(sip->sip_payload->pl_data, int(sip->sip_payload->pl_len));
+  const QByteArray line = body.left(body.indexOf('\n')).trimmed();
+  const QList<QByteArray> parts = line.split(' ');
+  if (parts.size() < 2 || !parts[0].startsWith("SIP/")) return 0;
+  bool ok = false;
+  const int code = parts[1].toInt(&ok);
+  *reason = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2));
+  return ok ? code : 0;
+}
+
+bool subscriptionEnded(sip_t const* sip) {
+  return sip && sip->sip_subscription_state && sip->sip_subscription_state->ss_substate &&
+         qstricmp(sip->sip_subscription_state->ss_substate, "terminated") == 0;
+}
+
+}  // namespace
+
+bool TelephonyCall::blindTransfer(const QString& extension, QString* error) {
+  QString problem;
+  const QString target = referTarget(extension, transferDomain_);
+  if (state_ != State::Connected || hangingUp_)
+    problem = QStringLiteral("The call is not connected");
+  else if (transferring_)
+    problem = QStringLiteral("A transfer is already under way");
+  else if (target.isEmpty())
+    problem = QStringLiteral("\"%1\" is not an extension or SIP address").arg(extension);
+  if (!problem.isEmpty()) {
+    qCWarning(lcTelephony).noquote()
+        << QStringLiteral("%1: transfer refused: %2").arg(logName(), problem);
+    if (error) *error = problem;
+    return false;
+  }
+  transferring_ = true;
+  transferTimer_.start();
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: transferring to %2").arg(logName(), target);
+  const QByteArray referTo = target.toUtf8();
+  nua_refer(handle_, SIPTAG_REFER_TO_STR(referTo.constData()), TAG_END());
+  return true;
+}
+
+void TelephonyCall::onReferResponse(int status, const QString& phrase) {
+  if (transferring_ && status >= 300) endTransfer(false, status, phrase);
+}
+
+void TelephonyCall::onNotify(sip_s const* sip) {
+  if (!transferring_) return;
+  QString reason;
+  const int code = sipfragStatus(sip, &reason);
+  if (code >= 200)
+    endTransfer(code < 300, code, reason);
+  else if (subscriptionEnded(sip))
+    endTransfer(false, 0, QStringLiteral("The transfer ended without an outcome"));
+}
+
+// Reports the outcome; a transferred caller is gone, so the call then ends.
+void TelephonyCall::endTransfer(bool succeeded, int sipCode, const QString& reason) {
+  if (!transferring_) return;
+  transferring_ = false;
+  transferTimer_.stop();
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: transfer %2 (%3 %4)")
+                                       .arg(logName(), succeeded ? "succeeded" : "failed")
+                                       .arg(sipCode)
+                                       .arg(reason);
+  emit transferFinished(succeeded, sipCode, reason);
+  if (succeeded) disconnect();
+}
+
+}  // namespace telephony

@@ -1,0 +1,133 @@
+#include "TelephonyAddress.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkInterface>
+#include <QTimer>
+
+#include "SofiaRoot.h"
+#include "SofiaTypes.h"
+#include "TelephonyAddressCallback.h"
+#include "TelephonyCall.h"
+#include "TelephonyLog.h"
+
+namespace telephony {
+
+TelephonyAddress::TelephonyAddress(const LineSettings& settings, QObject* parent)
+    : QObject(parent), settings_(settings) {}
+
+TelephonyAddress::~TelephonyAddress() {
+  if (!nua_) return;
+  // Shut the stack down before the object goes: wait (bounded) for it to
+  // send its BYEs and unregister, serving only SIP meanwhile.
+  destroying_ = true;
+  if (!stopping_) {
+    stopping_ = true;
+    nua_shutdown(nua_);
+  }
+  const QDeadlineTimer deadline(3000);
+  while (!shutDown_ && !deadline.hasExpired()) su_root_step(root_->root(), 20);
+  if (call_) call_->onShutdown();
+  destroyStack();
+}
+
+void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,
+                                TelephonyCall* call, sip_s const* sip, const void* tags) {
+  switch (event) {
+    case nua_i_invite:
+      onInvite(handle, call, sip);
+      return;
+    case nua_i_state: {
+      int callState = -1;
+      tl_gets(static_cast<const tagi_t*>(tags), NUTAG_CALLSTATE_REF(callState), TAG_END());
+      if (call)
+        call->onCallState(callState, status, phrase);
+      else if (callState == nua_callstate_terminated)
+        nua_handle_destroy(handle);  // a refused INVITE
+      return;
+    }
+    case nua_r_refer:
+      if (call) call->onReferResponse(status, phrase);
+      return;
+    case nua_i_notify:
+      if (call)
+        call->onNotify(sip);
+      else if (handle != registration_)
+        nua_handle_destroy(handle);
+      return;
+    case nua_r_register:
+      if (handle == registration_) onRegisterResponse(status, phrase, sip);
+      return;
+    case nua_r_unregister:
+      if (handle == registration_ && status >= 200 && !destroying_)
+        emit registrationChanged(false, status, phrase);
+      return;
+    case nua_r_shutdown:
+      if (status >= 200) onShutdown();
+      return;
+    case nua_i_options:
+    case nua_i_message:
+    case nua_i_info:
+    case nua_i_subscribe:
+    case nua_i_publish:
+    case nua_i_refer:
+      // Answered by the stack; nothing of ours uses these handles.
+      if (!call && handle != registration_) nua_handle_destroy(handle);
+      return;
+    case nua_i_error:
+      qCWarning(lcTelephony).noquote()
+          << QStringLiteral("%1: SIP error %2 %3").arg(settings_.name).arg(status).arg(phrase);
+      return;
+    default:
+      return;
+  }
+}
+
+void TelephonyAddress::stop() {
+  if (!nua_ || stopping_) return;
+  stopping_ = true;
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: stopping").arg(settings_.name);
+  nua_shutdown(nua_);
+}
+
+void TelephonyAddress::onShutdown() {
+  shutDown_ = true;
+  if (destroying_) return;
+  // The stack has sent BYE on a live call but reports no state for it.
+  if (call_) call_->onShutdown();
+  // nua_destroy may not run inside its own callback.
+  QTimer::singleShot(0, this, [this] {
+    destroyStack();
+    qCInfo(lcTelephony).noquote() << QStringLiteral("%1: stopped").arg(settings_.name);
+    emit stopped();
+  });
+}
+
+void TelephonyAddress::destroyStack() {
+  if (!nua_) return;
+  nua_destroy(nua_);
+  nua_ = nullptr;
+  registration_ = nullptr;
+  stopping_ = false;
+  shutDown_ = false;
+  SofiaRoot::removeSecret(settings_.password);
+  root_.reset();
+}
+
+QHostAddress TelephonyAddress::mediaAddress() const {
+  const QHostAddress bound(settings_.sipAddress);
+  if (bound != QHostAddress::AnyIPv4 && bound != QHostAddress::AnyIPv6 &&
+      bound != QHostAddress::Any)
+    return bound;
+  // Bound to every interface: announce the first non-loopback IPv4 address.
+  for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+      return address;
+  return QHostAddress::LocalHost;
+}
+
+void TelephonyAddress::callEnded(TelephonyCall* call) {
+  if (call_ == call) call_ = nullptr;
+  call->deleteLater();
+}
+
+}  // namespace telephony

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "LineConfig.h"
+#include "TelephonyCall.h"
+
+struct nua_s;
+struct nua_handle_s;
+struct sip_s;
+
+namespace telephony {
+
+class SofiaRoot;
+
+// One configured SIP line, as the engine sees a telephony address: its name,
+// the media it supports, and, once started, its calls. A started line
+// listens on its SIP address and port (UDP) and, when it has a registrar,
+// keeps a registration there. It carries one call at a time; a second INVITE
+// is refused with 486 Busy Here.
+class TelephonyAddress : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMediaTypeAudio = 8;
+
+  explicit TelephonyAddress(const LineSettings& settings, QObject* parent = nullptr);
+  ~TelephonyAddress() override;
+
+  QString name() const { return settings_.name; }
+  const LineSettings& settings() const { return settings_; }
+  // Every SIP line carries audio.
+  bool supportsMediaType(int mediaType) const { return mediaType == kMediaTypeAudio; }
+
+  // Binds the line's SIP port and starts registering when it has a
+  // registrar. False (and *error) when the port cannot be bound.
+  bool start(QString* error = nullptr);
+  // Unregisters, ends a call in progress (BYE) and frees the port; stopped()
+  // follows. A call in progress reports Disconnected and Idle first.
+  void stop();
+  bool isStarted() const { return nua_ != nullptr && !stopping_; }
+  TelephonyCall* currentCall() const { return call_; }
+
+ signals:
+  // A new call was offered to the line (the line owns it).
+  void callNotification(telephony::TelephonyCall* call);
+  // One ring of the offered call: the INVITE is the first, then one per
+  // ring interval while the call is still offering.
+  void ringing();
+  // Registration outcome at the registrar (only for lines with a registrar).
+  void registrationChanged(bool registered, int sipCode, const QString& reason);
+  // The line has freed its port after stop().
+  void stopped();
+
+ private:
+  friend class TelephonyCall;
+  struct Callback;  // sofia's event callback, forwarding to dispatch()
+  void dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,
+                TelephonyCall* call, sip_s const* sip, const void* tags);
+
+  // Listening (AddressListen.cpp).
+  QByteArray bindUrl() const;
+  // Registration (AddressRegister.cpp).
+  void startRegistration();
+  QString registrarHost() const;
+  void onRegisterResponse(int status, const QString& phrase, sip_s const* sip);
+  // Incoming INVITEs (AddressInvite.cpp).
+  void onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip);
+  void refuse(nua_handle_s* handle, int status, const char* phrase, const QString& why);
+  // Shutdown (TelephonyAddress.cpp).
+  void onShutdown();
+  void destroyStack();
+
+  // Where the line's RTP is bound and announced in SDP.
+  QHostAddress mediaAddress() const;
+  void callEnded(TelephonyCall* call);
+
+  LineSettings settings_;
+  std::shared_ptr<SofiaRoot> root_;
+  nua_s* nua_ = nullptr;
+  nua_handle_s* registration_ = nullptr;
+  int authenticationTries_ = 0;
+  bool stopping_ = false;
+  bool shutDown_ = false;
+  bool destroying_ = false;
+  QPointer<TelephonyCall> call_;
+};
+
+}  // namespace telephony

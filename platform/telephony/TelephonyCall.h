@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "LineConfig.h"
+#include "SdpOffer.h"
+
+struct nua_handle_s;
+struct sip_s;
+
+namespace telephony {
+
+class AudioPlayout;
+class MediaSession;
+class TelephonyAddress;
+
+// One incoming call on a line. Created by the line when an INVITE arrives
+// and owned by it; it is deleted (later) after it reported Idle, so keep no
+// pointer to it past that state. All signals arrive on the main thread.
+class TelephonyCall : public QObject {
+  Q_OBJECT
+
+ public:
+  // The call states, numbered as the engine knows them.
+  enum class State { Idle = 0, InProgress = 1, Connected = 2, Disconnected = 3, Offering = 4 };
+  Q_ENUM(State)
+
+  ~TelephonyCall() override;
+
+  State state() const { return state_; }
+  // The line always owns the calls it offers (never a monitor).
+  bool isOwner() const { return true; }
+  // The user part of the caller's identity (From); empty optional when the
+  // caller sent none.
+  std::optional<QString> callerId() const { return callerId_; }
+
+  // Sends 200 OK with the SDP answer; media starts at the caller's ACK, and
+  // the call then reports Connected. False (and *error) when the call is not
+  // ringing or no RTP port of the line is free (the caller then gets 503).
+  bool answer(QString* error = nullptr);
+  // Ends the call: BYE when answered, a final error response while ringing.
+  // Disconnected follows.
+  void disconnect();
+  // Transfers the caller with REFER; transferFinished reports the outcome.
+  // False (and *error) when the call is not connected, a transfer is under
+  // way, or the extension is not a plain SIP user or sip: address.
+  bool blindTransfer(const QString& extension, QString* error = nullptr);
+  // Turns on digit events (digitReceived) for this call.
+  void detectDigits();
+
+  // The call's media session: null until answered. It is the call's audio
+  // output (AudioPlayout) and its recording tap (startRecording,
+  // recordedAudio). Lives as long as the call object.
+  MediaSession* mediaSession() const { return media_.get(); }
+  AudioPlayout* playout() const;
+
+  // How long a transfer may wait for its outcome before it counts as failed.
+  void setTransferTimeout(int milliseconds) { transferTimer_.setInterval(milliseconds); }
+
+ signals:
+  // cause: the SIP status that ended the call (for example 200 for a BYE,
+  // 487 for a caller's CANCEL, the code we answered while ringing); 0 otherwise.
+  void stateChanged(telephony::TelephonyCall::State state, int cause);
+  void digitReceived(QChar digit);
+  // A blind transfer's outcome: success only on a final 2xx from the target;
+  // sipCode and reason name the failure (408 when no outcome came in time).
+  void transferFinished(bool succeeded, int sipCode, const QString& reason);
+
+ private:
+  friend class TelephonyAddress;
+  TelephonyCall(TelephonyAddress* line, nua_handle_s* handle, const SdpOffer& offer,
+                std::optional<QString> callerId);
+
+  // Operations driven by the line's SIP events (one file each).
+  void offer();
+  void ring();
+  void onReinvite();
+  void onCallState(int sofiaCallState, int status, const QString& phrase);
+  void onReferResponse(int status, const QString& phrase);
+  void onNotify(const sip_s* sip);
+  void onShutdown();
+
+  void startMedia();
+  void finish(int cause);
+  void setState(State state, int cause = 0);
+  void endTransfer(bool succeeded, int sipCode, const QString& reason);
+  QString logName() const;
+
+  TelephonyAddress* line_;
+  nua_handle_s* handle_;
+  SdpOffer offer_;
+  std::optional<QString> callerId_;
+  State state_ = State::Idle;
+  bool answered_ = false;
+  bool hangingUp_ = false;
+  bool digitsOn_ = false;
+  int endCause_ = 0;
+  QByteArray localSdp_;
+  std::unique_ptr<MediaSession> media_;
+  QTimer ringTimer_;
+  QTimer transferTimer_;
+  bool transferring_ = false;
+  QString transferDomain_;  // host of a plain extension's Refer-To address
+};
+
+}  // namespace telephony

@@ -1,0 +1,45 @@
+#include "SipLineFixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "LineConfig.h"
+#include "TestEnvironment.h"
+
+using telephony::LineConfig;
+using telephony::TelephonyService;
+
+void SipLineFixture::startLine(const QStringList& extraKeys) {
+  linePort = testenv::freeUdpPort();
+  QFile file(LineConfig::filePath(testenv::appFolder()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  // RTP below the ephemeral range, where sipp's own ports come from.
+  QStringList keys = {"[Line1]",
+                      "Name=Test Line",
+                      "SipAddress=127.0.0.1",
+                      QStringLiteral("SipPort=%1").arg(linePort),
+                      "RtpPortMin=20000",
+                      "RtpPortMax=29999",
+                      "RingIntervalMs=50"};
+  keys += extraKeys;
+  file.write(keys.join('\n').toUtf8() + '\n');
+  file.close();
+
+  service = std::make_unique<TelephonyService>();
+  QString error;
+  ASSERT_TRUE(service->initialize(testenv::appFolder(), &error)) << error.toStdString();
+  ASSERT_EQ(service->addresses().size(), 1);
+  line = service->addresses().first();
+  ASSERT_NE(service->registerCallNotifications(line, &error), 0) << error.toStdString();
+}
+
+void SipLineFixture::TearDown() {
+  if (!service) return;
+  QSignalSpy finished(service.get(), &TelephonyService::shutdownFinished);
+  service->shutdown();
+  if (finished.isEmpty()) {
+    EXPECT_TRUE(finished.wait(10000));
+  }
+  service.reset();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "TelephonyAddress.h"
+#include "TelephonyService.h"
+
+// A started SIP line on a free port of its own, configured through a real
+// Lines.ini in the test's application folder, with a short ring interval.
+class SipLineFixture : public ::testing::Test {
+ protected:
+  // extraKeys: further "Key=Value" lines for the line's group.
+  void startLine(const QStringList& extraKeys = {});
+  void TearDown() override;
+
+  quint16 linePort = 0;
+  std::unique_ptr<telephony::TelephonyService> service;
+  telephony::TelephonyAddress* line = nullptr;
+};

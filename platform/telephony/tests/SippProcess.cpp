@@ -1,0 +1,68 @@
+#include "SippProcess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QUdpSocket>
+
+#include "TestEnvironment.h"
+
+QString SippProcess::scenarioPath(const QString& name) {
+  if (QFileInfo(name).isAbsolute()) return name;
+  return QStringLiteral(IVR_SOURCE_DIR "/platform/telephony/tests/scenarios/") + name;
+}
+
+SippProcess::SippProcess(const QString& scenario)
+    : scenario_(scenarioPath(scenario)),
+      sipPort_(testenv::freeUdpPort()),
+      mediaPort_(testenv::freeUdpPort()),
+      controlPort_(testenv::freeUdpPort()) {
+  errorFile_ = testenv::scratchFolder() + QStringLiteral("/sipp-%1-errors.log").arg(sipPort_);
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+SippProcess::~SippProcess() {
+  if (isRunning()) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+void SippProcess::start(quint16 targetPort) {
+  QStringList arguments = {QStringLiteral("30"),          QStringLiteral("sipp"),
+                           QStringLiteral("-sf"),         scenario_,
+                           QStringLiteral("-i"),          QStringLiteral("127.0.0.1"),
+                           QStringLiteral("-mi"),         QStringLiteral("127.0.0.1"),
+                           QStringLiteral("-p"),          QString::number(sipPort_),
+                           QStringLiteral("-mp"),         QString::number(mediaPort_),
+                           QStringLiteral("-cp"),         QString::number(controlPort_),
+                           QStringLiteral("-m"),          QStringLiteral("1"),
+                           QStringLiteral("-nostdin"),    QStringLiteral("-trace_err"),
+                           QStringLiteral("-error_file"), errorFile_};
+  arguments += extra_;
+  if (targetPort != 0) arguments << QStringLiteral("127.0.0.1:%1").arg(targetPort);
+  process_.start(QStringLiteral("timeout"), arguments);
+  process_.waitForStarted();
+}
+
+bool SippProcess::waitUntilListening(int timeoutMs) {
+  return QTest::qWaitFor(
+             [this] {
+               QUdpSocket probe;
+               return !isRunning() || !probe.bind(QHostAddress::LocalHost, sipPort_);
+             },
+             timeoutMs) &&
+         isRunning();
+}
+
+bool SippProcess::waitForSuccess(int timeoutMs) {
+  (void)QTest::qWaitFor([this] { return !isRunning(); }, timeoutMs);
+  return !isRunning() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
+
+QString SippProcess::report() const {
+  QFile errors(errorFile_);
+  QString text = QStringLiteral("sipp exit code %1\n").arg(process_.exitCode());
+  if (errors.open(QIODevice::ReadOnly)) text += QString::fromUtf8(errors.readAll().right(4000));
+  return text;
+}

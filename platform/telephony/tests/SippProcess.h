@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// One run of sipp against (or, without a target, as a server for) the line
+// under test, on ports of its own so that tests can run in parallel. It runs
+// in the foreground under `timeout`, so a stuck run always ends.
+class SippProcess {
+ public:
+  // scenario: a file name in the scenarios folder, or an absolute path.
+  explicit SippProcess(const QString& scenario);
+  ~SippProcess();
+
+  quint16 sipPort() const { return sipPort_; }
+  void addArguments(const QStringList& arguments) { extra_ += arguments; }
+
+  // Starts sipp; target 0 runs it as a server (it waits for requests).
+  void start(quint16 targetPort = 0);
+  // Waits until sipp has bound its SIP port (for sipp as a server).
+  bool waitUntilListening(int timeoutMs = 10000);
+  // Waits, serving the event loop, until sipp ends; true when it ended and
+  // every call of its scenario succeeded.
+  bool waitForSuccess(int timeoutMs = 30000);
+  bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+  // sipp's output and error log, for failure messages.
+  QString report() const;
+
+  static QString scenarioPath(const QString& name);
+
+ private:
+  QString scenario_;
+  QString errorFile_;
+  quint16 sipPort_;
+  quint16 mediaPort_;
+  quint16 controlPort_;
+  QStringList extra_;
+  QProcess process_;
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "CallObserver.h"
+#include "MediaSession.h"
+#include "SipLineFixture.h"
+#include "SippProcess.h"
+
+using State = telephony::TelephonyCall::State;
+
+namespace {
+
+class TelephonyCallTest : public SipLineFixture {};
+
+// One second of a loud 1 kHz tone.
+QVector<qint16> tone() {
+  QVector<qint16> samples(8000);
+  for (int i = 0; i < samples.size(); ++i)
+    samples[i] = qint16(12000 * std::sin(2 * M_PI * 1000 * i / 8000.0));
+  return samples;
+}
+
+// mu-law bytes near 0xFF/0x7F are silence; a tone gives loud codes.
+bool holdsSound(const QByteArray& muLaw) {
+  for (char byte : muLaw)
+    if ((quint8(byte) & 0x7F) < 0x60) return true;
+  return false;
+}
+
+TEST_F(TelephonyCallTest, AnsweredAtTheConfiguredRingGetsEveryKeyAndTheCallerHangsUp) {
+  startLine();
+  CallObserver engine(line, 3);
+  SippProcess caller("caller_keys_then_bye.xml");
+  caller.start(linePort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+
+  EXPECT_EQ(engine.notifications, 1);
+  EXPECT_EQ(engine.ringsWhenAnswered, 3);
+  EXPECT_EQ(engine.callerId, QString("caller"));
+  EXPECT_EQ(engine.states,
+            (QList<State>{State::Offering, State::Connected, State::Disconnected, State::Idle}));
+  EXPECT_EQ(engine.causeOf(State::Disconnected), 200);
+  EXPECT_EQ(engine.digits, "0123456789*#");
+}
+
+TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
+  startLine();
+  CallObserver engine(line, 1);
+  SippProcess caller("caller_waits_for_bye.xml");
+  caller.addArguments({"-rtp_echo"});
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << caller.report().toStdString();
+
+  // sipp echoes what it receives: the tone coming back proves it arrived.
+  telephony::MediaSession* media = engine.call->mediaSession();
+  ASSERT_NE(media, nullptr);
+  ASSERT_EQ(engine.call->playout(), media);
+  QByteArray heard;
+  QObject::connect(media, &telephony::MediaSession::recordedAudio,
+                   [&](const QByteArray& audio) { heard += audio; });
+  media->startRecording();
+  media->enqueue(tone());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return holdsSound(heard); }, 10000));
+
+  engine.call->disconnect();
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_EQ(engine.states.at(engine.states.size() - 2), State::Disconnected);
+}
+
+// Calls that end before they are answered: the caller's CANCEL, or the
+// IVR's own hang-up while it rings (a final error response).
+struct UnansweredCase {
+  const char* scenario;
+  bool ivrHangsUp;
+  int cause;
+};
+
+class TelephonyUnansweredCallTest : public SipLineFixture,
+                                    public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(TelephonyUnansweredCallTest, EndsDisconnectedWithTheSipCause) {
+  const UnansweredCase& c = GetParam();
+  startLine();
+  CallObserver engine(line, 0);
+  if (c.ivrHangsUp)
+    QObject::connect(line, &telephony::TelephonyAddress::ringing, [&] {
+      if (engine.rings == 2) engine.call->disconnect();
+    });
+  SippProcess caller(c.scenario);
+  caller.start(linePort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_GE(engine.rings, 1);
+  EXPECT_FALSE(engine.reached(State::Connected));
+  EXPECT_EQ(engine.causeOf(State::Disconnected), c.cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelephonyUnansweredCallTest,
+                         ::testing::Values(UnansweredCase{"caller_cancels.xml", false, 487},
+                                           UnansweredCase{"caller_refused_while_ringing.xml", true,
+                                                          480}));
+
+TEST_F(TelephonyCallTest, ASecondCallWhileTheLineHasOneIsRefusedBusy) {
+  startLine();
+  CallObserver engine(line, 1);
+  SippProcess first("caller_waits_for_bye.xml");
+  first.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << first.report().toStdString();
+
+  SippProcess second("caller_gets_busy.xml");
+  second.start(linePort);
+  EXPECT_TRUE(second.waitForSuccess()) << second.report().toStdString();
+  EXPECT_EQ(engine.notifications, 1);
+
+  engine.call->disconnect();
+  EXPECT_TRUE(first.waitForSuccess()) << first.report().toStdString();
+}
+
+// Blind transfer, with sipp as the transferee: success only on a final 2xx
+// in the NOTIFY; a failure leaves the call up for the IVR to end.
+struct TransferCase {
+  const char* scenario;
+  bool succeeded;
+  int code;
+};
+
+class TelephonyTransferTest : public SipLineFixture,
+                              public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(TelephonyTransferTest, ReportsTheTargetsOutcome) {
+  const TransferCase& c = GetParam();
+  startLine();
+  CallObserver engine(line, 1);
+  SippProcess caller(c.scenario);
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << caller.report().toStdString();
+
+  ASSERT_TRUE(engine.call->blindTransfer("201"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.transfers.isEmpty(); }, 10000));
+  EXPECT_EQ(std::get<0>(engine.transfers.first()), c.succeeded);
+  EXPECT_EQ(std::get<1>(engine.transfers.first()), c.code);
+  if (!c.succeeded) {
+    EXPECT_FALSE(engine.reached(State::Disconnected));
+    engine.call->disconnect();
+  }
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelephonyTransferTest,
+                         ::testing::Values(TransferCase{"transferee_accepts.xml", true, 200},
+                                           TransferCase{"transferee_target_busy.xml", false, 486},
+                                           TransferCase{"transferee_refuses.xml", false, 603}));
+
+TEST_F(TelephonyCallTest, ATransferTargetThatCouldChangeTheReferIsRefused) {
+  startLine();
+  CallObserver engine(line, 1);
+  SippProcess caller("caller_waits_for_bye.xml");
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << caller.report().toStdString();
+  for (const char* target : {"", "201>\r\nX-Evil: 1", "201 202", "sip:a@b>;x", "20<1"}) {
+    QString error;
+    EXPECT_FALSE(engine.call->blindTransfer(target, &error)) << target;
+    EXPECT_FALSE(error.isEmpty());
+  }
+  engine.call->disconnect();
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "SdpOffer.h"
+
+using telephony::SdpOffer;
+
+namespace {
+
+struct OfferCase {
+  const char* label;
+  const char* media;  // lines after the session's c= and t= lines
+  int payloadType;
+  int telephoneEventPt;
+  const char* peer;
+};
+
+// The codec is the caller's first G.711 choice; its telephone-event type is
+// kept whatever number it has; a media-level address wins.
+TEST(TelephonySdpOfferTest, ChoosesTheCallersFirstG711AndItsEventType) {
+  const OfferCase cases[] = {
+      {"pcmu", "m=audio 4000 RTP/AVP 0 101\r\na=rtpmap:101 telephone-event/8000\r\n", 0, 101,
+       "192.0.2.1"},
+      {"pcma first", "m=audio 4000 RTP/AVP 18 8 0 96\r\na=rtpmap:96 telephone-event/8000\r\n", 8,
+       96, "192.0.2.1"},
+      {"no events", "m=audio 4000 RTP/AVP 0\r\n", 0, -1, "192.0.2.1"},
+      {"media address", "m=audio 4000 RTP/AVP 8\r\nc=IN IP4 198.51.100.7\r\n", 8, -1,
+       "198.51.100.7"},
+      {"second stream", "m=video 5000 RTP/AVP 31\r\nm=audio 4000 RTP/AVP 0\r\n", 0, -1,
+       "192.0.2.1"},
+  };
+  for (const OfferCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const SdpOffer offer = SdpOffer::parse(
+        QByteArray("v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n") +
+        c.media);
+    ASSERT_TRUE(offer.acceptable()) << offer.problem.toStdString();
+    EXPECT_EQ(offer.payloadType, c.payloadType);
+    EXPECT_EQ(offer.telephoneEventPt, c.telephoneEventPt);
+    EXPECT_EQ(offer.peerAddress.toString(), c.peer);
+    EXPECT_EQ(offer.peerPort, 4000);
+  }
+}
+
+TEST(TelephonySdpOfferTest, TheAnswerCarriesOnlyTheChosenCodecAndEvents) {
+  const SdpOffer offer = SdpOffer::parse(
+      "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n"
+      "m=audio 4000 RTP/AVP 8 0 97\r\na=rtpmap:97 telephone-event/8000\r\n");
+  const QByteArray answer = offer.answer(QHostAddress("10.0.0.5"), 20002, 42);
+  const SdpOffer reread = SdpOffer::parse(answer);
+  ASSERT_TRUE(reread.acceptable()) << answer.toStdString();
+  EXPECT_TRUE(answer.contains("m=audio 20002 RTP/AVP 8 97\r\n")) << answer.toStdString();
+  EXPECT_EQ(reread.peerAddress.toString(), "10.0.0.5");
+  EXPECT_EQ(reread.telephoneEventPt, 97);
+}
+
+}  // namespace
