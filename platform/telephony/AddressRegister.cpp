@@ -8,6 +8,9 @@ namespace telephony {
 
 namespace {
 
+// How long a line waits before it tries a registrar that failed again.
+const int kRegistrationRetryMs = 30000;
+
 // The credentials sofia answers a digest challenge with. Built only here and
 // handed straight to the stack; never logged.
 QByteArray credentials(const msg_auth_t* challenge, const LineSettings& line) {
@@ -30,14 +33,21 @@ QString TelephonyAddress::registrarHost() const {
 
 void TelephonyAddress::startRegistration() {
   const QByteArray aor = QStringLiteral("sip:%1@%2").arg(settings_.user, registrarHost()).toUtf8();
-  const QByteArray registrar = settings_.registrar.toUtf8();
-  authenticationTries_ = 0;
   registration_ = nua_handle(nua_, nullptr, SIPTAG_TO_STR(aor.constData()),
                              SIPTAG_FROM_STR(aor.constData()), TAG_END());
-  nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
+  registrationRetry_.setInterval(kRegistrationRetryMs);
+  sendRegister();
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: registering %2 at %3")
                                        .arg(settings_.name, QString::fromUtf8(aor),
                                             settings_.registrar);
+}
+
+// The stack refreshes a registration by itself before it expires.
+void TelephonyAddress::sendRegister() {
+  if (!registration_ || stopping_) return;
+  const QByteArray registrar = settings_.registrar.toUtf8();
+  authenticationTries_ = 0;
+  nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
 }
 
 void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip_s const* sip) {
@@ -62,6 +72,10 @@ void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip
                                             .arg(settings_.name)
                                             .arg(status)
                                             .arg(phrase);
+  // An unreachable or failing registrar is tried again later; refused
+  // credentials are not, so a wrong password cannot lock the account.
+  if (!registered && (status == 408 || (status >= 500 && status < 600)) && !stopping_)
+    registrationRetry_.start();
   emit registrationChanged(registered, status, phrase);
 }
 

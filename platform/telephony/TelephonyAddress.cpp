@@ -13,7 +13,10 @@
 namespace telephony {
 
 TelephonyAddress::TelephonyAddress(const LineSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings) {}
+    : QObject(parent), settings_(settings) {
+  registrationRetry_.setSingleShot(true);
+  connect(&registrationRetry_, &QTimer::timeout, this, &TelephonyAddress::sendRegister);
+}
 
 TelephonyAddress::~TelephonyAddress() {
   if (!nua_) return;
@@ -85,6 +88,7 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
 void TelephonyAddress::stop() {
   if (!nua_ || stopping_) return;
   stopping_ = true;
+  registrationRetry_.stop();
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: stopping").arg(settings_.name);
   nua_shutdown(nua_);
 }
@@ -103,6 +107,7 @@ void TelephonyAddress::onShutdown() {
 }
 
 void TelephonyAddress::destroyStack() {
+  registrationRetry_.stop();
   if (!nua_) return;
   nua_destroy(nua_);
   nua_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "LineConfig.h"
@@ -65,6 +66,7 @@ class TelephonyAddress : public QObject {
   QByteArray bindUrl() const;
   // Registration (AddressRegister.cpp).
   void startRegistration();
+  void sendRegister();
   QString registrarHost() const;
   void onRegisterResponse(int status, const QString& phrase, sip_s const* sip);
   // Incoming INVITEs (AddressInvite.cpp).
@@ -83,6 +85,7 @@ class TelephonyAddress : public QObject {
   nua_s* nua_ = nullptr;
   nua_handle_s* registration_ = nullptr;
   int authenticationTries_ = 0;
+  QTimer registrationRetry_;  // after the registrar failed or could not be reached
   bool stopping_ = false;
   bool shutDown_ = false;
   bool destroying_ = false;

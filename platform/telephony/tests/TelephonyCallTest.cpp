@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUdpSocket>
 #include <cmath>
 
 #include "CallObserver.h"
@@ -175,5 +176,41 @@ TEST_F(TelephonyCallTest, ATransferTargetThatCouldChangeTheReferIsRefused) {
   engine.call->disconnect();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+// Stopping a line, or destroying it outright, ends a live call with BYE,
+// reports the call's end and frees the line's SIP port.
+class TelephonyLineStopTest : public SipLineFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TelephonyLineStopTest, EndsTheLiveCallAndFreesThePort) {
+  const bool destroyOutright = GetParam();
+  startLine();
+  CallObserver engine(line, 1);
+  SippProcess caller("caller_waits_for_bye.xml");
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << caller.report().toStdString();
+
+  if (destroyOutright) {
+    service.reset();
+  } else {
+    QSignalSpy finished(service.get(), &telephony::TelephonyService::shutdownFinished);
+    service->shutdown();
+    EXPECT_TRUE(finished.wait(10000));
+  }
+  EXPECT_EQ(engine.states.mid(engine.states.size() - 2),
+            (QList<State>{State::Disconnected, State::Idle}));
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  QUdpSocket probe;
+  EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, linePort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelephonyLineStopTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "destroyed" : "stopped");
+                         });
 
 }  // namespace
