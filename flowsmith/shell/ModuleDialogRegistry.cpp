@@ -1,0 +1,56 @@
+#include "ModuleDialogRegistry.h"
+
+#include "GenericModuleDialog.h"
+#include "VexaModuleType.h"
+
+using namespace flowcore;
+
+ModuleDialogRegistry& ModuleDialogRegistry::instance() {
+  static ModuleDialogRegistry registry;
+  return registry;
+}
+
+void ModuleDialogRegistry::registerModuleDialog(int moduleType, ModuleDialogFactory factory) {
+  moduleDialogs_.insert(moduleType, std::move(factory));
+}
+
+void ModuleDialogRegistry::registerScriptDialog(ScriptWide which, ScriptDialogFactory factory) {
+  scriptDialogs_.insert(static_cast<int>(which), std::move(factory));
+}
+
+void ModuleDialogRegistry::clear() {
+  moduleDialogs_.clear();
+  scriptDialogs_.clear();
+}
+
+bool ModuleDialogRegistry::hasDialog(int moduleType) {
+  switch (moduleType) {
+    case mtConnected:
+    case mtDigitClass:
+    case mtNumberClass:
+    case mtPlayClass:
+    case mtCondition:
+    case mtQueryClass:
+    case mtRecordClass:
+    case mtTransferClass:
+    case mtExecuteApp:
+    case mtOpenScript:
+    case mtEmailClass:
+    case mtTerminate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ModuleDialog* ModuleDialogRegistry::createModuleDialog(int moduleType, QWidget* owner) const {
+  if (!hasDialog(moduleType)) return nullptr;
+  const auto factory = moduleDialogs_.constFind(moduleType);
+  if (factory != moduleDialogs_.constEnd()) return (*factory)(owner);
+  return new GenericModuleDialog(owner);
+}
+
+ScriptDialog* ModuleDialogRegistry::createScriptDialog(ScriptWide which, QWidget* owner) const {
+  const auto factory = scriptDialogs_.constFind(static_cast<int>(which));
+  return factory != scriptDialogs_.constEnd() ? (*factory)(owner) : nullptr;
+}

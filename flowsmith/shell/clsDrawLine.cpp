@@ -1,0 +1,100 @@
+#include "clsDrawLine.h"
+
+#include <QMessageBox>
+#include <stdexcept>
+
+#include "CanvasSurface.h"
+#include "DesignerServices.h"
+#include "ModuleLinks.h"
+#include "VexaDirection.h"
+#include "VexaModule.h"
+#include "clsModules.h"
+#include "clsSetDirPos.h"
+#include "frmAppMain.h"
+#include "frmScriptViewer.h"
+
+void clsDrawLine::checkIndex(int index) const {
+  if (index < 0 || index > UpperBound())
+    throw std::out_of_range("link matrix index " + std::to_string(index) + " out of bounds");
+}
+
+qint16 clsDrawLine::LineMatrix(int FromIndex, int ToIndex) const {
+  checkIndex(FromIndex);
+  checkIndex(ToIndex);
+  return rows_[FromIndex][ToIndex];
+}
+
+void clsDrawLine::setLineMatrix(int FromIndex, int ToIndex, qint16 LineIndex) {
+  checkIndex(FromIndex);
+  checkIndex(ToIndex);
+  rows_[FromIndex][ToIndex] = LineIndex;
+}
+
+bool clsDrawLine::ModuleExist(int Index) const {
+  checkIndex(Index);
+  return exist_[Index];
+}
+
+void clsDrawLine::setModuleExist(int Index, bool blnExist) {
+  checkIndex(Index);
+  exist_[Index] = blnExist;
+}
+
+void clsDrawLine::fitTo(int upperBound) {
+  const size_t size = static_cast<size_t>(std::max(upperBound + 1, 0));
+  rows_.resize(size);
+  for (auto& row : rows_) row.resize(size, 0);
+  exist_.resize(size, false);
+}
+
+void clsDrawLine::Add(int Index, frmScriptViewer& aofrmScriptViewer) {
+  fitTo(aofrmScriptViewer.moduleUpperBound());
+  if (Index < 0 || Index > UpperBound()) {
+    DesignerServices::messages().show(&aofrmScriptViewer, QMessageBox::Critical,
+                                      frmAppMain::programTitle(),
+                                      QStringLiteral("Invalid index value"), QMessageBox::Ok);
+    return;
+  }
+  exist_[Index] = true;
+  for (int j = 0; j <= UpperBound(); ++j) rows_[Index][j] = rows_[j][Index] = 0;
+}
+
+void clsDrawLine::Delete(int Index, frmScriptViewer& aofrmScriptViewer) {
+  fitTo(aofrmScriptViewer.moduleUpperBound());
+  if (Index < 0 || Index > UpperBound()) return;
+  exist_[Index] = false;
+  for (int j = 0; j <= UpperBound(); ++j) rows_[Index][j] = rows_[j][Index] = -1;
+}
+
+void clsDrawLine::RedefineModule(int Index, frmScriptViewer& aofrmScriptViewer, int DirId,
+                                 const QString& astrModulePrevName) {
+  if (Index < 0 || Index > UpperBound()) return;
+  QWidget* surface = aofrmScriptViewer.picMain();
+  surface->setUpdatesEnabled(false);
+  const clsSetDirPos router;
+  VexaModule* box = aofrmScriptViewer.cmVexaModule(Index);
+  for (int j = 0; j <= UpperBound(); ++j) {
+    if (!exist_[j]) continue;
+    VexaModule* other = aofrmScriptViewer.cmVexaModule(j);
+    const qint16 outgoing = rows_[Index][j];
+    const qint16 incoming = rows_[j][Index];
+    if ((DirId == 1 || DirId == 3) && outgoing > 0) {
+      VexaDirection* arrow = aofrmScriptViewer.VexaDirection1(outgoing);
+      if (router.SetupLine(box, other, arrow)) arrow->show();
+    }
+    if ((DirId == 2 || DirId == 3) && incoming > 0) {
+      VexaDirection* arrow = aofrmScriptViewer.VexaDirection1(incoming);
+      if (router.SetupLine(other, box, arrow)) arrow->show();
+    }
+    if (!astrModulePrevName.isEmpty() && incoming > 0 && box && box->ModuleClass())
+      RetargetLinks(aofrmScriptViewer, j, astrModulePrevName, box->ModuleClass()->ModuleName());
+  }
+  surface->setUpdatesEnabled(true);
+}
+
+void clsDrawLine::RetargetLinks(frmScriptViewer& canvas, int sourceIndex, const QString& oldName,
+                                const QString& newName) {
+  VexaModule* source = canvas.cmVexaModule(sourceIndex);
+  if (source && source->ModuleClass())
+    ModuleLinks::retarget(*source->ModuleClass(), oldName, newName);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class frmScriptViewer;
+
+// The canvas's link matrix: for every ordered pair of boxes whether the first
+// box's module links to the second, and which arrow draws that link.
+// LineMatrix values: 0 no link, above 0 the index of the arrow (a module
+// dialog writes 1 for "a link is wanted here"), -1 the row or column of a
+// deleted box. Indices outside the matrix throw std::out_of_range.
+class clsDrawLine {
+ public:
+  qint16 LineMatrix(int FromIndex, int ToIndex) const;
+  void setLineMatrix(int FromIndex, int ToIndex, qint16 LineIndex);
+
+  bool ModuleExist(int Index) const;
+  void setModuleExist(int Index, bool blnExist);
+
+  // The highest index the matrix holds (-1 while empty).
+  int UpperBound() const { return static_cast<int>(exist_.size()) - 1; }
+
+  // Fits the matrix to the canvas's boxes and makes box Index live with an
+  // empty row and column; "Invalid index value" when there is no such index.
+  void Add(int Index, frmScriptViewer& aofrmScriptViewer);
+
+  // Fits the matrix to the canvas's boxes and marks box Index deleted.
+  void Delete(int Index, frmScriptViewer& aofrmScriptViewer);
+
+  // Routes and shows the arrows of box Index: DirId 1 those that leave it,
+  // 2 those that enter it, 3 both. With a previous name, the links of the
+  // boxes that have an arrow to it are renamed to its module's present name.
+  void RedefineModule(int Index, frmScriptViewer& aofrmScriptViewer, int DirId,
+                      const QString& astrModulePrevName = QString());
+
+ private:
+  void fitTo(int upperBound);
+  void checkIndex(int index) const;
+  static void RetargetLinks(frmScriptViewer& canvas, int sourceIndex, const QString& oldName,
+                            const QString& newName);
+
+  std::vector<std::vector<qint16>> rows_;
+  std::vector<bool> exist_;
+};

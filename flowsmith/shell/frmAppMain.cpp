@@ -1,0 +1,540 @@
+#include "frmAppMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ApplicationFolder.h"
+#include "CommonDialog.h"
+#include "DesignerServices.h"
+#include "HelpViewer.h"
+#include "TwipsWidget.h"
+#include "frmImage.h"
+#include "frmScriptViewer.h"
+#include "frmSplash.h"
+#include "lineconf/clsGeneral.h"
+
+namespace {
+
+constexpr float kDefaultPlace = 1000;
+constexpr float kDefaultSize = 6500;
+const QSize kReleasedPicture(70, 35);
+const QSize kPressedPicture(88, 44);
+
+QSettings windowSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, frmAppMain::programTitle(),
+                   frmAppMain::programTitle());
+}
+
+// A stored number, or the default when it is missing or not a number.
+float readNumber(QSettings& settings, const char* key, float fallback) {
+  bool ok = false;
+  const float value = settings.value(QLatin1String(key)).toString().toFloat(&ok);
+  return ok ? value : fallback;
+}
+
+// "True" or "False" in any letter case; anything else gives the default.
+bool readFlag(QSettings& settings, const char* key, bool fallback) {
+  const QString text = settings.value(QLatin1String(key)).toString().trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  return fallback;
+}
+
+QString flagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QPixmap pointerPicture() {
+  QPixmap picture(72, 36);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::white);
+  painter.setPen(QPen(Qt::black, 2));
+  const QPolygonF arrow({{30, 4}, {30, 30}, {36, 24}, {41, 33}, {45, 31}, {40, 22}, {48, 22}});
+  painter.drawPolygon(arrow);
+  return picture;
+}
+
+void setPicture(QToolButton* button, bool pressed) {
+  const QSize picture = pressed ? kPressedPicture : kReleasedPicture;
+  button->setProperty("PictureWidth", picture.width());
+  button->setProperty("PictureHeight", picture.height());
+  button->setIconSize(picture / 2);
+}
+
+}  // namespace
+
+QIcon frmAppMain::programIcon() { return QIcon(frmImage::image(QStringLiteral("imgConnect"))); }
+
+const QList<int>& frmAppMain::toolboxKinds() {
+  static const QList<int> kinds{0, 3, 4, 5, 6, 7, 8, 13, 9, 11, 12};
+  return kinds;
+}
+
+frmAppMain::frmAppMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("frmAppMain"));
+  setWindowTitle(programTitle());
+  setWindowIcon(programIcon());
+  m_commonDialog = new CommonDialog(this);
+  buildMenus();
+  buildSideBars();
+  buildStatusBar();
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmAppMain::onSubWindowActivated);
+}
+
+frmAppMain::~frmAppMain() = default;
+
+// ---- building --------------------------------------------------------------------
+
+QMenu* frmAppMain::addMenu(const char* name, const QString& caption) {
+  QMenu* menu = menuBar()->addMenu(caption);
+  menu->setObjectName(QLatin1String(name));
+  menu->menuAction()->setObjectName(QLatin1String(name));
+  return menu;
+}
+
+QAction* frmAppMain::addItem(QMenu* menu, const char* name, const QString& caption,
+                             const QKeySequence& shortcut) {
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(QLatin1String(name));
+  item->setShortcut(shortcut);
+  return item;
+}
+
+void frmAppMain::buildMenus() {
+  QMenu* file = addMenu("mnuFile", QStringLiteral("&File"));
+  connect(
+      addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N"))),
+      &QAction::triggered, this, [this] { NewScript(); });
+  connect(addItem(file, "mnuFileOpen", QStringLiteral("&Open..."),
+                  QKeySequence(QStringLiteral("Ctrl+O"))),
+          &QAction::triggered, this, &frmAppMain::fileOpen);
+  connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
+          &frmAppMain::fileClose);
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
+  connect(
+      addItem(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
+      &QAction::triggered, this, [this] { fileSave(false); });
+  connect(addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As...")), &QAction::triggered, this,
+          [this] { fileSave(true); });
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar1"));
+  addItem(file, "mnuFileProperties", QStringLiteral("Propert&ies"));
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
+  connect(addItem(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+          &QWidget::close);
+
+  QMenu* edit = addMenu("mnuEdit", QStringLiteral("&Edit"));
+  connect(addItem(edit, "mnuEditProperty", QStringLiteral("&Property")), &QAction::triggered, this,
+          &frmAppMain::editProperty);
+  edit->addSeparator()->setObjectName(QStringLiteral("mnusap"));
+  connect(addItem(edit, "mnuEditDelete", QStringLiteral("&Delete")), &QAction::triggered, this,
+          &frmAppMain::editDelete);
+
+  QMenu* view = addMenu("mnuView", QStringLiteral("&View"));
+  m_viewToolbar = addItem(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
+  m_viewToolbox = addItem(view, "mnuViewToolBox", QStringLiteral("Tool&box"));
+  m_viewStatusBar = addItem(view, "mnuViewStatusBar", QStringLiteral("&Status Bar"));
+  for (QAction* item : {m_viewToolbar, m_viewToolbox, m_viewStatusBar}) {
+    item->setCheckable(true);
+    item->setChecked(true);
+  }
+
+  m_windowMenu = addMenu("mnuWindow", QStringLiteral("&Window"));
+  connect(addItem(m_windowMenu, "mnuWindowNewWindow", QStringLiteral("&New Window")),
+          &QAction::triggered, this, [this] { NewScript(); });
+  m_windowMenu->addSeparator()->setObjectName(QStringLiteral("mnuWindowBar0"));
+  QAction* cascade = addItem(m_windowMenu, "mnuWindowCascade", QStringLiteral("&Cascade"));
+  QAction* horizontal =
+      addItem(m_windowMenu, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"));
+  QAction* vertical =
+      addItem(m_windowMenu, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"));
+  connect(addItem(m_windowMenu, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons")),
+          &QAction::triggered, this, &frmAppMain::arrangeIcons);
+  connect(m_windowMenu, &QMenu::aboutToShow, this, &frmAppMain::fillWindowMenu);
+
+  QMenu* help = addMenu("mnuHelp", QStringLiteral("&Help"));
+  connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered, this,
+          &frmAppMain::showHelp);
+  connect(addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On...")),
+          &QAction::triggered, this, &frmAppMain::showHelp);
+  help->addSeparator()->setObjectName(QStringLiteral("mnuHelpBar0"));
+  connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
+          &frmAppMain::showAbout);
+
+  // Not in the menu bar: the canvas shows it as its right-button menu.
+  m_scriptMenu = new QMenu(QStringLiteral("ScriptView"), this);
+  m_scriptMenu->setObjectName(QStringLiteral("mnuScript"));
+  m_waveFilesItem = addItem(m_scriptMenu, "mnuWaveFiles", QStringLiteral("&Wave Files"));
+  m_propertyItem = addItem(m_scriptMenu, "mnuProperty", QStringLiteral("&Property"));
+
+  m_mdiArea = new QMdiArea(this);
+  m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  connect(cascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+  connect(horizontal, &QAction::triggered, this, [this] { tile(Qt::Horizontal); });
+  connect(vertical, &QAction::triggered, this, [this] { tile(Qt::Vertical); });
+}
+
+void frmAppMain::buildSideBars() {
+  struct MainButton {
+    QStyle::StandardPixmap picture;
+    const char* tip;
+  };
+  static const MainButton mainButtons[] = {
+      {QStyle::SP_FileIcon, "Add New Script"},
+      {QStyle::SP_DialogOpenButton, "Open Existing Script"},
+      {QStyle::SP_DialogSaveButton, "Save Changes"},
+      {QStyle::SP_TrashIcon, "Delete"},
+      {QStyle::SP_FileDialogDetailedView, "Show Property"},
+      {QStyle::SP_MediaPlay, "Run Script"},
+      {QStyle::SP_DialogCloseButton, "Exit"},
+  };
+  m_toolbarBar = new QWidget(this);
+  m_toolbarBar->setObjectName(QStringLiteral("XPSideMenu2"));
+  auto* toolbarLayout = new QHBoxLayout(m_toolbarBar);
+  toolbarLayout->setContentsMargins(4, 2, 4, 2);
+  const int mainSize = TwipsWidget::toPixels(600);
+  for (int index = 0; index < 7; ++index) {
+    auto* button = new QToolButton(m_toolbarBar);
+    button->setObjectName(QStringLiteral("cmdMain"));
+    button->setProperty("Index", index);
+    button->setToolTip(QLatin1String(mainButtons[index].tip));
+    button->setIcon(style()->standardIcon(mainButtons[index].picture));
+    button->setIconSize(QSize(mainSize - 12, mainSize - 12));
+    button->setFixedSize(mainSize, mainSize);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [this, index] { cmdMain_Click(index); });
+    toolbarLayout->addWidget(button);
+  }
+  toolbarLayout->addStretch();
+
+  m_toolboxBar = new QWidget(this);
+  m_toolboxBar->setObjectName(QStringLiteral("XPSideMenu1"));
+  auto* toolboxLayout = new QVBoxLayout(m_toolboxBar);
+  toolboxLayout->setContentsMargins(2, 4, 2, 4);
+  toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
+  static const QHash<int, const char*> tips{{0, "Select"},
+                                            {3, "Play Message"},
+                                            {4, "get Digits"},
+                                            {5, "get Number Buffer"},
+                                            {6, "Transfer Call"},
+                                            {7, "Record Message"},
+                                            {8, "Database Query"},
+                                            {9, "Send E-Mail"},
+                                            {11, "Run Other Application"},
+                                            {12, "Start Other Vexa IVR Script"},
+                                            {13, "Check Condition"}};
+  for (int kind : toolboxKinds()) {
+    auto* button = new QToolButton(m_toolboxBar);
+    button->setObjectName(QStringLiteral("cmdModule"));
+    button->setProperty("Index", kind);
+    button->setToolTip(QLatin1String(tips.value(kind)));
+    button->setCheckable(true);
+    button->setIcon(kind == 0 ? QIcon(pointerPicture())
+                              : QIcon(frmImage::image(frmImage::iconNameForKind(kind))));
+    button->setFixedSize(TwipsWidget::toPixels(1005), TwipsWidget::toPixels(495));
+    setPicture(button, false);
+    connect(button, &QToolButton::clicked, this, [this, kind] { cmdModule_Click(kind); });
+    toolboxLayout->addWidget(button);
+    m_moduleButtons << button;
+  }
+  toolboxLayout->addStretch();
+
+  auto* central = new QWidget(this);
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(m_toolbarBar);
+  auto* row = new QHBoxLayout;
+  row->addWidget(m_toolboxBar);
+  row->addWidget(m_mdiArea, 1);
+  outer->addLayout(row, 1);
+  setCentralWidget(central);
+
+  connect(m_viewToolbar, &QAction::toggled, m_toolbarBar, &QWidget::setVisible);
+  connect(m_viewToolbox, &QAction::toggled, m_toolboxBar, &QWidget::setVisible);
+}
+
+void frmAppMain::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("sbStatusBar"));
+  for (int i = 0; i < 3; ++i) {
+    m_statusPanels[i] = new QLabel(bar);
+    m_statusPanels[i]->setObjectName(QStringLiteral("sbStatusBarPanel%1").arg(i + 1));
+    m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  }
+  bar->addWidget(m_statusPanels[0], 1);
+  bar->addPermanentWidget(m_statusPanels[1]);
+  bar->addPermanentWidget(m_statusPanels[2]);
+  connect(m_viewStatusBar, &QAction::toggled, bar, &QWidget::setVisible);
+  auto* clock = new QTimer(this);
+  connect(clock, &QTimer::timeout, this, &frmAppMain::updateDateAndTime);
+  clock->start(1000);
+  updateDateAndTime();
+}
+
+void frmAppMain::updateDateAndTime() {
+  const QDateTime now = QDateTime::currentDateTime();
+  m_statusPanels[1]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+  m_statusPanels[2]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
+
+void frmAppMain::setStatusCaption(const QString& caption) { m_statusPanels[0]->setText(caption); }
+
+// ---- settings --------------------------------------------------------------------
+
+void frmAppMain::loadWindowSettings() {
+  QSettings settings = windowSettings();
+  settings.beginGroup(QStringLiteral("Settings"));
+  const float left = readNumber(settings, "MainLeft", kDefaultPlace);
+  const float top = readNumber(settings, "MainTop", kDefaultPlace);
+  const float width = readNumber(settings, "MainWidth", kDefaultSize);
+  const float height = readNumber(settings, "MainHeight", kDefaultSize);
+  move(TwipsWidget::toPixels(left), TwipsWidget::toPixels(top));
+  resize(TwipsWidget::toPixels(width), TwipsWidget::toPixels(height));
+  m_viewToolbar->setChecked(readFlag(settings, "ShowToolBar", true));
+  m_viewStatusBar->setChecked(readFlag(settings, "ShowStatusBar", true));
+  m_viewToolbox->setChecked(readFlag(settings, "ShowToolBox", true));
+  m_toolboxBar->setVisible(m_viewToolbox->isChecked());
+  statusBar()->setVisible(m_viewStatusBar->isChecked());
+  m_toolbarBar->setVisible(m_viewToolbar->isChecked());
+}
+
+void frmAppMain::saveWindowSettings() {
+  QSettings settings = windowSettings();
+  settings.beginGroup(QStringLiteral("Settings"));
+  if (!isMinimized()) {
+    const auto twips = [](int pixels) {
+      return QString::number(float(pixels) * TwipsWidget::kTwipsPerPixel);
+    };
+    settings.setValue(QStringLiteral("MainLeft"), twips(x()));
+    settings.setValue(QStringLiteral("MainTop"), twips(y()));
+    settings.setValue(QStringLiteral("MainWidth"), twips(width()));
+    settings.setValue(QStringLiteral("MainHeight"), twips(height()));
+  }
+  settings.setValue(QStringLiteral("ShowToolBar"), flagText(m_viewToolbar->isChecked()));
+  settings.setValue(QStringLiteral("ShowStatusBar"), flagText(m_viewStatusBar->isChecked()));
+  settings.setValue(QStringLiteral("ShowToolBox"), flagText(m_viewToolbox->isChecked()));
+}
+
+// ---- start and end ---------------------------------------------------------------
+
+void frmAppMain::OpenWith(const QString& astrFileName) {
+  m_pathToOpen = astrFileName;
+  loadWindowSettings();
+  m_selectedModuleType = 0;
+  frmScriptViewer* canvas = NewScript();
+  if (auto* window = qobject_cast<QMdiSubWindow*>(canvas->parentWidget())) window->showMaximized();
+  if (lineconf::clsGeneral::IsFileExists(m_pathToOpen)) canvas->OpenScript(m_pathToOpen);
+  show();
+}
+
+void frmAppMain::closeEvent(QCloseEvent* event) {
+  // Each canvas may ask to save, and may cancel the exit.
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  saveWindowSettings();
+  if (m_helpViewer) m_helpViewer->close();
+  event->accept();
+}
+
+frmScriptViewer* frmAppMain::NewScript() {
+  ++m_newWindowCounter;
+  auto* canvas = new frmScriptViewer(this);
+  canvas->setWindowTitle(QStringLiteral("IVR Script ") + QString::number(m_newWindowCounter));
+  QMdiSubWindow* window = m_mdiArea->addSubWindow(canvas);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowIcon(programIcon());
+  canvas->show();
+  m_mdiArea->setActiveSubWindow(window);
+  return canvas;
+}
+
+// ---- toolbox and toolbar ---------------------------------------------------------
+
+void frmAppMain::ResetModuleButtons() {
+  for (QToolButton* button : m_moduleButtons) {
+    button->setChecked(false);
+    setPicture(button, false);
+  }
+}
+
+void frmAppMain::cmdModule_Click(int index) {
+  ResetModuleButtons();
+  m_selectedModuleType = index;
+  for (QToolButton* button : m_moduleButtons) {
+    if (button->property("Index").toInt() != index) continue;
+    button->setChecked(true);
+    setPicture(button, true);
+  }
+}
+
+void frmAppMain::cmdMain_Click(int index) {
+  switch (index) {
+    case 0:
+      NewScript();
+      break;
+    case 1:
+      fileOpen();
+      break;
+    case 2:
+      fileSave(false);
+      break;
+    case 3:
+      editDelete();
+      break;
+    case 4:
+      showPropertyDialog();
+      break;
+    case 5:
+      runScript();
+      break;
+    case 6:
+      close();
+      break;
+  }
+}
+
+// ---- commands --------------------------------------------------------------------
+
+frmScriptViewer* frmAppMain::activeCanvas() const {
+  QMdiSubWindow* window = m_mdiArea->currentSubWindow();
+  return window ? qobject_cast<frmScriptViewer*>(window->widget()) : nullptr;
+}
+
+// The active canvas, unless one of its dialogs is open: that dialog then
+// comes forward and the command does nothing.
+frmScriptViewer* frmAppMain::idleActiveCanvas() const {
+  frmScriptViewer* canvas = activeCanvas();
+  if (canvas && canvas->isEditing()) {
+    canvas->bringDialogForward();
+    return nullptr;
+  }
+  return canvas;
+}
+
+void frmAppMain::fileOpen() {
+  const QString ext = lineconf::clsGeneral::ScriptExtension();
+  m_commonDialog->DialogTitle = QStringLiteral("Open Quorvel IVR Script ");
+  m_commonDialog->CancelError = false;
+  m_commonDialog->Filter =
+      QStringLiteral("Quorvel IVR Script (*.") + ext + QStringLiteral(") |*.") + ext;
+  m_commonDialog->Flags = 528404;
+  m_commonDialog->FileName.clear();
+  m_commonDialog->ShowOpen(this);
+  if (m_commonDialog->FileName.isEmpty()) return;
+  NewScript()->OpenScript(m_commonDialog->FileName);
+}
+
+void frmAppMain::fileClose() {
+  if (idleActiveCanvas()) m_mdiArea->currentSubWindow()->close();
+}
+
+void frmAppMain::fileSave(bool saveAs) {
+  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->SaveScript(saveAs);
+}
+
+void frmAppMain::editProperty() {
+  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->ShowProperty();
+}
+
+void frmAppMain::editDelete() {
+  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->DeleteModule();
+}
+
+void frmAppMain::showPropertyDialog() {
+  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->ShowPropertyDialog();
+}
+
+void frmAppMain::runScript() {
+  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->RunScript();
+}
+
+void frmAppMain::showHelp() {
+  const QString page = lineconf::applicationFolder() + QStringLiteral("/help/qvc_d_designer.htm");
+  if (!QFileInfo(page).isFile()) {
+    DesignerServices::messages().show(
+        this, QMessageBox::NoIcon, windowTitle(),
+        QStringLiteral("The help page ") + page + QStringLiteral(" cannot be found."),
+        QMessageBox::Ok);
+    return;
+  }
+  if (!m_helpViewer) m_helpViewer = new HelpViewer(this);
+  m_helpViewer->showPage(page);
+}
+
+void frmAppMain::showAbout() {
+  frmSplash about(this);
+  about.ShowMe(true);
+}
+
+// Horizontal: the windows one above the other, each the area's full width;
+// vertical: side by side, each the area's full height.
+void frmAppMain::tile(Qt::Orientation orientation) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (!window->isMinimized()) windows << window;
+  if (windows.isEmpty()) return;
+  const QSize area = m_mdiArea->viewport()->size();
+  const int count = int(windows.size());
+  for (int i = 0; i < count; ++i) {
+    windows[i]->showNormal();
+    if (orientation == Qt::Horizontal)
+      windows[i]->setGeometry(0, i * area.height() / count, area.width(), area.height() / count);
+    else
+      windows[i]->setGeometry(i * area.width() / count, 0, area.width() / count, area.height());
+  }
+}
+
+// Minimized windows line up along the bottom of the area, left to right.
+void frmAppMain::arrangeIcons() {
+  int left = 0;
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+    if (!window->isMinimized()) continue;
+    window->move(left, m_mdiArea->viewport()->height() - window->height());
+    left += window->width();
+  }
+}
+
+void frmAppMain::fillWindowMenu() {
+  qDeleteAll(m_windowListActions);
+  m_windowListActions.clear();
+  const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+  if (!windows.isEmpty()) m_windowListActions << m_windowMenu->addSeparator();
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    QAction* item = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+        window->widget() ? window->widget()->windowTitle() : window->windowTitle()));
+    item->setCheckable(true);
+    item->setChecked(window == m_mdiArea->currentSubWindow());
+    connect(item, &QAction::triggered, this,
+            [this, window] { m_mdiArea->setActiveSubWindow(window); });
+    m_windowListActions << item;
+  }
+}
+
+// The popup menu's items reach the active canvas only.
+void frmAppMain::onSubWindowActivated(QMdiSubWindow* window) {
+  if (m_boundCanvas) m_boundCanvas->unbindPopupItems();
+  m_boundCanvas = window ? qobject_cast<frmScriptViewer*>(window->widget()) : nullptr;
+  if (m_boundCanvas) m_boundCanvas->bindPopupItems(m_waveFilesItem, m_propertyItem);
+}

@@ -1,0 +1,77 @@
+#include "modCommon.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include "DesignerServices.h"
+#include "PathResolver.h"
+#include "VexaModule.h"
+#include "clsModules.h"
+#include "flowcore/clsGeneral.h"
+#include "frmAppMain.h"
+#include "frmScriptViewer.h"
+#include "lineconf/clsGeneral.h"
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+  return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool isCommonModuleName(const QString& trimmedName) {
+  const QString common = flowcore::clsGeneral::COMMON_NAME();
+  return (QLatin1Char('[') + trimmedName + QLatin1Char(']')).compare(common, Qt::CaseInsensitive) ==
+         0;
+}
+
+}  // namespace
+
+void modCommon::critical(const QString& text) {
+  DesignerServices::messages().show(nullptr, QMessageBox::Critical, frmAppMain::programTitle(),
+                                    text, QMessageBox::Ok);
+}
+
+void modCommon::SetDialogIcon(QWidget* form) {
+  if (form) form->setWindowIcon(frmAppMain::programIcon());
+}
+
+bool modCommon::ValidateModuleName(const std::shared_ptr<flowcore::clsModules>& node,
+                                   const frmScriptViewer& canvas, const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty() || isCommonModuleName(trimmed)) {
+    critical(QStringLiteral("Invalid Name"));
+    return false;
+  }
+  for (int i = canvas.moduleLowerBound(); i <= canvas.moduleUpperBound(); ++i) {
+    VexaModule* box = canvas.cmVexaModule(i);
+    if (!box || !box->ModuleClass() || box->ModuleClass() == node) continue;
+    if (sameName(box->ModuleClass()->ModuleName(), name)) {
+      critical(QStringLiteral("Duplicate Name"));
+      return false;
+    }
+  }
+  return true;
+}
+
+void modCommon::PlayWaveFile(const QString& path) {
+  if (!lineconf::clsGeneral::IsFileExists(path)) {
+    critical(QStringLiteral("File Not Found "));
+    return;
+  }
+  if (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))) return;
+  QString error;
+  if (!DesignerServices::previews().playWaveFile(lineconf::PathResolver::resolve(path), &error))
+    critical(error);
+}
+
+bool modCommon::SpeakText(const QString& text) {
+  PromptPreview& preview = DesignerServices::previews();
+  if (preview.installedVoiceCount() < 1) {
+    critical(QStringLiteral("No TTS Voice Found"));
+    return false;
+  }
+  QString error;
+  if (preview.speakText(text, &error)) return true;
+  critical(error);
+  return false;
+}
