@@ -1,0 +1,20 @@
+#include "StepError.h"
+
+#include "FlowcoreError.h"
+
+int StepError::numberOf(const std::exception& error) {
+  if (const auto* step = dynamic_cast<const StepError*>(&error)) return step->number();
+  if (const auto* model = dynamic_cast<const flowcore::FlowcoreError*>(&error)) {
+    switch (model->kind()) {
+      case flowcore::FlowcoreError::Kind::MissingProperty:
+        return kNoSuchProperty;
+      case flowcore::FlowcoreError::Kind::Conversion:
+        return kTypeMismatch;
+      case flowcore::FlowcoreError::Kind::DuplicateKey:
+        return kKeyTaken;
+      default:
+        return kInvalidArgument;
+    }
+  }
+  return kInvalidArgument;
+}

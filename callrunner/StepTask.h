@@ -1,0 +1,110 @@
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <optional>
+#include <utility>
+
+// A lazily started coroutine that another coroutine awaits. A line's
+// interpreter step is written as a chain of these: where the step has to wait
+// (a prompt played to its end, a pause, a transfer's outcome) it suspends, and
+// only that line waits; the event loop and every other line go on.
+// Exceptions travel to the awaiting coroutine, as a plain call would pass them.
+template <typename T = void>
+class StepTask;
+
+namespace steptask_detail {
+
+struct PromiseBase {
+  std::coroutine_handle<> continuation;
+  std::exception_ptr error;
+
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <typename P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> done) noexcept {
+      auto next = done.promise().continuation;
+      return next ? next : std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void unhandled_exception() { error = std::current_exception(); }
+};
+
+}  // namespace steptask_detail
+
+template <typename T>
+class StepTask {
+ public:
+  struct promise_type : steptask_detail::PromiseBase {
+    std::optional<T> value;
+    StepTask get_return_object() {
+      return StepTask(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    void return_value(T v) { value = std::move(v); }
+  };
+
+  StepTask(StepTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  StepTask(const StepTask&) = delete;
+  ~StepTask() {
+    if (handle_) handle_.destroy();
+  }
+
+  bool await_ready() const noexcept { return false; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+    handle_.promise().continuation = awaiting;
+    return handle_;
+  }
+  T await_resume() {
+    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+    return std::move(*handle_.promise().value);
+  }
+
+ private:
+  explicit StepTask(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  std::coroutine_handle<promise_type> handle_;
+};
+
+template <>
+class StepTask<void> {
+ public:
+  struct promise_type : steptask_detail::PromiseBase {
+    StepTask get_return_object() {
+      return StepTask(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    void return_void() {}
+  };
+
+  StepTask(StepTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  StepTask(const StepTask&) = delete;
+  ~StepTask() {
+    if (handle_) handle_.destroy();
+  }
+
+  bool await_ready() const noexcept { return false; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+    handle_.promise().continuation = awaiting;
+    return handle_;
+  }
+  void await_resume() {
+    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+  }
+
+ private:
+  explicit StepTask(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  std::coroutine_handle<promise_type> handle_;
+};
+
+// The root of a step: starts at once, destroys itself when done, and hands
+// any escaping exception to nobody (the step bodies catch their own).
+struct DetachedStep {
+  struct promise_type {
+    DetachedStep get_return_object() { return {}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+};

@@ -1,0 +1,263 @@
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+#include "CallLogWriter.h"
+#include "FlowPath.h"
+#include "ModuleProperties.h"
+#include "PathResolver.h"
+#include "PlaceholderExpander.h"
+#include "StepError.h"
+#include "ValueConversion.h"
+#include "clsQueryClass.h"
+#include "clsTapi.h"
+
+using flowcore::clsGeneral;
+using P = ModuleProperties;
+
+namespace {
+
+QString conditionConnectionName() {
+  static std::atomic<quint64> counter{0};
+  return QStringLiteral("callrunner-condition-%1").arg(counter.fetch_add(1) + 1);
+}
+
+}  // namespace
+
+clsTapi::ActionOutcome clsTapi::follow(const flowcore::clsModules& node, const QString& link) {
+  return {ActionOutcome::Kind::Enter, GetNextModuleName(node, link)};
+}
+
+StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
+  setInputTimer(false);
+  const bool noModule = record_.strIvrsStatus.isEmpty();
+  std::shared_ptr<flowcore::clsModules> node;
+  int kind = flowcore::mtTerminate;
+  if (noModule) {
+    log(QStringLiteral("Process Module :: Null "));
+    FlowPath::beginEntry(record_.strCallFlow, FlowPath::noModuleEntry());
+  } else {
+    node = requireCurrentModule();
+    kind = node->ModuleType();
+    log(QStringLiteral("Process Module :: ") + node->ModuleName());
+    FlowPath::beginEntry(record_.strCallFlow, node->ModuleName());
+  }
+  log(QStringLiteral("Module Type :: ") + QString::number(kind));
+  if (noModule || kind == flowcore::mtTerminate) {
+    endCallAction();
+    co_return ActionOutcome{};
+  }
+  switch (kind) {
+    case flowcore::mtConnected:
+      co_return follow(*node, QStringLiteral("NextModule"));
+    case flowcore::mtPlayClass:
+      co_return co_await playAction(*node);
+    case flowcore::mtTimeout: {
+      const ActionOutcome next = follow(*node, QStringLiteral("NextModule"));
+      co_await PlayMessage(1);
+      co_return next;
+    }
+    case flowcore::mtDigitClass:
+      co_return digitMenuAction(*node);
+    case flowcore::mtNumberClass:
+      co_return numberInputAction(*node);
+    case flowcore::mtRecordClass:
+      co_return follow(*node, QStringLiteral("OnFinish"));
+    case flowcore::mtTransferClass:
+      co_await TransferCall(P::text(*node, QStringLiteral("DefaultExt")));
+      co_return ActionOutcome{ActionOutcome::Kind::ContinueHere, {}};
+    case flowcore::mtQueryClass:
+      co_return queryAction(*node);
+    case flowcore::mtEmailClass:
+      co_return emailAction(*node);
+    case flowcore::mtSendFax:
+      co_return faxAction(*node);
+    case flowcore::mtExecuteApp:
+      co_return runProgramAction(*node);
+    case flowcore::mtOpenScript:
+      co_return openScriptAction(*node);
+    case flowcore::mtCondition:
+      co_return conditionAction(*node);
+    default:
+      log(QStringLiteral("Unrecognized Call Flow"));
+      co_return ActionOutcome{ActionOutcome::Kind::Enter, clsGeneral::STATE_END()};
+  }
+}
+
+void clsTapi::endCallAction() {
+  log(QStringLiteral("Disconnect Call "));
+  if (call_) call_->disconnect();
+  writeStatus(QStringLiteral("Waiting for Call"));
+}
+
+StepTask<clsTapi::ActionOutcome> clsTapi::playAction(const flowcore::clsModules& node) {
+  const int replays = P::number(node, QStringLiteral("ReplayCount"));
+  const int pauseSeconds = P::number(node, QStringLiteral("PauseBetn"));
+  for (int i = 0; i < (replays > 1 ? replays : 1); ++i) {
+    co_await PlayMessage(0);
+    if (pauseSeconds > 0) co_await pause(pauseSeconds * 1000);
+  }
+  co_return follow(node, QStringLiteral("NextModule"));
+}
+
+clsTapi::ActionOutcome clsTapi::digitMenuAction(const flowcore::clsModules& node) {
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::digitMenuSuffix(record_.strDigitString));
+  if (record_.strDigitString.isEmpty()) return follow(node, QStringLiteral("OnTimeout"));
+  const QChar key = record_.strDigitString[0];
+  QString link;
+  if (key == u'*') link = QStringLiteral("OnStar");
+  else if (key == u'#') link = QStringLiteral("OnHash");
+  else if (key >= u'0' && key <= u'9') link = QStringLiteral("OnDigit") + key;
+  const QString target = link.isEmpty() ? QString() : GetNextModuleName(node, link);
+  if (target.isEmpty()) {
+    // No usable link: the menu stays, and the next tick times it out
+    // unless another key comes first.
+    record_.strDigitString.clear();
+    setInputTimer(true);
+    return {ActionOutcome::Kind::StopKeepTimer, {}};
+  }
+  return {ActionOutcome::Kind::Enter, target};
+}
+
+clsTapi::ActionOutcome clsTapi::numberInputAction(const flowcore::clsModules& node) {
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::numberInputSuffix(record_.strDigitString));
+  if (record_.strDigitString.size() >= record_.bytMinLength)
+    return follow(node, QStringLiteral("OnSuccess"));
+  return follow(node, QStringLiteral("OnTimeout"));
+}
+
+clsTapi::ActionOutcome clsTapi::queryAction(const flowcore::clsModules& node) {
+  const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node.getModule());
+  if (!query)
+    throw StepError(StepError::kNoSuchProperty,
+                    QStringLiteral("The module %1 cannot run a query").arg(node.ModuleName()));
+  PlaceholderExpander expander(currentScript_.get(), record_.strClAppPath);
+  const QString written = query->QueryString();
+  query->setRTQueryString(expander.ReplacePlaceholders(written));
+  log(query->RTQueryString());
+  // Values from placeholders are bound, so they never change the statement.
+  const auto statement = expander.expandStatement(written);
+  if (!query->ExecuteRequest(statement.text, statement.values))
+    return follow(node, QStringLiteral("OnFail"));
+  return follow(node, query->RecordFound() ? QStringLiteral("OnSuccess")
+                                           : QStringLiteral("OnNoRecord"));
+}
+
+clsTapi::ActionOutcome clsTapi::emailAction(const flowcore::clsModules& node) {
+  // Sending waits for the e-mail library; until it is wired in the module
+  // takes its failure link.
+  log(QStringLiteral("Unable to send mail :: <<Error>> :: 0 :: E-mail sending is not available"));
+  return follow(node, QStringLiteral("OnFail"));
+}
+
+clsTapi::ActionOutcome clsTapi::faxAction(const flowcore::clsModules& node) {
+  const QString number = P::text(node, QStringLiteral("FaxNumber"));
+  const QString file = P::text(node, QStringLiteral("FileName"));
+  log(QStringLiteral("Sending Fax :: File Name : ") + file + QStringLiteral(" : Fan Number : ") +
+      number);
+  // Faxes are not sent by this server: the module takes its failure link.
+  return follow(node, QStringLiteral("OnFail"));
+}
+
+clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& node) {
+  const QString file = expand(P::text(node, QStringLiteral("FileName")));
+  const QString commandLine = expand(P::text(node, QStringLiteral("CommandLine")));
+  log(QStringLiteral("Run Application :: strAppName \r\nCommand Line :: ") + commandLine);
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::runProgramSuffix(file, commandLine));
+  // An argument list, never a shell: no text of the call can add commands.
+  const QString program = lineconf::PathResolver::resolve(file, record_.strClAppPath);
+  const bool started = !file.trimmed().isEmpty() &&
+                       QProcess::startDetached(program, QProcess::splitCommand(commandLine),
+                                               record_.strClAppPath);
+  if (!started) {
+    log(QStringLiteral("Run Application :: Could not start ") + file);
+    return follow(node, QStringLiteral("OnFail"));
+  }
+  return follow(node, QStringLiteral("OnSuccess"));
+}
+
+clsTapi::ActionOutcome clsTapi::openScriptAction(const flowcore::clsModules& node) {
+  const QString target = GetNextModuleName(node, QStringLiteral("ScriptName"));
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::openScriptSuffix(target));
+  log(QStringLiteral("New Script :: ") + target);
+  SelectScript(target);
+  if (!currentScript_)
+    throw StepError(StepError::kObjectNotSet,
+                    QStringLiteral("The script set holds no script \"%1\"").arg(target));
+  return {ActionOutcome::Kind::ContinueHere, {}};
+}
+
+clsTapi::ActionOutcome clsTapi::conditionAction(const flowcore::clsModules& node) {
+  bool result = false;
+  QString error;
+  try {
+    PlaceholderExpander expander(currentScript_.get(), record_.strClAppPath);
+    const QString written = P::text(node, QStringLiteral("Condition"));
+    log(expander.ReplacePlaceholders(written));
+    const auto statement = expander.expandStatement(written);
+    const QString name = conditionConnectionName();
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      database.setDatabaseName(CallLogWriter::databasePath(record_.strClAppPath));
+      database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+      if (!database.open()) {
+        error = database.lastError().text();
+      } else {
+        // One statement only: the text is prepared, never run as a script.
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("Select ") + statement.text)) {
+          error = query.lastError().text();
+        } else {
+          for (const QVariant& value : statement.values) query.addBindValue(value);
+          if (!query.exec())
+            error = query.lastError().text();
+          else if (query.next() && !query.value(0).isNull())
+            result = flowcore::ValueConversion::toBoolean(query.value(0));
+        }
+      }
+      database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  } catch (const std::exception& failure) {
+    error = StepError::textOf(failure);
+  }
+  if (result) return follow(node, QStringLiteral("OnSuccess"));
+  if (!error.isEmpty())
+    log(QStringLiteral("Process Condition :: Error : %1 : %2").arg(StepError::kInvalidArgument).arg(error));
+  return follow(node, QStringLiteral("OnFail"));
+}
+
+StepTask<void> clsTapi::TransferCall(QString extension) {
+  log(QStringLiteral("Transfer Call :: Extension : ") + extension);
+  // The one point inside a step where waiting events are handled.
+  co_await yieldToEvents();
+  const QString target = expand(extension);
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::transferSuffix(target));
+  QString error;
+  transferOutcome_.reset();
+  bool succeeded = false;
+  if (call_ && call_->blindTransfer(target, &error)) {
+    if (!transferOutcome_) co_await LineWait{this};
+    succeeded = transferOutcome_.value_or(false);
+    error = transferError_;
+  } else if (!call_) {
+    error = QStringLiteral("The line has no call");
+  }
+  if (succeeded) {
+    record_.strDigitString.clear();
+    record_.strIvrsStatus.clear();
+    co_return;
+  }
+  log(QStringLiteral("<<Error>> :: Transfer Call :: Error :: %1 : %2")
+          .arg(StepError::kInvalidArgument)
+          .arg(error));
+  if (call_ && call_->state() != telephony::TelephonyCall::State::Disconnected) {
+    co_await pause(3000);
+    writeStatus(QStringLiteral("Error while tranferring call ..."));
+  }
+  record_.strDigitString.clear();
+  record_.strIvrsStatus.clear();
+}

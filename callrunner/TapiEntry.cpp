@@ -1,0 +1,140 @@
+#include "ModuleProperties.h"
+#include "StepError.h"
+#include "clsTapi.h"
+
+using flowcore::clsGeneral;
+using P = ModuleProperties;
+
+StepTask<bool> clsTapi::GotoModule(QString name) {
+  record_.blnDigitTimerEnabled = false;
+  setInputTimer(false);
+  recordTimer_.stop();
+  if (name == clsGeneral::STATE_END()) {
+    const auto end = currentScript_ ? currentScript_->Item(name) : nullptr;
+    if (!end || end->ModuleType() != flowcore::mtTerminate) name.clear();
+  }
+  if (name.trimmed().isEmpty()) {
+    record_.strIvrsStatus.clear();
+    co_return true;
+  }
+  if (const auto leaving = currentModule()) {
+    const auto kind = leaving->ModuleType();
+    if (kind == flowcore::mtDigitClass || kind == flowcore::mtNumberClass)
+      P::set(*leaving, QStringLiteral("DigitBuffer"), record_.strDigitString);
+  }
+  if (!currentScript_)
+    throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
+  const auto node = currentScript_->Item(name);
+  if (!node)
+    throw StepError(StepError::kInvalidArgument,
+                    QStringLiteral("The script has no module \"%1\"").arg(name));
+  record_.bytMaxLength = 0;
+  record_.bytMinLength = 0;
+  writeStatus(node->ModuleName());
+  record_.strDigitString.clear();
+  record_.intTimerIntervalCounter = 0;
+  record_.blnPlayBeep = false;
+  setInputTimer(false);
+  record_.strIvrsStatus = node->ModuleName();
+  record_.strTerminatingDigit.clear();
+
+  switch (node->ModuleType()) {
+    case flowcore::mtNumberClass:
+      enterNumberInput(*node);
+      co_await PlayMessage(1);
+      co_return false;
+    case flowcore::mtDigitClass:
+      enterDigitMenu(*node);
+      co_await PlayMessage(1);
+      co_return false;
+    case flowcore::mtRecordClass:
+      record_.intRecordTime = static_cast<qint16>(P::number(*node, QStringLiteral("RecordLen")));
+      log(node->ModuleName() + QStringLiteral(" :: Recording "));
+      co_await PlayMessage(0);
+      if (P::flag(*node, QStringLiteral("PlayBeep")))
+        co_await PlayPromptFile(record_.strBeepFileName, 0);
+      StartRecording();
+      // A recording that could not start moves on at once.
+      co_return !record_.blnRecord;
+    case flowcore::mtTimeout:
+    case flowcore::mtTransferClass:
+      log(node->ModuleName());
+      co_await PlayMessage(0);
+      co_return true;
+    case flowcore::mtTerminate:
+      log(node->ModuleName());
+      co_await PlayMessage(0);
+      // Returns once everything queued on the voice has been spoken.
+      co_await PlayText(QString(), 0);
+      co_return true;
+    case flowcore::mtPlayClass:
+    case flowcore::mtQueryClass:
+    case flowcore::mtEmailClass:
+    case flowcore::mtSendFax:
+    case flowcore::mtExecuteApp:
+    case flowcore::mtOpenScript:
+    case flowcore::mtCondition:
+      log(node->ModuleName());
+      co_return true;
+    default:
+      co_return false;
+  }
+}
+
+void clsTapi::enterNumberInput(const flowcore::clsModules& node) {
+  record_.bytMaxLength = static_cast<quint8>(P::number(node, QStringLiteral("MaxLength")));
+  record_.bytMinLength = static_cast<quint8>(P::number(node, QStringLiteral("MinLength")));
+  record_.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
+  record_.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
+  record_.blnDigitTimerEnabled = true;
+  record_.strDigitString = expand(P::text(node, QStringLiteral("PreDefBuffer")));
+  log(node.ModuleName() + QStringLiteral(" :: Length %1-%2 :  : Timeout %3")
+                              .arg(record_.bytMinLength)
+                              .arg(record_.bytMaxLength)
+                              .arg(record_.lngTimeoutInterval));
+}
+
+void clsTapi::enterDigitMenu(const flowcore::clsModules& node) {
+  record_.bytMaxLength = 1;
+  record_.bytMinLength = 1;
+  record_.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
+  record_.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
+  record_.blnDigitTimerEnabled = true;
+  log(node.ModuleName() + QStringLiteral(" :: Timeout %1").arg(record_.lngTimeoutInterval));
+}
+
+QString clsTapi::GetNextModuleName(const flowcore::clsModules& node, const QString& property) {
+  try {
+    const QString value = P::text(node, property);
+    if (node.ModuleType() == flowcore::mtOpenScript) {
+      log(QStringLiteral("Goto Next Script"));
+      return value;
+    }
+    if (value.trimmed().isEmpty()) return value;
+    const auto target = currentScript_ ? currentScript_->Item(value) : nullptr;
+    if (!target) return QString();
+    log(QStringLiteral("Next Module :: ") + target->ModuleName());
+    return target->ModuleName();
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+StepTask<void> clsTapi::PlayMessage(int flags) {
+  const auto node = requireCurrentModule();
+  if (P::flag(*node, QStringLiteral("isTextMsg"))) {
+    const QString text = P::text(*node, QStringLiteral("TextToPlay"));
+    if (text.isEmpty()) co_return;
+    const QString spoken = expand(text);
+    log(QStringLiteral("Play Message :: ") + spoken);
+    co_await PlayText(spoken, flags);
+    co_return;
+  }
+  QString file = P::text(*node, QStringLiteral("FileName"));
+  if (file.isEmpty()) co_return;
+  file = file.toLower().replace(QStringLiteral("@apppath[]"), record_.strClAppPath);
+  // Prompt expressions ("@..." number and date speaking) are played by the
+  // speaking library once it is wired in; until then they play as files.
+  log(QStringLiteral("Play File :: ") + file);
+  co_await PlayPromptFile(file, flags);
+}

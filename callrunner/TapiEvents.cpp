@@ -1,0 +1,263 @@
+#include "CallLogWriter.h"
+#include "CallerIdText.h"
+#include "StepError.h"
+#include "TelephonyAddress.h"
+#include "Voice.h"
+#include "clsQueryClass.h"
+#include "clsTapi.h"
+
+using telephony::TelephonyCall;
+
+namespace {
+
+const QString kDashes = QString(33, u'-');
+constexpr int kAddressEvent = 2;
+constexpr int kDigitEvent = 32768;
+
+}  // namespace
+
+void clsTapi::connectLine() {
+  connect(address_, &telephony::TelephonyAddress::callNotification, this,
+          [this](TelephonyCall* call) {
+            if (releasing_) return;
+            // Taken at once: the call's own signals must be connected
+            // before the line emits anything further for it.
+            OnCallNotificationEvent(call);
+          });
+  connect(address_, &telephony::TelephonyAddress::ringing, this, [this] {
+    if (!releasing_) deliver([this] { OnAddressEvent(); });
+  });
+}
+
+void clsTapi::deliver(std::function<void()> event) {
+  if (stepActive_) {
+    queuedEvents_.push_back(std::move(event));
+    return;
+  }
+  event();
+}
+
+void clsTapi::drainQueuedEvents() {
+  while (!stepActive_ && !queuedEvents_.empty()) {
+    auto event = std::move(queuedEvents_.front());
+    queuedEvents_.pop_front();
+    event();
+  }
+}
+
+void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
+  log(QStringLiteral("<<Error>> Tapi Event :: %1 :: Error :: %2 : %3")
+          .arg(eventKind)
+          .arg(StepError::numberOf(error))
+          .arg(StepError::textOf(error)));
+}
+
+void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
+  writeStatus(QStringLiteral("Incoming Call ") + nowText());
+  log(QStringLiteral("Tapi Event :: Call Notification "));
+  releaseCall();
+  call_ = call;
+  callConnections_ = {
+      connect(call, &TelephonyCall::stateChanged, this,
+              [this](TelephonyCall::State state, int cause) {
+                if (releasing_) return;
+                // The end of the call drops a step that waits on it.
+                if (state == TelephonyCall::State::Disconnected && stepActive_) cancelStep();
+                deliver([this, state, cause] { OnCallStateEvent(state, cause); });
+              }),
+      connect(call, &TelephonyCall::digitReceived, this,
+              [this](QChar key) {
+                if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
+              }),
+      connect(call, &TelephonyCall::transferFinished, this,
+              [this](bool succeeded, int sipCode, const QString& reason) {
+                transferOutcome_ = succeeded;
+                transferError_ = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
+                resumeStep();
+              }),
+  };
+  // The previous call's values never reach this call's row.
+  record_.resetCallFields();
+  if (call->isOwner()) {
+    createVoice();
+  } else {
+    log(QStringLiteral("Call notification :: Monitor Mode"));
+  }
+}
+
+void clsTapi::OnAddressEvent() {
+  try {
+    log(QStringLiteral("Tapi Event :: Address "));
+    log(QStringLiteral("Ring Count :: ") + QString::number(record_.intcountRings));
+    ++record_.intcountRings;
+    if (settings_.Rings != record_.intcountRings) return;
+    answerCall();
+  } catch (const std::exception& error) {
+    dispatcherError(kAddressEvent, error);
+  }
+}
+
+void clsTapi::answerCall() {
+  if (!call_) throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no call"));
+  call_->detectDigits();
+  record_.strCallFlow.clear();
+  record_.strRecordedFileName.clear();
+  record_.DtCallTime = QDateTime::currentDateTime();
+  record_.DtCallTime.setTime(QTime(record_.DtCallTime.time().hour(),
+                                   record_.DtCallTime.time().minute(),
+                                   record_.DtCallTime.time().second()));
+  record_.strCallerID.clear();
+  createVoice();
+  log(QStringLiteral("Answering Call "));
+  if (const auto caller = call_->callerId()) {
+    record_.strCallerID = CallerIdText::format(*caller);
+    logGlobally(QStringLiteral("Incoming call :: Caller Id : ") + record_.strCallerID);
+  } else {
+    logGlobally(QStringLiteral("Incoming call :: Error : %1 : The caller sent no number")
+                    .arg(StepError::kInvalidArgument));
+  }
+  QString error;
+  if (!call_->answer(&error)) {
+    logGlobally(QStringLiteral("Incoming call :: Error : %1 : %2")
+                    .arg(StepError::kObjectNotCreated)
+                    .arg(error));
+    record_.strIvrsStatus.clear();
+    launch(endWithoutCallStep());
+    return;
+  }
+  // The call's media session is its audio output from now on.
+  voice_->setOutput(call_->playout());
+  applyVoiceSettings();
+  writeStatus(QStringLiteral("Call Connected ...."));
+  logGlobally(QStringLiteral("Call Connected"));
+}
+
+void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
+  switch (state) {
+    case TelephonyCall::State::Idle:
+      log(QStringLiteral("Tapi Event :: State : IDLE"));
+      onCallHubIdle();
+      break;
+    case TelephonyCall::State::InProgress:
+      log(QStringLiteral("Tapi Event :: State : In Progress"));
+      break;
+    case TelephonyCall::State::Connected:
+      onConnected();
+      break;
+    case TelephonyCall::State::Disconnected:
+      onDisconnected(cause);
+      break;
+    case TelephonyCall::State::Offering:
+      log(QStringLiteral("Tapi Event :: State : Offering"));
+      record_.intcountRings = 0;
+      break;
+  }
+}
+
+void clsTapi::onConnected() {
+  log(kDashes + QStringLiteral("\r\nTapi Event :: State : Connected "));
+  record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
+  record_.strDigitString.clear();
+  log(QStringLiteral("Script Name :: ") + record_.strScriptFile);
+  launch(connectedStep());
+}
+
+void clsTapi::onDisconnected(int cause) {
+  log(QStringLiteral("Save Call Info"));
+  QString error;
+  if (!CallLogWriter::SaveCallInfo(record_, &error))
+    logGlobally(QStringLiteral("Callrunner:ModData:SaveCallInfo: <<Error>> : %1 : %2")
+                    .arg(StepError::kInvalidArgument)
+                    .arg(error));
+  log(QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1\r\n").arg(cause) + kDashes);
+  writeStatus(QStringLiteral("Call Diconnected .... "));
+  record_.intcountRings = 0;
+  writeStatus(QStringLiteral("Waiting for Call .... "));
+  setInputTimer(false);
+  StopRecording();
+  record_.strIvrsStatus.clear();
+  record_.strDigitString.clear();
+  clearCallResults();
+  delete voice_.data();
+  record_.sMessageStatus = 0;
+}
+
+void clsTapi::onCallHubIdle() {
+  logGlobally(QStringLiteral("Tapi Event :: CallHub"));
+  logGlobally(QStringLiteral("Tapi Event :: CallHub : Call IDLE"));
+  writeStatus(QStringLiteral("Call Diconnected .... "));
+  writeStatus(QStringLiteral("Waiting for Call .... "));
+  // The call object is deleted after Idle.
+  releaseCall();
+}
+
+void clsTapi::releaseCall() {
+  for (const auto& connection : callConnections_) disconnect(connection);
+  callConnections_.clear();
+  call_.clear();
+}
+
+void clsTapi::clearCallResults() {
+  // Digits and query results belong to one call; the next call starts clean.
+  if (!scriptSet_) return;
+  for (const auto& script : *scriptSet_) {
+    for (const auto& node : *script) {
+      const auto module = node->getModule();
+      if (!module) continue;
+      if (auto* digits = module->Properties().find(u"DigitBuffer")) digits->setValue(QString());
+      if (std::dynamic_pointer_cast<flowcore::clsQueryClass>(module)) {
+        // A fresh query object with the same settings drops the old result.
+        QList<QVariant> values;
+        for (const auto& property : module->Properties()) values.append(property.Value());
+        node->initClass(flowcore::mtQueryClass);
+        auto& fresh = node->getModule()->Properties();
+        for (int i = 0; i < values.size() && i < fresh.Count(); ++i)
+          fresh.Item(i + 1).setValue(values[i]);
+      }
+    }
+  }
+}
+
+void clsTapi::OnDigitEvent(QChar key) {
+  try {
+    handleDigit(key);
+  } catch (const std::exception& error) {
+    dispatcherError(kDigitEvent, error);
+  }
+}
+
+void clsTapi::handleDigit(QChar key) {
+  log(QStringLiteral("Tapi Event :: Degit Receive : ") + key);
+  const auto node = requireCurrentModule();
+  const auto kind = node->ModuleType();
+  if (kind == flowcore::mtRecordClass) {
+    const auto* stop = node->getModule()->Properties().find(u"StopOnDigit");
+    if (stop && flowcore::ValueConversion::toBoolean(stop->Value())) {
+      StopRecording();
+      launch(digitStep());
+    }
+    return;
+  }
+  const bool isDigit = key >= u'0' && key <= u'9';
+  if (!isDigit && kind != flowcore::mtDigitClass) return;
+  record_.strDigitString += key;
+  if (record_.bytMaxLength == 0) {
+    record_.strDigitString.clear();
+    return;
+  }
+  if (record_.strDigitString.size() == 1) {
+    record_.blnPlayBeep = false;
+    record_.intTimerIntervalCounter = inputTimer_.interval();
+    stopSpeech();
+  }
+  if (record_.strDigitString.size() >= record_.bytMaxLength) {
+    record_.strDigitString.truncate(record_.bytMaxLength);
+    if (record_.strDigitString.size() < record_.bytMinLength) record_.strDigitString.clear();
+    log(QStringLiteral("getNumber ") + record_.strDigitString);
+    setInputTimer(false);
+    record_.intTimerIntervalCounter = 0;
+    record_.lngTimeoutInterval = 0;
+    stopSpeech();
+    launch(digitStep());
+  }
+}

@@ -1,0 +1,88 @@
+#include <QFileInfo>
+
+#include "PathResolver.h"
+#include "StepError.h"
+#include "TelephonyCall.h"
+#include "Voice.h"
+#include "clsTapi.h"
+
+void clsTapi::createVoice() {
+  delete voice_.data();
+  voice_ = new speech::Voice(this);
+  connect(voice_, &speech::Voice::StartStream, this,
+          [this](int number, qint64) { onStartStream(number); });
+  connect(voice_, &speech::Voice::EndStream, this,
+          [this](int number, qint64) { onEndStream(number); });
+  if (call_ && call_->playout()) voice_->setOutput(call_->playout());
+}
+
+void clsTapi::applyVoiceSettings() {
+  voice_->setRate(settings_.Rate);
+  voice_->setVolume(settings_.Volume);
+  const speech::VoiceCatalog voices = voice_->GetVoices();
+  if (settings_.Voice >= 0 && settings_.Voice < voices.Count())
+    voice_->setVoice(voices.Item(settings_.Voice));
+  else if (!voices.isEmpty())
+    voice_->setVoice(voices.Item(0));
+}
+
+StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
+  if (!voice_) {
+    logGlobally(QStringLiteral("In playttsThe line has no voice %1").arg(StepError::kObjectNotSet));
+    co_return;
+  }
+  if (voice_->GetVoices().isEmpty()) co_return;
+  applyVoiceSettings();
+  const int stream = voice_->Speak(text, flags);
+  if (stream == 0) {
+    if (!voice_->errorString().isEmpty())
+      logGlobally(QStringLiteral("In playtts") + voice_->errorString() + QStringLiteral(" %1")
+                                                                        .arg(StepError::kObjectNotCreated));
+    co_return;
+  }
+  if (flags == 0) co_await waitForStream(stream);
+}
+
+StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
+  if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
+  const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
+  if (!QFileInfo(file).isFile()) co_return;
+  if (!voice_) {
+    logGlobally(QStringLiteral("In playbyttsThe line has no voice %1").arg(StepError::kObjectNotSet));
+    co_return;
+  }
+  voice_->setVolume(settings_.Volume);
+  const int stream = voice_->SpeakStream(file, flags);
+  if (stream == 0) {
+    logGlobally(QStringLiteral("In playbytts") + voice_->errorString() +
+                QStringLiteral(" %1").arg(StepError::kInvalidArgument));
+    co_return;
+  }
+  if (flags == 0) co_await waitForStream(stream);
+}
+
+void clsTapi::stopSpeech() {
+  if (voice_) voice_->Speak(QString(), speech::Voice::SVSFPurgeBeforeSpeak);
+}
+
+clsTapi::LineWait clsTapi::waitForStream(int streamNumber) {
+  awaitedStream_ = streamNumber;
+  return LineWait{this};
+}
+
+clsTapi::LineWait clsTapi::pause(int milliseconds) {
+  pauseTimer_.start(milliseconds);
+  return LineWait{this};
+}
+
+clsTapi::LineWait clsTapi::yieldToEvents() {
+  pauseTimer_.start(0);
+  return LineWait{this};
+}
+
+void clsTapi::onStartStream(int) { record_.sMessageStatus = 1; }
+
+void clsTapi::onEndStream(int streamNumber) {
+  record_.sMessageStatus = 0;
+  if (suspended_ && awaitedStream_ != 0 && streamNumber >= awaitedStream_) resumeStep();
+}

@@ -1,0 +1,101 @@
+#include "FlowPath.h"
+#include "InputTimerRule.h"
+#include "ModuleProperties.h"
+#include "StepError.h"
+#include "clsTapi.h"
+
+void clsTapi::setInputTimer(bool on) {
+  if (!on) {
+    inputTimer_.stop();
+  } else if (!inputTimer_.isActive()) {
+    inputTimer_.start();
+  }
+}
+
+void clsTapi::onInputTick() {
+  if (inputTickQueued_) return;  // ticks that pile up behind a step count once
+  inputTickQueued_ = true;
+  deliver([this] {
+    inputTickQueued_ = false;
+    if (inputTimer_.isActive()) launch(inputTickStep());
+  });
+}
+
+StepTask<void> clsTapi::inputTickStep() {
+  try {
+    switch (InputTimerRule::decide(record_)) {
+      case InputTimerRule::Tick::RestartWhileSpeaking:
+        record_.intTimerIntervalCounter = 0;
+        break;
+      case InputTimerRule::Tick::PlayBeep:
+        record_.blnPlayBeep = false;
+        co_await PlayPromptFile(record_.strBeepFileName, 0);
+        log(QStringLiteral("IVR Timer :: Play Beep ") + record_.strBeepFileName);
+        record_.intTimerIntervalCounter = 0;
+        break;
+      case InputTimerRule::Tick::TimeOut:
+        setInputTimer(false);
+        record_.intTimerIntervalCounter = 0;
+        record_.lngTimeoutInterval = 0;
+        stopSpeech();
+        log(QStringLiteral("IVR Timer :: Timeout "));
+        co_await runStep();
+        break;
+      case InputTimerRule::Tick::CountOn:
+        break;
+    }
+    record_.intTimerIntervalCounter += InputTimerRule::kIntervalMs;
+  } catch (const StepCancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    setInputTimer(false);
+    log(QStringLiteral("<<Error>> :: IVR Timer :: Error :: %1 : %2")
+            .arg(StepError::numberOf(error))
+            .arg(StepError::textOf(error)));
+  }
+}
+
+void clsTapi::onRecordTick() {
+  if (!record_.blnRecord) return;
+  record_.lngTimerCounter += InputTimerRule::kRecordIntervalMs;
+  // The recording has lasted its length less one second.
+  if (record_.lngTimerCounter < (record_.intRecordTime - 1) * 1000) return;
+  if (recordTickQueued_) return;
+  recordTickQueued_ = true;
+  deliver([this] {
+    recordTickQueued_ = false;
+    if (record_.blnRecord) launch(recordTimeOverStep());
+  });
+}
+
+StepTask<void> clsTapi::recordTimeOverStep() {
+  try {
+    recordTimer_.stop();
+    log(QStringLiteral("Record Timer :: Time over"));
+    StopRecording();
+    co_await runStep();
+  } catch (const StepCancelled&) {
+    throw;
+  } catch (const std::exception& error) {
+    log(QStringLiteral("<<Error>> :: Record Timer :: Error :: %1 : %2")
+            .arg(StepError::numberOf(error))
+            .arg(StepError::textOf(error)));
+  }
+}
+
+void clsTapi::StartRecording() {
+  // Recording is done by the recording library once it is wired in; until
+  // then the module moves on to its finish link.
+  logGlobally(QStringLiteral("Unable to Start Recording "));
+  record_.blnRecord = false;
+}
+
+void clsTapi::StopRecording() {
+  if (!record_.blnRecord) return;
+  log(QStringLiteral("Stop Recording"));
+  record_.blnRecord = false;
+  recordTimer_.stop();
+  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::recordedSuffix(record_.strRecordedFileName));
+  if (const auto node = currentModule())
+    ModuleProperties::set(*node, QStringLiteral("RecordFileName"), record_.strRecordedFileName);
+}

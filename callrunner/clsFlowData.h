@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// The line's per-call record: what the interpreter, the event handlers and
+// the call-log row share about the call in hand.
+struct clsFlowData {
+  qint16 intcountRings = 0;
+  bool blnPlayBeep = false;
+  QString strScriptFile;
+  QString strCurrScript;
+  bool blnDigitTimerEnabled = false;
+  QString strCallerID;
+  qint16 intRowNo = 0;
+  qint16 intRecordTime = 0;
+  QString strClAppPath;
+  QDateTime DtCallTime;
+  qint32 lngMediaType = 0;
+  qint32 lngMediaFormat = 0;
+  quint8 bytMaxLength = 0;
+  quint8 bytMinLength = 0;
+  qint32 intTimerIntervalCounter = 0;
+  qint32 lngTimeoutInterval = 0;
+  qint32 sMessageStatus = 0;
+  QString strIvrsStatus;
+  QString strDigitString;
+  QString strBeepFileName;
+  bool blnRecord = false;
+  QString strRecordedFileName;
+  qint32 lngTimerCounter = 0;
+  qint32 lngTimeElapsed = 0;
+  QString strCallFlow;
+  QString strTerminatingDigit;
+
+  // Clears what belongs to one call, so an unanswered call's row never
+  // carries the previous caller's values.
+  void resetCallFields() {
+    strCallerID.clear();
+    DtCallTime = QDateTime();
+    strCallFlow.clear();
+    strRecordedFileName.clear();
+    strDigitString.clear();
+    strIvrsStatus.clear();
+    bytMaxLength = 0;
+    bytMinLength = 0;
+    intTimerIntervalCounter = 0;
+    lngTimeoutInterval = 0;
+    blnPlayBeep = false;
+    blnDigitTimerEnabled = false;
+    sMessageStatus = 0;
+  }
+};

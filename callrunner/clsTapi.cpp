@@ -1,0 +1,143 @@
+#include "clsTapi.h"
+
+#include <QLocale>
+
+#include "InputTimerRule.h"
+#include "StepError.h"
+#include "TelephonyAddress.h"
+#include "TelephonyService.h"
+#include "Voice.h"
+
+namespace {
+
+bool isReservedAddressName(const QString& name) {
+  return name == QLatin1String("IPCONF LINE") || name == QLatin1String("H323 Line");
+}
+
+}  // namespace
+
+clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std::move(grid)) {
+  record_.intcountRings = 0;
+  inputTimer_.setInterval(InputTimerRule::kIntervalMs);
+  recordTimer_.setInterval(InputTimerRule::kRecordIntervalMs);
+  pauseTimer_.setSingleShot(true);
+  connect(&inputTimer_, &QTimer::timeout, this, &clsTapi::onInputTick);
+  connect(&recordTimer_, &QTimer::timeout, this, &clsTapi::onRecordTick);
+  connect(&pauseTimer_, &QTimer::timeout, this, &clsTapi::resumeStep);
+}
+
+clsTapi::~clsTapi() {
+  releasing_ = true;
+  queuedEvents_.clear();
+  cancelStep();
+  delete voice_.data();
+}
+
+QString clsTapi::nowText() {
+  const QLocale locale = QLocale::system();
+  const QDateTime now = QDateTime::currentDateTime();
+  return locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+         locale.toString(now.time(), QLocale::LongFormat);
+}
+
+void clsTapi::writeCell(int column, const QString& text) {
+  if (grid_) grid_(record_.intRowNo, column, text);
+}
+
+void clsTapi::log(const QString& text) { log_.setLog(text); }
+
+void clsTapi::logGlobally(const QString& text) { lineconf::clsLog::instance().setLog(text); }
+
+void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAppPt,
+                       const QString& strScriptName) {
+  if (!strScriptName.isEmpty()) record_.strScriptFile = strScriptName;
+  record_.strClAppPath = sClAppPt;
+  record_.strBeepFileName = sClAppPt + QStringLiteral("\\greeting\\beep.wav");
+  record_.intRowNo = static_cast<qint16>(iRowNo);
+  addressName_ = sAddress;
+
+  tapi_ = new telephony::TelephonyService(this);
+  QString error;
+  if (!tapi_->initialize(sClAppPt, &error)) {
+    // A failed start is logged and shown in the line's row; nothing else.
+    log(QStringLiteral("<<Error>> Init Tapi :: Error :: %1 : %2")
+            .arg(StepError::kObjectNotCreated)
+            .arg(error));
+    writeCell(0, QString::number(iRowNo));
+    writeCell(1, sAddress);
+    writeStatus(QStringLiteral("Error In Initializing TAPI Lines .... "));
+    return;
+  }
+  log(QStringLiteral("Tapi Initialised"));
+  for (telephony::TelephonyAddress* candidate : tapi_->addresses()) {
+    if (candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
+        !isReservedAddressName(candidate->name()) && candidate->name() == sAddress) {
+      address_ = candidate;
+      break;
+    }
+  }
+  if (!address_) {
+    logGlobally(QStringLiteral("Invalid Address ::") + sAddress);
+    writeCell(0, QString::number(iRowNo));
+    writeCell(1, sAddress);
+    writeStatus(QStringLiteral("Device not found"));
+    return;
+  }
+  log(QStringLiteral("Address :: ") + address_->name());
+  writeCell(0, QString::number(iRowNo));
+  writeCell(1, address_->name());
+  connectLine();
+  if (!RegisterNotification1()) return;
+  log(QStringLiteral("Token Number :: ") + QString::number(token_));
+  LoadScriptFile();
+}
+
+bool clsTapi::RegisterNotification1() {
+  log(QStringLiteral("Event Filter :: 98367"));
+  if (token_ != 0) UnRegisterCallNotifications1();
+  QString error;
+  const int token = tapi_->registerCallNotifications(address_, &error);
+  if (token == 0) {
+    log(QStringLiteral("<<Error>> Register Tapi :: Error :: %1 : %2")
+            .arg(StepError::kInvalidArgument)
+            .arg(error));
+    writeStatus(QStringLiteral("Error In Initializing Device .... "));
+    return false;
+  }
+  token_ = token;
+  log(QStringLiteral("Registration Token :: ") + QString::number(token_));
+  writeStatus(QStringLiteral("Waiting for call ...."));
+  return true;
+}
+
+void clsTapi::UnRegisterCallNotifications1() {
+  log(QStringLiteral("Unregister Tapi"));
+  if (token_ != 0) {
+    tapi_->unregisterNotifications(token_);
+    token_ = 0;
+    writeStatus(QStringLiteral("Idle ...."));
+  } else {
+    writeStatus(QStringLiteral("Error In Initializing Device ...."));
+  }
+}
+
+void clsTapi::release(std::function<void()> done) {
+  // From here on the line's call events are dropped: a call that the stop
+  // hangs up gets no call-log row.
+  releasing_ = true;
+  queuedEvents_.clear();
+  cancelStep();
+  inputTimer_.stop();
+  recordTimer_.stop();
+  StopRecording();
+  token_ = 0;
+  if (!tapi_) {
+    if (done) done();
+    return;
+  }
+  connect(tapi_, &telephony::TelephonyService::shutdownFinished, this,
+          [done = std::move(done)] {
+            if (done) done();
+          });
+  tapi_->shutdown();
+}
