@@ -2,12 +2,15 @@
 
 #include <QFile>
 #include <QTest>
+#include <QUdpSocket>
 
 #include "CallObserver.h"
 #include "LogCapture.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
 #include "TestEnvironment.h"
+
+using State = telephony::TelephonyCall::State;
 
 namespace {
 
@@ -22,6 +25,10 @@ struct BadOffer {
 
 class TelephonyBadOfferTest : public SipLineFixture,
                               public ::testing::WithParamInterface<BadOffer> {};
+
+const char kGoodOffer[] =
+    "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 127.0.0.1\n"
+    "      t=0 0\n      m=audio [media_port] RTP/AVP 0\n      a=rtpmap:0 PCMU/8000";
 
 QString writeScenario(const BadOffer& offer) {
   QFile in(SippProcess::scenarioPath("caller_bad_offer.xml.in"));
@@ -65,5 +72,32 @@ INSTANTIATE_TEST_SUITE_P(
       QString name = info.param.label;
       return name.replace(' ', '_').toStdString();
     });
+
+}  // namespace
+
+namespace {
+
+class TelephonyRefusedCallTest : public SipLineFixture {};
+
+// Answering fails when every RTP port of the line is taken: the caller gets
+// 503 and the call ends, nothing crashes.
+TEST_F(TelephonyRefusedCallTest, ACallThatFindsNoFreeRtpPortGets503) {
+  QUdpSocket taken;
+  quint16 port = 0;
+  for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+    const quint16 even = testenv::freeUdpPort() & ~1;
+    if (even >= 1024 && taken.bind(QHostAddress::LocalHost, even)) port = even;
+  }
+  ASSERT_NE(port, 0);
+  startLine(
+      {QStringLiteral("RtpPortMin=%1").arg(port), QStringLiteral("RtpPortMax=%1").arg(port + 1)});
+  CallObserver engine(line, 1);
+  SippProcess caller(writeScenario({"no port", kGoodOffer, 503, ""}));
+  caller.start(linePort);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_FALSE(engine.reached(State::Connected));
+  EXPECT_EQ(engine.causeOf(State::Disconnected), 503);
+}
 
 }  // namespace

@@ -68,10 +68,19 @@ TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
   media->enqueue(tone());
   EXPECT_TRUE(QTest::qWaitFor([&] { return holdsSound(heard); }, 10000));
 
+  const quint16 rtpPort = media->localPort();
   engine.call->disconnect();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
   EXPECT_EQ(engine.states.at(engine.states.size() - 2), State::Disconnected);
+  // The finished call goes, and its RTP port with it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.call.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QUdpSocket probe;
+        return probe.bind(QHostAddress("127.0.0.1"), rtpPort);
+      },
+      5000));
 }
 
 // Calls that end before they are answered: the caller's CANCEL, or the

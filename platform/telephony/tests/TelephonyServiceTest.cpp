@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include "LineConfig.h"
+#include "TelephonyAddress.h"
+#include "TelephonyService.h"
+#include "TestEnvironment.h"
+
+using telephony::LineConfig;
+using telephony::TelephonyAddress;
+using telephony::TelephonyService;
+
+namespace {
+
+bool portIsFree(quint16 port) {
+  QUdpSocket probe;
+  return probe.bind(QHostAddress::LocalHost, port);
+}
+
+class TelephonyServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ports = {testenv::freeUdpPort(), testenv::freeUdpPort()};
+    QFile file(LineConfig::filePath(testenv::appFolder()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("[Line1]\nName=First\nSipPort=%1\n[Line2]\nName=Second\nSipPort=%2\n"
+                              "[Line3]\nName=Broken\nSipPort=none\n")
+                   .arg(ports[0])
+                   .arg(ports[1])
+                   .toUtf8());
+  }
+  QList<quint16> ports;
+};
+
+// Listing addresses binds nothing, so a console can list the lines that a
+// call server in another process is serving.
+TEST_F(TelephonyServiceTest, ListsTheConfiguredLinesWithoutTakingTheirPorts) {
+  TelephonyService service;
+  ASSERT_TRUE(service.initialize(testenv::appFolder()));
+  ASSERT_EQ(service.addresses().size(), 2);
+  EXPECT_EQ(service.addresses()[0]->name(), "First");
+  EXPECT_EQ(service.addresses()[1]->name(), "Second");
+  EXPECT_TRUE(service.addresses()[0]->supportsMediaType(TelephonyAddress::kMediaTypeAudio));
+  EXPECT_FALSE(service.addresses()[0]->supportsMediaType(4));
+  EXPECT_EQ(service.configurationErrors().size(), 1);
+  EXPECT_TRUE(portIsFree(ports[0]));
+  EXPECT_TRUE(portIsFree(ports[1]));
+}
+
+TEST_F(TelephonyServiceTest, RegisteringStartsOneLineAndUnregisteringFreesItsPort) {
+  TelephonyService service;
+  ASSERT_TRUE(service.initialize(testenv::appFolder()));
+  TelephonyAddress* first = service.addresses()[0];
+  QString error;
+  const int token = service.registerCallNotifications(first, &error);
+  ASSERT_NE(token, 0) << error.toStdString();
+  EXPECT_FALSE(portIsFree(ports[0]));
+  EXPECT_TRUE(portIsFree(ports[1]));
+
+  // A second object cannot start the same line: its port is taken.
+  TelephonyService other;
+  ASSERT_TRUE(other.initialize(testenv::appFolder()));
+  EXPECT_EQ(other.registerCallNotifications(other.addresses()[0], &error), 0);
+  EXPECT_FALSE(error.isEmpty());
+  // Nor can it start an address it does not own.
+  EXPECT_EQ(other.registerCallNotifications(first), 0);
+
+  QSignalSpy stopped(first, &TelephonyAddress::stopped);
+  service.unregisterNotifications(token);
+  ASSERT_TRUE(stopped.wait(10000));
+  EXPECT_TRUE(portIsFree(ports[0]));
+}
+
+// Without Qt's glib event loop SIP would never be served: starting a line
+// must fail at once instead of hanging. Runs itself again without glib.
+TEST_F(TelephonyServiceTest, ALineRefusesToStartWithoutTheGlibEventLoop) {
+  if (qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+    TelephonyService service;
+    ASSERT_TRUE(service.initialize(testenv::appFolder()));
+    QString error;
+    EXPECT_EQ(service.registerCallNotifications(service.addresses()[0], &error), 0);
+    EXPECT_TRUE(error.contains("glib")) << error.toStdString();
+    return;
+  }
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_NO_GLIB", "1");
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=TelephonyServiceTest.ALineRefusesToStartWithoutTheGlibEventLoop"});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+}  // namespace
