@@ -98,7 +98,11 @@ frmAppMain::frmAppMain(QWidget* parent) : QMainWindow(parent) {
   connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmAppMain::onSubWindowActivated);
 }
 
-frmAppMain::~frmAppMain() = default;
+frmAppMain::~frmAppMain() {
+  // The area emits activations while its windows go; this object's members
+  // are gone by then.
+  disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 // ---- building --------------------------------------------------------------------
 

@@ -65,7 +65,16 @@ frmScriptViewer::frmScriptViewer(frmAppMain* mainWindow, QWidget* parent)
   loadDefaultScript();
 }
 
-frmScriptViewer::~frmScriptViewer() = default;
+// Boxes and arrows go first, while the members their signals reach still live.
+frmScriptViewer::~frmScriptViewer() {
+  unbindPopupItems();
+  for (const auto& box : m_boxes) {
+    if (!box) continue;
+    box->removeEventFilter(this);
+    disconnect(box, nullptr, this, nullptr);
+  }
+  delete m_surface;
+}
 
 // ---- the default script ------------------------------------------------------
 

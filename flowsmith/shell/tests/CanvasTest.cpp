@@ -1,2 +1,282 @@
+// The script canvas inside a real main window: the default script, placing
+// boxes with the toolbox, index reuse and naming, deleting, dragging with
+// arrows that follow, and the save prompt when a changed canvas closes.
+
 #include <gtest/gtest.h>
-TEST(FlowsmithCanvas, Placeholder) {}
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "CanvasSurface.h"
+#include "DesignerTestSupport.h"
+#include "ModuleDialogRegistry.h"
+#include "ModuleLinks.h"
+#include "TestEnvironment.h"
+#include "VexaDirection.h"
+#include "VexaModule.h"
+#include "clsCommon.h"
+#include "clsModules.h"
+#include "clsSetDirPos.h"
+#include "frmAppMain.h"
+#include "frmScriptViewer.h"
+
+using namespace flowcore;
+
+namespace {
+
+QPoint pixels(float x, float y) {
+  return QPoint(TwipsWidget::toPixels(x), TwipsWidget::toPixels(y));
+}
+
+class FlowsmithCanvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes = FakeServices::install();
+    main = std::make_unique<frmAppMain>();
+    main->OpenWith();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    canvas = main->activeCanvas();
+    ASSERT_NE(canvas, nullptr);
+  }
+  void TearDown() override {
+    fakes.messages->answers.clear();
+    // Leave without prompts: nothing in these tests is to be saved.
+    for (auto* window : main->mdiArea()->subWindowList()) {
+      if (auto* viewer = qobject_cast<frmScriptViewer*>(window->widget())) {
+        fakes.messages->answers.push_back(QMessageBox::No);
+        (void)viewer;
+      }
+    }
+    main.reset();
+    FakeServices::uninstall();
+  }
+
+  void chooseTool(int kind) {
+    for (auto* button : main->findChildren<QToolButton*>(QStringLiteral("cmdModule")))
+      if (button->property("Index").toInt() == kind) QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(main->SelectedModuleType(), kind);
+  }
+
+  int place(int kind, float x, float y) {
+    chooseTool(kind);
+    QTest::mouseClick(canvas->picMain(), Qt::LeftButton, {}, pixels(x, y));
+    return canvas->moduleUpperBound();
+  }
+
+  // Links box `from` to box `to` through the property, as a dialog would.
+  void link(int from, const QString& property, int to) {
+    ModuleDialogRegistry::instance().registerModuleDialog(
+        canvas->cmVexaModule(from)->ModuleType(),
+        [](QWidget* owner) { return new TestModuleDialog(owner); });
+    canvas->cmVexaModule(from)->setFocus();
+    canvas->ShowProperty();
+    ASSERT_TRUE(TestModuleDialog::last);
+    TestModuleDialog::last->finish(QString(), {{property, to}});
+  }
+
+  int arrowCount() const {
+    int count = 0;
+    for (int i = 1; i <= canvas->arrowUpperBound(); ++i)
+      if (canvas->VexaDirection1(i)) ++count;
+    return count;
+  }
+
+  // The arrow drawing the link from -> to lies where routing puts it.
+  void expectRoutedArrow(int from, int to) {
+    const int arrowIndex = canvas->drawLine().LineMatrix(from, to);
+    ASSERT_GT(arrowIndex, 0) << from << "->" << to;
+    VexaDirection* arrow = canvas->VexaDirection1(arrowIndex);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->isVisibleTo(canvas->picMain()));
+    const auto route = clsSetDirPos::ComputeRoute(canvas->cmVexaModule(from)->twipsRect(),
+                                                  canvas->cmVexaModule(to)->twipsRect());
+    EXPECT_FLOAT_EQ(arrow->Left(), route.Left);
+    EXPECT_FLOAT_EQ(arrow->Top(), route.Top);
+    EXPECT_FLOAT_EQ(arrow->Width(), route.Record.ControlWidth);
+  }
+
+  FakeServices fakes;
+  std::unique_ptr<frmAppMain> main;
+  frmScriptViewer* canvas = nullptr;
+};
+
+TEST_F(FlowsmithCanvas, NewCanvasHoldsStartAndEndJoinedByOneArrow) {
+  VexaModule* start = canvas->cmVexaModule(0);
+  VexaModule* end = canvas->cmVexaModule(1);
+  ASSERT_TRUE(start && end);
+  EXPECT_EQ(canvas->moduleUpperBound(), 1);
+  EXPECT_EQ(start->Caption(), "Connected");
+  EXPECT_EQ(start->ModuleType(), mtConnected);
+  EXPECT_EQ(end->Caption(), "End Call");
+  EXPECT_EQ(end->ModuleType(), mtTerminate);
+  EXPECT_FLOAT_EQ(start->Left(), 1215);
+  EXPECT_FLOAT_EQ(start->Top(), 675);
+  EXPECT_FLOAT_EQ(end->Left(), 1215);
+  EXPECT_FLOAT_EQ(end->Top(), 3870);
+  EXPECT_EQ(ModuleLinks::value(*start->ModuleClass(), "NextModule"), "[End Call]");
+  EXPECT_EQ(canvas->drawLine().LineMatrix(0, 1), 1);
+  EXPECT_EQ(arrowCount(), 1);
+  expectRoutedArrow(0, 1);
+  EXPECT_EQ(canvas->commonModule()->ModuleName(), "LinkScript");
+  auto common = std::dynamic_pointer_cast<clsCommon>(canvas->commonModule()->getModule());
+  ASSERT_TRUE(common);
+  EXPECT_TRUE(common->BeepFileName().endsWith("/Greeting/beep.wav"));
+  EXPECT_EQ(canvas->windowTitle(), "IVR Script 1");
+  EXPECT_FALSE(canvas->isChanged());
+
+  EXPECT_TRUE(main->mdiArea()->currentSubWindow()->close());
+  EXPECT_TRUE(fakes.messages->shown.isEmpty());
+}
+
+TEST_F(FlowsmithCanvas, ReleasesOnTheSurfacePlaceBoxesOfTheChosenKind) {
+  chooseTool(0);
+  QTest::mouseClick(canvas->picMain(), Qt::LeftButton, {}, pixels(4500, 1500));
+  EXPECT_EQ(canvas->moduleUpperBound(), 1) << "the pointer places nothing";
+  EXPECT_FALSE(canvas->isChanged());
+
+  ASSERT_EQ(place(3, 4500, 1500), 2);
+  VexaModule* play = canvas->cmVexaModule(2);
+  EXPECT_EQ(play->Caption(), "Play 2");
+  EXPECT_EQ(play->ModuleClass()->ModuleName(), "Play 2");
+  EXPECT_EQ(play->ModuleType(), mtPlayClass);
+  EXPECT_FLOAT_EQ(play->Left(), 4500);
+  EXPECT_FLOAT_EQ(play->Top(), 1500);
+  EXPECT_TRUE(canvas->drawLine().ModuleExist(2));
+  EXPECT_TRUE(canvas->isChanged());
+
+  // The choice stays: the next release places another box of the kind.
+  QTest::mouseClick(canvas->picMain(), Qt::LeftButton, {}, pixels(4500, 3000));
+  EXPECT_EQ(canvas->cmVexaModule(3)->Caption(), "Play 3");
+
+  // The right button shows the script menu and places nothing.
+  QTest::mouseClick(canvas->picMain(), Qt::RightButton, {}, pixels(6000, 3000));
+  EXPECT_EQ(canvas->moduleUpperBound(), 3);
+  EXPECT_TRUE(main->mnuScript()->isVisible());
+  main->mnuScript()->close();
+}
+
+TEST_F(FlowsmithCanvas, FreedIndicesAreReusedAndAutomaticNamesNeverCollide) {
+  for (int i = 0; i < 4; ++i) place(4, 4000, 800 + 900 * i);  // boxes 2 to 5
+  canvas->cmVexaModule(3)->setFocus();
+  canvas->DeleteModule();
+  ASSERT_EQ(canvas->cmVexaModule(3), nullptr);
+  for (int j = 0; j <= canvas->drawLine().UpperBound(); ++j) {
+    EXPECT_EQ(canvas->drawLine().LineMatrix(3, j), -1);
+    EXPECT_EQ(canvas->drawLine().LineMatrix(j, 3), -1);
+  }
+  ASSERT_EQ(place(3, 7000, 800), 5);  // the upper bound stays 5
+  EXPECT_EQ(canvas->cmVexaModule(3)->Caption(), "Play 3");
+  EXPECT_EQ(canvas->drawLine().LineMatrix(3, 0), 0);
+  EXPECT_TRUE(canvas->drawLine().ModuleExist(3));
+
+  // A module renamed to what the next box would be called pushes the new
+  // box's number on.
+  canvas->cmVexaModule(2)->ModuleClass()->setModuleName("play 6");
+  place(3, 7000, 2000);
+  EXPECT_EQ(canvas->cmVexaModule(6)->Caption(), "Play 7");
+}
+
+TEST_F(FlowsmithCanvas, DeletingABoxTakesItsArrowsAndTheLinksToIt) {
+  const int play = place(3, 4500, 1500);
+  link(0, "NextModule", play);
+  link(play, "NextModule", 1);
+  ASSERT_EQ(arrowCount(), 2);
+  canvas->cmVexaModule(play)->setFocus();
+  // Asked first; No keeps the box.
+  fakes.messages->answers = {QMessageBox::No};
+  canvas->DeleteModule();
+  ASSERT_NE(canvas->cmVexaModule(play), nullptr);
+  EXPECT_EQ(fakes.messages->shown.last().text, "Do you want to delete module [ Play 2 ]");
+  EXPECT_EQ(fakes.messages->shown.last().icon, QMessageBox::Question);
+
+  canvas->SaveScript();  // clear the changed flag (the fake chooser cancels)
+  fakes.messages->answers = {QMessageBox::Yes};
+  canvas->cmVexaModule(play)->setFocus();
+  canvas->DeleteModule();
+  EXPECT_EQ(canvas->cmVexaModule(play), nullptr);
+  EXPECT_EQ(arrowCount(), 0);
+  EXPECT_EQ(ModuleLinks::value(*canvas->cmVexaModule(0)->ModuleClass(), "NextModule"), "");
+  EXPECT_TRUE(canvas->isChanged());
+}
+
+TEST_F(FlowsmithCanvas, StartAndEndBoxesAreNeverDeleted) {
+  for (int index : {0, 1}) {
+    canvas->cmVexaModule(index)->setFocus();
+    canvas->DeleteModule();                      // Edit > Delete passes them over without asking
+    emit canvas->cmVexaModule(index)->Delete();  // the box's own Delete key asks, then refuses
+    EXPECT_NE(canvas->cmVexaModule(index), nullptr);
+  }
+  EXPECT_EQ(fakes.messages->shown.size(), 2);
+  EXPECT_EQ(canvas->drawLine().LineMatrix(0, 1), 1);
+}
+
+TEST_F(FlowsmithCanvas, DraggedBoxMovesToTheDropPointAndItsArrowsFollow) {
+  const int play = place(3, 5000, 5500);
+  link(play, "NextModule", 0);  // an arrow into the start box as well
+  VexaModule* end = canvas->cmVexaModule(1);
+  QWidget* band = end->findChild<QWidget*>("Picture1");
+  const QPoint grab(6, 6);
+  // Released over the play box: the end box goes to the point under the
+  // mouse, not onto the play box's place.
+  const QPoint over = band->mapFrom(canvas->picMain(), pixels(5300, 5600));
+  QTest::mousePress(band, Qt::LeftButton, {}, grab);
+  QTest::mouseMove(band, over);
+  QTest::mouseRelease(band, Qt::LeftButton, {}, over);
+  EXPECT_NEAR(end->Left(), 5300 - grab.x() * 15, 15);
+  EXPECT_NEAR(end->Top(), 5600 - grab.y() * 15, 15);
+  EXPECT_TRUE(canvas->isChanged());
+  expectRoutedArrow(0, 1);
+
+  // Moving the start box re-routes what leaves it and what enters it.
+  VexaModule* start = canvas->cmVexaModule(0);
+  QWidget* startBand = start->findChild<QWidget*>("Picture1");
+  QTest::mousePress(startBand, Qt::LeftButton, {}, grab);
+  QTest::mouseRelease(startBand, Qt::LeftButton, {}, grab + QPoint(200, 20));
+  EXPECT_NEAR(start->Left(), 1215 + 200 * 15, 15);
+  expectRoutedArrow(0, 1);
+  expectRoutedArrow(play, 0);
+}
+
+struct CloseCase {
+  const char* name;
+  QMessageBox::StandardButton answer;
+  bool chooseFile;
+  bool closes;
+  bool fileWritten;
+};
+
+class FlowsmithClosePrompt : public FlowsmithCanvas,
+                             public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(FlowsmithClosePrompt, ChangedCanvasAsksBeforeClosing) {
+  const CloseCase& c = GetParam();
+  const QString path = QDir(testenv::scratchFolder()).filePath(QString("close-%1.qvs").arg(c.name));
+  place(3, 4500, 1500);
+  fakes.messages->answers = {c.answer};
+  if (c.chooseFile) fakes.files->answers = {path};
+  QPointer<QMdiSubWindow> window = main->mdiArea()->currentSubWindow();
+  const bool closed = window->close();
+  EXPECT_EQ(closed, c.closes);
+  ASSERT_FALSE(fakes.messages->shown.isEmpty());
+  EXPECT_EQ(fakes.messages->shown.first().text,
+            "Do you want to save changes you made to IVR Script 1");
+  EXPECT_EQ(fakes.messages->shown.first().buttons,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(QFileInfo::exists(path), c.fileWritten);
+  if (!c.closes) EXPECT_TRUE(canvas->isChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FlowsmithClosePrompt,
+    ::testing::Values(CloseCase{"YesSaved", QMessageBox::Yes, true, true, true},
+                      CloseCase{"YesCancelled", QMessageBox::Yes, false, false, false},
+                      CloseCase{"No", QMessageBox::No, false, true, false},
+                      CloseCase{"Cancel", QMessageBox::Cancel, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
