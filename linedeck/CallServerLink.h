@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "RemoteClient.h"
+
+namespace remote {
+class RemoteLine;
+}
+
+namespace linedeck {
+
+// The console's connection to the call server. Creating a line connects
+// first when needed, and starts the server program when it was never started
+// or the connection to it was lost, as creating a line object starts its
+// server.
+class CallServerLink : public QObject {
+  Q_OBJECT
+
+ public:
+  static const QString kServerProgram;
+  // Environment variable that names another socket path.
+  static const char kSocketVariable[];
+
+  // The path in VEXAIVRS_SOCKET when set, otherwise the user's default path.
+  static QString configuredSocketPath();
+  // Starts the call server program from the application folder; fire and forget.
+  static void startServerProgram();
+
+  // serverStarted: the start routine has already started the server program.
+  // connectTimeoutMs: how long to keep trying while the server starts.
+  explicit CallServerLink(const QString& socketPath = configuredSocketPath(),
+                          bool serverStarted = false,
+                          int connectTimeoutMs = remote::RemoteClient::kDefaultConnectTimeoutMs,
+                          QObject* parent = nullptr);
+  ~CallServerLink() override;
+
+  QString socketPath() const { return socketPath_; }
+  bool isConnected() const { return client_.isConnected(); }
+
+  // A new line object of the server for the port (owned by the link).
+  remote::RemoteLine* createLine(int port);
+
+ signals:
+  // The server could not be reached, or the connection to it was lost.
+  void failed(const QString& error);
+
+ private:
+  void ensureConnected();
+  void connectionFailed(const QString& error);
+  void connectionLost();
+
+  remote::RemoteClient client_;
+  QString socketPath_;
+  bool serverStarted_;
+  int connectTimeoutMs_;
+  bool connecting_ = false;
+};
+
+}  // namespace linedeck

@@ -1,0 +1,48 @@
+#include "ModMain.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "CallServerLink.h"
+#include "FrmSplash.h"
+#include "clsLog.h"
+#include "frmAppMain.h"
+
+namespace linedeck {
+namespace {
+
+void log(const QString& line) { lineconf::clsLog::instance().setLog(line); }
+
+}  // namespace
+
+int ModMain::Main(const QStringList& arguments) {
+  log(QStringLiteral("Main Before Execute Callrunner"));
+  // Nothing needs registering here; the call server is started right away
+  // and the console connects to it when it creates the first line.
+  CallServerLink::startServerProgram();
+  log(QStringLiteral("Main After Execute Callrunner"));
+
+  const QString commandLine = arguments.value(1);
+  log(QStringLiteral("Main After Check Command Line"));
+
+  log(QStringLiteral("Main Before Show Splash"));
+  auto splash = std::make_unique<FrmSplash>();
+  splash->show();
+  log(QStringLiteral("Main After Show Splash"));
+  splash->raise();
+
+  log(QStringLiteral("Main Before Show Main Form"));
+  auto window = std::make_unique<frmAppMain>(
+      std::make_unique<CallServerLink>(CallServerLink::configuredSocketPath(), true));
+  window->ShowMe(commandLine);
+  log(QStringLiteral("Main After Show Main Form"));
+
+  splash->raise();
+  log(QStringLiteral("Main Before Unload Splash"));
+  splash->close();
+  splash.reset();
+  log(QStringLiteral("Main After Unload Splash"));
+  return QApplication::exec();
+}
+
+}  // namespace linedeck

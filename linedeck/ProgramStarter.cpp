@@ -1,0 +1,24 @@
+#include "ProgramStarter.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "ApplicationFolder.h"
+
+namespace linedeck {
+
+QString ProgramStarter::programPath(const QString& programName) {
+  return lineconf::applicationFolder() + QLatin1Char('/') + programName;
+}
+
+bool ProgramStarter::exists(const QString& programName) {
+  const QFileInfo program(programPath(programName));
+  return program.isFile() && program.isExecutable();
+}
+
+bool ProgramStarter::startDetached(const QString& programName) {
+  if (!exists(programName)) return false;
+  return QProcess::startDetached(programPath(programName), {}, lineconf::applicationFolder());
+}
+
+}  // namespace linedeck

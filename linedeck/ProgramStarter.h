@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace linedeck {
+
+// Starts the system's other programs from the application folder, with the
+// application folder as working folder, without a shell and without waiting.
+class ProgramStarter {
+ public:
+  // The program's path in the application folder.
+  static QString programPath(const QString& programName);
+  // True when the program file exists there.
+  static bool exists(const QString& programName);
+  // Starts the program without arguments; false when it could not be started.
+  static bool startDetached(const QString& programName);
+};
+
+}  // namespace linedeck

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QPushButton;
+class QTableWidget;
+
+namespace lineconf {
+class clsSettings;
+}
+namespace remote {
+class RemoteLine;
+}
+
+namespace linedeck {
+
+class CallServerLink;
+class FrmWizard;
+class HelpViewer;
+class ModGeneral;
+
+// The console window: six buttons across the top and one status row per
+// line below. Loading it starts every configured line (or opens the wizard
+// when no port is configured); each line writes only its own row.
+class frmAppMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum RunState { Running = 1, Stopped = 2 };
+  // How long a stop waits for the server to confirm that its lines stopped.
+  static constexpr int kReleaseTimeoutMs = 10000;
+
+  // link: the connection to the call server; a default one when null.
+  explicit frmAppMain(std::unique_ptr<CallServerLink> link = nullptr, QWidget* parent = nullptr);
+  ~frmAppMain() override;
+
+  // Keeps the command-line script when that file exists, then loads (which
+  // starts the lines) and shows the window.
+  void ShowMe(const QString& astrScriptName);
+
+  RunState runState() const { return runState_; }
+  // The script given on the command line when that file exists, else "".
+  QString commandLineScript() const { return commandLineScript_; }
+  // True while a stop waits for the server to confirm.
+  bool isReleasing() const { return releasing_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildWindow();
+  QPushButton* addButton(const QString& name, const QString& caption, int leftTwips);
+
+  void Form_Load();
+  void CmdStartStop_Click();
+  void CmdConfigration_Click();
+  void CmdLog_Click();
+  void CmdDesigner_Click();
+  void CmdHelp_Click();
+  void CmdExit_Click();
+
+  void runStartStop(const std::function<void()>& then = {});
+  void finishStartStop(const std::function<void()>& then);
+  void startPort(qint16 port);
+  void releaseLines(const std::function<void()>& whenReleased);
+  void lineReleased(quint64 generation);
+  void finishRelease();
+  void dropLines();
+
+  void initialiseStatusGrid();
+  void setColumnWidths();
+  void writeCell(int row, int column, const QString& text);
+  void sendSettings();
+  void setBusy(bool busy);
+  void reportFailure(const QString& operation, const QString& text);
+
+  std::unique_ptr<CallServerLink> link_;
+  std::unique_ptr<lineconf::clsSettings> settings_;
+  std::unique_ptr<ModGeneral> modGeneral_;
+  QPointer<FrmWizard> wizard_;
+  QPointer<HelpViewer> helpViewer_;
+  QVector<QPointer<remote::RemoteLine>> lines_;
+  bool configurationResult_ = false;
+  RunState runState_ = Stopped;
+  QString commandLineScript_;
+  bool loaded_ = false;
+  bool busy_ = false;
+
+  // A stop in progress: lines still to confirm, and what runs afterwards.
+  bool releasing_ = false;
+  int releasesPending_ = 0;
+  quint64 releaseGeneration_ = 0;
+  std::function<void()> afterRelease_;
+  QTimer releaseTimeout_;
+
+  QFrame* panel_ = nullptr;
+  QFrame* buttonFrame_ = nullptr;
+  QPushButton* cmdStartStop_ = nullptr;
+  QPushButton* cmdConfigration_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+};
+
+}  // namespace linedeck

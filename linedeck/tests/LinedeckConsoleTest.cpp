@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "CallServerLink.h"
+#include "FrmWizard.h"
+#include "HelpViewer.h"
+#include "LinedeckTestSupport.h"
+#include "RemoteLine.h"
+#include "TestEnvironment.h"
+#include "frmAppMain.h"
+
+using linedeck::CallServerLink;
+using linedeck::frmAppMain;
+using linedeck::FrmWizard;
+using namespace linedecktest;
+
+namespace {
+
+class LinedeckConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeLines({"SIP Line 1", "SIP Line 2"});
+    writeFile(scriptOne, "script one");
+    writeFile(scriptTwo, "script two");
+  }
+
+  void TearDown() override { delete window; }
+
+  // The console over the fake server, loaded and shown with the command line.
+  void openConsole(const QString& commandLine = {}) {
+    window = new frmAppMain(std::make_unique<CallServerLink>(socketPath(), true, 500));
+    window->ShowMe(commandLine);
+  }
+
+  void writeTwoPorts() {
+    writeStore(3, -2, 70, 1, {{"SIP Line 1", scriptOne}, {"SIP Line 2", scriptTwo}});
+  }
+
+  QTableWidget* grid() { return child<QTableWidget>(window, "MSFlexGrid1"); }
+  QPushButton* startStop() { return child<QPushButton>(window, "CmdStartStop"); }
+  QString cell(int row, int column) {
+    const QTableWidgetItem* item = grid()->item(row - 1, column);
+    return item ? item->text() : QString();
+  }
+  bool bothPortsStarted(const FakeCallServer& server) {
+    return server.count("init 1") >= 1 && server.count("init 2") >= 1;
+  }
+
+  const QString scriptOne = testenv::scratchFolder() + "/one.qvs";
+  const QString scriptTwo = testenv::scratchFolder() + "/two.qvs";
+  RecordingPresenter messages;
+  frmAppMain* window = nullptr;
+};
+
+TEST_F(LinedeckConsole, LoadingStartsEveryPortOnTheServer) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  EXPECT_EQ(server.requests,
+            QStringList({"create 1", "settings 1", "init 1", "create 2", "settings 2", "init 2"}));
+  const struct {
+    int port;
+    QString address;
+    QString script;
+  } expected[] = {{1, "SIP Line 1", scriptOne}, {2, "SIP Line 2", scriptTwo}};
+  for (const auto& port : expected) {
+    SCOPED_TRACE(port.port);
+    const FakeCallServer::Line* line = server.lineOfPort(port.port);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->settings.size(), 1);
+    EXPECT_EQ(line->settings[0], (remote::RemoteLineSettings{3, -2, 70, 1}));
+    ASSERT_EQ(line->inits.size(), 1);
+    EXPECT_EQ(line->inits[0],
+              (remote::RemoteInitTapi{port.address, port.port, testenv::appFolder(), port.script}));
+  }
+  EXPECT_EQ(window->runState(), frmAppMain::Running);
+  EXPECT_EQ(startStop()->text(), "&Stop");
+  EXPECT_EQ(grid()->rowCount(), 2);
+  EXPECT_EQ(grid()->horizontalHeaderItem(2)->text(), "Status");
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+
+  const QString log = logText();
+  const QStringList inOrder = {"Main Form Show me before Show ",
+                               "Main Form at Load",
+                               "Main Form Start IVR ",
+                               "Main Form After Unload Tapi ",
+                               "Main Form Start IVR No of Ports : 2",
+                               "Script Path : " + scriptOne,
+                               "Start Port No : 1",
+                               "Create Object : ",
+                               "Check Setting: " + scriptOne,
+                               "Check Setting complete : " + scriptOne,
+                               "Start Port No : 2",
+                               "Main Form End Start IVR",
+                               "Main Form Show me After Show "};
+  qsizetype at = 0;
+  for (const QString& line : inOrder) {
+    const qsizetype found = log.indexOf(line + "\r\n", at);
+    EXPECT_GE(found, 0) << "missing or out of order: " << line.toStdString();
+    if (found >= 0) at = found;
+  }
+}
+
+TEST_F(LinedeckConsole, EachLineWritesOnlyItsOwnRow) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  const qint32 first = server.lineOfPort(1)->id;
+  const qint32 second = server.lineOfPort(2)->id;
+
+  server.writeCell(first, 1, 0, "1");
+  server.writeCell(first, 1, 1, "SIP Line 1");
+  server.writeCell(second, 2, 2, "Device not found");
+  server.writeCell(first, 2, 2, "not my row");
+  server.writeCell(first, 1, 2, "Waiting for call ....");
+
+  ASSERT_TRUE(waitUntil([&] { return cell(1, 2) == "Waiting for call ...."; }));
+  EXPECT_EQ(cell(1, 0), "1");
+  EXPECT_EQ(cell(1, 1), "SIP Line 1");
+  EXPECT_EQ(cell(2, 2), "Device not found");
+  EXPECT_EQ(cell(2, 0), "");
+  screenshot(window, "console-running");
+}
+
+TEST_F(LinedeckConsole, StopReleasesTheLinesAndStartCreatesThemAgain) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  const qint32 first = server.lineOfPort(1)->id;
+  server.writeCell(first, 1, 2, "Call Connected ....");
+  ASSERT_TRUE(waitUntil([&] { return cell(1, 2) == "Call Connected ...."; }));
+
+  QTest::mouseClick(startStop(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
+  EXPECT_EQ(server.count("release 1"), 1);
+  EXPECT_EQ(server.count("release 2"), 1);
+  EXPECT_EQ(startStop()->text(), "&Start");
+  EXPECT_EQ(grid()->rowCount(), 2);
+  EXPECT_EQ(cell(1, 2), "");
+  // A late write of the released line reaches the console after the next
+  // start has cleared the grid, and before anything the new lines write.
+  server.writeCell(first, 1, 2, "Idle ....");
+  QTest::mouseClick(startStop(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.count("init 2") == 2; }));
+  EXPECT_EQ(server.count("create 1"), 2);
+  EXPECT_EQ(window->runState(), frmAppMain::Running);
+  const qint32 renewed = server.lineOfPort(2)->id;
+  server.writeCell(renewed, 2, 2, "Waiting for call ....");
+  ASSERT_TRUE(waitUntil([&] { return cell(2, 2) == "Waiting for call ...."; }));
+  EXPECT_EQ(cell(1, 2), "");
+}
+
+TEST_F(LinedeckConsole, FinishingTheWizardRestartsOnlyAfterTheServerStoppedTheLines) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  server.answerReleasesAtOnce = false;
+
+  whenModal<FrmWizard>([](FrmWizard* wizard) {
+    auto* next = child<QPushButton>(wizard, "CmdNext");
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(wizard, "CmdFinish"), Qt::LeftButton);
+  });
+  QTest::mouseClick(child<QPushButton>(window, "CmdConfigration"), Qt::LeftButton);
+
+  ASSERT_TRUE(waitUntil([&] { return server.count("release 2") == 1; }));
+  EXPECT_TRUE(window->isReleasing());
+  EXPECT_EQ(server.count("create 1"), 1) << "a new line started before the old one stopped";
+
+  server.answerPendingReleases();
+  ASSERT_TRUE(waitUntil([&] { return server.count("init 2") == 2; }));
+  EXPECT_EQ(window->runState(), frmAppMain::Running);
+  EXPECT_EQ(startStop()->text(), "&Stop");
+}
+
+TEST_F(LinedeckConsole, EmptyStoreOpensTheWizardBeforeTheWindowShows) {
+  FakeCallServer server(socketPath());
+  bool windowVisibleWithWizard = true;
+  whenModal<FrmWizard>([&](FrmWizard* wizard) {
+    windowVisibleWithWizard = window->isVisible();
+    screenshot(wizard, "wizard-welcome");
+    child<QPushButton>(wizard, "CmdCancel")->click();
+  });
+  openConsole();
+
+  EXPECT_FALSE(windowVisibleWithWizard);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->runState(), frmAppMain::Stopped);
+  EXPECT_EQ(startStop()->text(), "&Start");
+  EXPECT_TRUE(logText().contains("Main Form Start IVR No of Ports : 0\r\n"));
+  EXPECT_TRUE(logText().contains("Before Show Wizard \r\n"));
+  EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(LinedeckConsole, FinishingTheWizardWhileStoppedStartsTheLines) {
+  FakeCallServer server(socketPath());
+  whenModal<FrmWizard>([](FrmWizard* wizard) {
+    auto* next = child<QPushButton>(wizard, "CmdNext");
+    QTest::mouseClick(next, Qt::LeftButton);
+    child<QLineEdit>(wizard, "TxtScriptName")->setText("/srv/ivr/main.qvs");
+    QTest::mouseClick(child<QPushButton>(wizard, "CmdAdd"), Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(wizard, "CmdFinish"), Qt::LeftButton);
+  });
+  openConsole();
+
+  ASSERT_TRUE(waitUntil([&] { return server.count("init 1") == 1; }));
+  EXPECT_EQ(server.lineOfPort(1)->inits[0].addressName, "SIP Line 1");
+  EXPECT_EQ(server.lineOfPort(1)->inits[0].scriptPath, "/srv/ivr/main.qvs");
+  EXPECT_EQ(window->runState(), frmAppMain::Running);
+}
+
+TEST_F(LinedeckConsole, CommandLineScriptReplacesEveryPortsScriptAndIsKept) {
+  writeTwoPorts();
+  const QString given = testenv::scratchFolder() + "/given.qvs";
+  writeFile(given, "given");
+  FakeCallServer server(socketPath());
+  openConsole(given);
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+
+  for (int port : {1, 2}) EXPECT_EQ(server.lineOfPort(port)->inits[0].scriptPath, given);
+  const QString log = logText();
+  EXPECT_TRUE(log.contains("Script Path : " + scriptOne + "\r\n"));
+  EXPECT_TRUE(log.contains("Check Setting: " + given + "\r\n"));
+
+  QTest::mouseClick(child<QPushButton>(window, "CmdExit"), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(storedValue("KEY_SCRIPT1"), given);
+  EXPECT_EQ(storedValue("KEY_SCRIPT2"), given);
+}
+
+TEST_F(LinedeckConsole, CommandLinePathThatDoesNotExistIsIgnored) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole(testenv::scratchFolder() + "/missing.qvs");
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  EXPECT_EQ(window->commandLineScript(), "");
+  EXPECT_EQ(server.lineOfPort(1)->inits[0].scriptPath, scriptOne);
+  EXPECT_EQ(server.lineOfPort(2)->inits[0].scriptPath, scriptTwo);
+}
+
+TEST_F(LinedeckConsole, UnreachableServerIsReportedAndTheConsoleGoesOn) {
+  writeTwoPorts();
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
+  EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(messages.messages[0].text.startsWith("Cannot connect to the call server"));
+  EXPECT_TRUE(logText().contains("<<Error>> Call Server :: Error :: Cannot connect"));
+
+  // Stop still works on the lines that never reached a server.
+  QTest::mouseClick(startStop(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
+}
+
+TEST_F(LinedeckConsole, LostServerIsReported) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  server.dropConsoles();
+  ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
+  EXPECT_EQ(messages.messages[0].text, "The connection to the call server was lost");
+}
+
+TEST_F(LinedeckConsole, DesignerButtonStartsTheDesignerFromTheApplicationFolder) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  const QString marker = testenv::scratchFolder() + "/designer-started";
+  const QString designer = testenv::appFolder() + "/flowsmith";
+  ASSERT_TRUE(writeFile(designer, ("#!/bin/sh\npwd > '" + marker + "'\n").toUtf8()));
+  QFile::setPermissions(designer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  openConsole();
+
+  QTest::mouseClick(child<QPushButton>(window, "CmdDesigner"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return QFile(marker).size() > 0; }));
+  QFile written(marker);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), testenv::appFolder());
+}
+
+TEST_F(LinedeckConsole, HelpShowsTheConsolePage) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  QFile page(QStringLiteral(IVR_SOURCE_DIR) + "/data/help/qvc_i_ivr.htm");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  writeFile(testenv::appFolder() + "/help/qvc_i_ivr.htm", page.readAll());
+  openConsole();
+
+  QTest::mouseClick(child<QPushButton>(window, "CmdHelp"), Qt::LeftButton);
+  auto* viewer = window->findChild<linedeck::HelpViewer*>("HelpViewer");
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_TRUE(child<QTextBrowser>(viewer, "HelpBrowser")->toPlainText().contains("Start / Stop"));
+  screenshot(viewer, "help");
+}
+
+TEST_F(LinedeckConsole, MissingHelpPageIsReported) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  QTest::mouseClick(child<QPushButton>(window, "CmdHelp"), Qt::LeftButton);
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].text.startsWith("File Not Found "));
+}
+
+TEST_F(LinedeckConsole, ShrinkingBelowTheButtonRowKeepsTheGridHeight) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  window->resize(600, 400);
+  const int height = grid()->height();
+  window->resize(600, 30);
+  EXPECT_EQ(grid()->height(), height);
+  window->resize(600, 500);
+  EXPECT_EQ(grid()->height(), height + 100);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "FrmWizard.h"
+#include "LinedeckTestSupport.h"
+#include "TestEnvironment.h"
+#include "clsSettings.h"
+
+using linedeck::FrmWizard;
+using namespace linedecktest;
+
+namespace {
+
+using Steps = std::function<void(FrmWizard*)>;
+
+QPushButton* button(FrmWizard* wizard, const char* name) {
+  return child<QPushButton>(wizard, name);
+}
+void click(FrmWizard* wizard, const char* name) {
+  QTest::mouseClick(button(wizard, name), Qt::LeftButton);
+}
+QTableWidget* portGrid(FrmWizard* wizard) { return child<QTableWidget>(wizard, "MSFlexGrid1"); }
+QString portCell(FrmWizard* wizard, int row, int column) {
+  const QTableWidgetItem* item = portGrid(wizard)->item(row, column);
+  return item ? item->text() : QString();
+}
+void clickPortRow(FrmWizard* wizard, int row) {
+  QTableWidget* grid = portGrid(wizard);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(row, 1)).center());
+}
+// Chooses the address and script on the devices screen and adds the port.
+void addPort(FrmWizard* wizard, const QString& address, const QString& script) {
+  auto* devices = child<QComboBox>(wizard, "CmbDevices");
+  devices->setCurrentIndex(devices->findText(address));
+  auto* scriptBox = child<QLineEdit>(wizard, "TxtScriptName");
+  scriptBox->clear();
+  QTest::keyClicks(scriptBox, script);
+  click(wizard, "CmdAdd");
+}
+QStringList portRows(FrmWizard* wizard) {
+  QStringList rows;
+  for (int row = 0; row < portGrid(wizard)->rowCount(); ++row)
+    rows << portCell(wizard, row, 0) + "|" + portCell(wizard, row, 1) + "|" +
+                portCell(wizard, row, 2);
+  return rows;
+}
+
+class LinedeckWizard : public ::testing::Test {
+ protected:
+  // Shows the wizard modally over the settings and runs the steps in it; the
+  // steps end with Finish or Cancel.
+  bool runWizard(const Steps& steps) {
+    whenModal<FrmWizard>([steps](FrmWizard* shown) { steps(shown); });
+    return wizard.Popup(settings.get());
+  }
+  void loadSettings() { settings = std::make_unique<lineconf::clsSettings>(); }
+
+  RecordingPresenter messages;
+  std::unique_ptr<lineconf::clsSettings> settings;
+  FrmWizard wizard;
+};
+
+struct MessageCase {
+  const char* name;
+  QStringList lines;
+  Steps onDevicesScreen;
+  QString text;
+  QMessageBox::Icon icon;
+};
+
+TEST_F(LinedeckWizard, ShowsEachMessageWhereItBelongs) {
+  const MessageCase cases[] = {
+      {"no address and no script",
+       {"H323 Line"},
+       [](FrmWizard* w) { click(w, "CmdAdd"); },
+       "Please Select Device and Corresponding Script",
+       QMessageBox::NoIcon},
+      {"no address",
+       {"H323 Line"},
+       [](FrmWizard* w) {
+         QTest::keyClicks(child<QLineEdit>(w, "TxtScriptName"), "a.qvs");
+         click(w, "CmdAdd");
+       },
+       "Please Select Device ",
+       QMessageBox::NoIcon},
+      {"blank script",
+       {"SIP Line 1"},
+       [](FrmWizard* w) {
+         QTest::keyClicks(child<QLineEdit>(w, "TxtScriptName"), "   ");
+         click(w, "CmdAdd");
+       },
+       "Please Select Script",
+       QMessageBox::NoIcon},
+      {"address taken",
+       {"SIP Line 1"},
+       [](FrmWizard* w) {
+         addPort(w, "SIP Line 1", "a.qvs");
+         addPort(w, "SIP Line 1", "b.qvs");
+       },
+       "Please Select another address",
+       QMessageBox::NoIcon},
+      {"next without a port",
+       {"SIP Line 1"},
+       [](FrmWizard* w) { click(w, "CmdNext"); },
+       "Please select a device and script and add it.",
+       QMessageBox::Information},
+      {"next after removing the only port",
+       {"SIP Line 1"},
+       [](FrmWizard* w) {
+         addPort(w, "SIP Line 1", "a.qvs");
+         clickPortRow(w, 0);
+         click(w, "CmdRemove");
+         click(w, "CmdNext");
+       },
+       "Please select a device and script and add it.",
+       QMessageBox::Information},
+      {"remove without a port",
+       {"SIP Line 1"},
+       [](FrmWizard* w) { click(w, "CmdRemove"); },
+       "Select a valid row please",
+       QMessageBox::NoIcon},
+  };
+  for (const MessageCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    writeLines(each.lines);
+    loadSettings();
+    messages.messages.clear();
+    const bool finished = runWizard([&](FrmWizard* w) {
+      click(w, "CmdNext");
+      each.onDevicesScreen(w);
+      EXPECT_EQ(w->currentScreen(), FrmWizard::DevicesScreen);
+      click(w, "CmdCancel");
+    });
+    EXPECT_FALSE(finished);
+    ASSERT_EQ(messages.messages.size(), 1) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(messages.messages[0].text, each.text);
+    EXPECT_EQ(messages.messages[0].icon, each.icon);
+  }
+}
+
+TEST_F(LinedeckWizard, FinishStoresThePortsAndVoiceSettingsAtOnce) {
+  writeLines({"SIP Line 1", "SIP Line 2"});
+  writeStore(2, 0, 50, 0, {{"SIP Line 1", "/srv/one.qvs"}});
+  loadSettings();
+  const bool finished = runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    addPort(w, "SIP Line 2", "/srv/two.qvs");
+    screenshot(w, "wizard-devices");
+    click(w, "CmdNext");
+    EXPECT_TRUE(button(w, "CmdFinish")->isVisible());
+    EXPECT_FALSE(button(w, "CmdNext")->isVisible());
+    child<QSpinBox>(w, "SpnNoOfRings")->setValue(4);
+    child<QSpinBox>(w, "SpnVoiceRate")->setValue(-3);
+    child<QSpinBox>(w, "SpnVoiceVolume")->setValue(80);
+    auto* voices = child<QComboBox>(w, "cmbVoice");
+    if (voices->count() > 1) voices->setCurrentIndex(1);
+    screenshot(w, "wizard-settings");
+    click(w, "CmdFinish");
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+
+  // Read back from the file, as the next start of the console would.
+  const QString expected[][2] = {
+      {"KEY_PORTCOUNT", "2"},
+      {"KEY_PORTNAME1", "SIP Line 1"},
+      {"KEY_SCRIPT1", "/srv/one.qvs"},
+      {"KEY_PORTNAME2", "SIP Line 2"},
+      {"KEY_SCRIPT2", "/srv/two.qvs"},
+      {"KEY_RINGS", "4"},
+      {"KEY_RATE", "-3"},
+      {"KEY_VOLUME", "80"},
+  };
+  for (const auto& pair : expected)
+    EXPECT_EQ(storedValue(pair[0]), pair[1]) << pair[0].toStdString();
+  EXPECT_EQ(storedValue("KEY_VOICE"),
+            QString::number(child<QComboBox>(&wizard, "cmbVoice")->count() > 1 ? 1 : 0));
+  const QString log = logText();
+  for (const char* line :
+       {" Wizard Popup Before Show \r\n", " Wizard Popup Form Load\r\n", " Set Voice Combo\r\n",
+        " Show Screen : 2\r\n", " Wizard Popup After Show \r\n"})
+    EXPECT_TRUE(log.contains(line)) << line;
+}
+
+TEST_F(LinedeckWizard, EmptyStoreShowsTheDefaultsAndFinishEndsIt) {
+  writeLines({"SIP Line 1"});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    EXPECT_EQ(child<QSpinBox>(w, "SpnNoOfRings")->value(), 1);
+    EXPECT_EQ(child<QSpinBox>(w, "SpnVoiceRate")->value(), 0);
+    EXPECT_EQ(child<QSpinBox>(w, "SpnVoiceVolume")->value(), 50);
+    auto* voices = child<QComboBox>(w, "cmbVoice");
+    EXPECT_EQ(voices->currentIndex(), voices->count() > 0 ? 0 : -1);
+    click(w, "CmdNext");
+    addPort(w, "SIP Line 1", "main.qvs");
+    click(w, "CmdNext");
+    click(w, "CmdFinish");
+  });
+  EXPECT_EQ(storedValue("KEY_RINGS"), "1");
+  EXPECT_EQ(storedValue("KEY_PORTCOUNT"), "1");
+  // A new settings object no longer sees an empty store.
+  lineconf::clsSettings reloaded;
+  EXPECT_EQ(reloaded.NoofPort(), 1);
+  EXPECT_EQ(reloaded.ScriptName(1), "main.qvs");
+}
+
+TEST_F(LinedeckWizard, VoiceBeyondTheListSelectsNoneAndIsStoredAsMinusOne) {
+  writeLines({"SIP Line 1"});
+  writeStore(3, 0, 50, 32000, {{"SIP Line 1", "main.qvs"}});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    EXPECT_EQ(child<QComboBox>(w, "cmbVoice")->currentIndex(), -1);
+    click(w, "CmdNext");
+    click(w, "CmdNext");
+    click(w, "CmdFinish");
+  });
+  EXPECT_EQ(storedValue("KEY_VOICE"), "-1");
+}
+
+TEST_F(LinedeckWizard, PortsFollowTheAddressListAndUnlistedAddressesAreDropped) {
+  writeLines({"A", "B"});
+  writeStore(2, 0, 50, 0, {{"B", "b.qvs"}, {"A", "a.qvs"}, {"Gone", "gone.qvs"}});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    EXPECT_EQ(portRows(w), QStringList({"1|A|a.qvs", "2|B|b.qvs"}));
+    click(w, "CmdNext");
+    click(w, "CmdFinish");
+  });
+  EXPECT_EQ(settings->NoofPort(), 2);
+  EXPECT_EQ(storedValue("KEY_PORTNAME1"), "A");
+  EXPECT_EQ(storedValue("KEY_SCRIPT1"), "a.qvs");
+  EXPECT_EQ(storedValue("KEY_PORTNAME2"), "B");
+  EXPECT_EQ(storedValue("KEY_SCRIPT2"), "b.qvs");
+  EXPECT_EQ(storedValue("KEY_PORTCOUNT"), "2");
+}
+
+TEST_F(LinedeckWizard, RemovingARowRenumbersAndFreesItsAddress) {
+  writeLines({"A", "B", "C"});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    addPort(w, "A", "a.qvs");
+    addPort(w, "B", "b.qvs");
+    addPort(w, "C", "c.qvs");
+    clickPortRow(w, 1);
+    click(w, "CmdRemove");
+    EXPECT_EQ(portRows(w), QStringList({"1|A|a.qvs", "2|C|c.qvs"}));
+    addPort(w, "B", "b2.qvs");
+    EXPECT_EQ(portRows(w), QStringList({"1|A|a.qvs", "2|C|c.qvs", "3|B|b2.qvs"}));
+    click(w, "CmdCancel");
+  });
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+}
+
+TEST_F(LinedeckWizard, EveryWayOfClosingButFinishChangesNothing) {
+  const struct {
+    const char* name;
+    Steps close;
+  } ways[] = {
+      {"cancel button", [](FrmWizard* w) { click(w, "CmdCancel"); }},
+      {"close box", [](FrmWizard* w) { w->close(); }},
+      {"escape key", [](FrmWizard* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+  };
+  writeLines({"A", "B"});
+  writeStore(2, 1, 60, 0, {{"A", "a.qvs"}});
+  const QByteArray before = [] {
+    QFile file(settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  loadSettings();
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    // A finished showing first, so the result is this closing's own.
+    EXPECT_TRUE(runWizard([](FrmWizard* w) {
+      click(w, "CmdNext");
+      click(w, "CmdNext");
+      click(w, "CmdFinish");
+    }));
+    const bool finished = runWizard([&](FrmWizard* w) {
+      click(w, "CmdNext");
+      addPort(w, "B", "b.qvs");
+      click(w, "CmdNext");
+      child<QSpinBox>(w, "SpnNoOfRings")->setValue(9);
+      way.close(w);
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(settings->NoofPort(), 1);
+    EXPECT_EQ(settings->Rings(), 2);
+  }
+  QFile file(settingsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(LinedeckWizard, BrowseFillsTheScriptAndACancelledBrowseKeepsThePreviousChoice) {
+  writeLines({"A"});
+  const QString chosen = testenv::scratchFolder() + "/chosen.qvs";
+  writeFile(chosen, "script");
+  loadSettings();
+  runWizard([&](FrmWizard* w) {
+    click(w, "CmdNext");
+    QString filter;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+      filter = dialog->nameFilters().join(";");
+      dialog->selectFile(chosen);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(w, "CmdBrowse");
+    EXPECT_EQ(filter, "Quorvel IVR Script(*.qvs)");
+    auto* scriptBox = child<QLineEdit>(w, "TxtScriptName");
+    EXPECT_EQ(scriptBox->text(), chosen);
+
+    scriptBox->setText("typed.qvs");
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    click(w, "CmdBrowse");
+    EXPECT_EQ(scriptBox->text(), chosen);
+    click(w, "CmdCancel");
+  });
+}
+
+TEST_F(LinedeckWizard, PreviousWalksBackAndHidesFinish) {
+  writeLines({"A"});
+  writeStore(2, 0, 50, 0, {{"A", "a.qvs"}});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    EXPECT_FALSE(button(w, "CmdPrevious")->isEnabled());
+    click(w, "CmdNext");
+    click(w, "CmdNext");
+    ASSERT_EQ(w->currentScreen(), FrmWizard::SettingsScreen);
+    click(w, "CmdPrevious");
+    EXPECT_EQ(w->currentScreen(), FrmWizard::DevicesScreen);
+    EXPECT_TRUE(child<QWidget>(w, "FraDevices")->isVisible());
+    EXPECT_FALSE(child<QWidget>(w, "FraSetting")->isVisible());
+    EXPECT_FALSE(button(w, "CmdFinish")->isVisible());
+    EXPECT_TRUE(button(w, "CmdNext")->isVisible());
+    click(w, "CmdPrevious");
+    EXPECT_EQ(w->currentScreen(), FrmWizard::WelcomeScreen);
+    EXPECT_FALSE(button(w, "CmdPrevious")->isEnabled());
+    click(w, "CmdCancel");
+  });
+}
+
+}  // namespace
