@@ -19,13 +19,15 @@ QString nextConnectionName() {
 
 bool runStatements(QSqlDatabase& database, const clsFlowData& record, QString* error) {
   QSqlQuery query(database);
-  if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CallLog (CallerId TEXT, CallTime TEXT, "
-                                 "FlowPath TEXT, RecFileName TEXT, ScriptName TEXT)"))) {
+  if (!query.exec(
+          QStringLiteral("CREATE TABLE IF NOT EXISTS CallLog (CallerId TEXT, CallTime TEXT, "
+                         "FlowPath TEXT, RecFileName TEXT, ScriptName TEXT)"))) {
     *error = query.lastError().text();
     return false;
   }
-  query.prepare(QStringLiteral("INSERT INTO CallLog (CallerId, CallTime, FlowPath, RecFileName, "
-                               "ScriptName) VALUES (?, ?, ?, ?, ?)"));
+  query.prepare(
+      QStringLiteral("INSERT INTO CallLog (CallerId, CallTime, FlowPath, RecFileName, "
+                     "ScriptName) VALUES (?, ?, ?, ?, ?)"));
   query.addBindValue(record.strCallerID);
   query.addBindValue(CallLogWriter::callTimeText(record.DtCallTime));
   query.addBindValue(record.strCallFlow);

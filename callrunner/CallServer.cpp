@@ -4,8 +4,9 @@
 #include "clsTapi.h"
 
 CallServer::CallServer(QObject* parent) : QObject(parent) {
-  connect(&server_, &remote::RemoteServer::lineCreated, this,
-          [this](remote::RemoteConnection* client, qint32 lineId, int) { createLine(client, lineId); });
+  connect(
+      &server_, &remote::RemoteServer::lineCreated, this,
+      [this](remote::RemoteConnection* client, qint32 lineId, int) { createLine(client, lineId); });
   connect(&server_, &remote::RemoteServer::settingsReceived, this,
           [this](remote::RemoteConnection* client, qint32 lineId,
                  const remote::RemoteLineSettings& values) {

@@ -11,18 +11,28 @@ QString DateText::format(const QDate& date, const QString& pattern) {
     qsizetype run = 1;
     while (i + run < pattern.size() && pattern[i + run].toLower() == letter) ++run;
     if (letter == u'd') {
-      if (run == 1) text += QString::number(date.day());
-      else if (run == 2) text += QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'));
-      else if (run == 3) text += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-      else text += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+      if (run == 1)
+        text += QString::number(date.day());
+      else if (run == 2)
+        text += QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'));
+      else if (run == 3)
+        text += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+      else
+        text += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
     } else if (letter == u'm') {
-      if (run == 1) text += QString::number(date.month());
-      else if (run == 2) text += QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'));
-      else if (run == 3) text += locale.monthName(date.month(), QLocale::ShortFormat);
-      else text += locale.monthName(date.month(), QLocale::LongFormat);
+      if (run == 1)
+        text += QString::number(date.month());
+      else if (run == 2)
+        text += QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'));
+      else if (run == 3)
+        text += locale.monthName(date.month(), QLocale::ShortFormat);
+      else
+        text += locale.monthName(date.month(), QLocale::LongFormat);
     } else if (letter == u'y') {
-      if (run <= 2) text += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'));
-      else text += QString::number(date.year());
+      if (run <= 2)
+        text += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'));
+      else
+        text += QString::number(date.year());
     } else {
       text += pattern.mid(i, run);
     }

@@ -12,8 +12,9 @@ flowcore::VexaProperty& property(const flowcore::clsModules& node, const QString
                     QStringLiteral("The module %1 has no module object").arg(node.ModuleName()));
   auto* item = module->Properties().find(name);
   if (!item)
-    throw StepError(StepError::kNoSuchProperty,
-                    QStringLiteral("The module %1 has no property %2").arg(node.ModuleName(), name));
+    throw StepError(
+        StepError::kNoSuchProperty,
+        QStringLiteral("The module %1 has no property %2").arg(node.ModuleName(), name));
   return *item;
 }
 

@@ -52,7 +52,8 @@ QString PlaceholderExpander::expand(const QString& text) {
   inserted_.clear();
   QString result = text;
   try {
-    for (const QString& tag : {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
+    for (const QString& tag :
+         {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
       result = runPass(result, tag);
   } catch (...) {
     // Never fails its caller: the text as far as it was expanded.
@@ -60,7 +61,8 @@ QString PlaceholderExpander::expand(const QString& text) {
   result = result.toLower();
   // The folder keeps its own letter case; in a statement it is part of the
   // author's text, not a value from outside.
-  result.replace(kAppPathTag, binding_ ? appFolder_ : insert(appFolder_, true), Qt::CaseInsensitive);
+  result.replace(kAppPathTag, binding_ ? appFolder_ : insert(appFolder_, true),
+                 Qt::CaseInsensitive);
   return result;
 }
 
@@ -151,7 +153,8 @@ QString PlaceholderExpander::dateValue(const QString& rest, const QString& argum
   const bool hasFormat = comma >= 0 && comma < close;
   const QString value = trimBlanks(withValues(hasFormat ? rest.left(comma) : argument));
   const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
-  if (!hasFormat) return isToday ? DateText::format(today_, QStringLiteral("mmmm, dd, yyyy")) : value;
+  if (!hasFormat)
+    return isToday ? DateText::format(today_, QStringLiteral("mmmm, dd, yyyy")) : value;
   const QString format = trimBlanks(withValues(rest.mid(comma + 1, close - comma - 1)));
   const auto date = isToday ? std::optional<QDate>(today_) : DateText::parse(value);
   return date ? DateText::format(*date, format) : value;

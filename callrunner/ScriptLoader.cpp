@@ -9,8 +9,8 @@
 
 using flowcore::clsGeneral;
 
-ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile, const QString& appFolder,
-                                                  const Log& log) {
+ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
+                                                  const QString& appFolder, const Log& log) {
   log(QStringLiteral("Processing Script :: ") + scriptFile);
   Result result;
   result.mainKey = scriptFile;
@@ -36,9 +36,10 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile, con
   result.mainKey = path;
   if (const auto main = result.scriptSet->Item(path)) {
     if (const auto common = main->Item(clsGeneral::COMMON_NAME())) {
-      const auto* beep = common->getModule() ? common->getModule()->Properties().find(
-                                                   QStringLiteral("BeepFileName"))
-                                             : nullptr;
+      const auto* beep =
+          common->getModule()
+              ? common->getModule()->Properties().find(QStringLiteral("BeepFileName"))
+              : nullptr;
       if (beep && !beep->Value().toString().isEmpty()) {
         result.beepFile = beep->Value().toString();
         log(QStringLiteral("Beep File : ") + result.beepFile);
@@ -49,12 +50,15 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile, con
 }
 
 std::shared_ptr<flowcore::colLinedeckS> ScriptLoader::AddDefaultScript(const QString& key,
-                                                                      const Log& log) {
+                                                                       const Log& log) {
   auto set = std::make_shared<flowcore::colLinedeckS>();
   log(QStringLiteral("Default Script Added"));
   auto script = set->Add(key);
   auto start = script->Add(clsGeneral::STATE_CONNECTED(), flowcore::mtConnected);
   script->Add(clsGeneral::STATE_END(), flowcore::mtTerminate);
-  start->getModule()->Properties().Item(QStringLiteral("NextModule")).setValue(clsGeneral::STATE_END());
+  start->getModule()
+      ->Properties()
+      .Item(QStringLiteral("NextModule"))
+      .setValue(clsGeneral::STATE_END());
   return set;
 }

@@ -23,5 +23,6 @@ class ScriptLoader {
   // scriptFile: the path as the console passed it (relative paths are taken
   // inside appFolder).
   static Result LoadScriptFile(const QString& scriptFile, const QString& appFolder, const Log& log);
-  static std::shared_ptr<flowcore::colLinedeckS> AddDefaultScript(const QString& key, const Log& log);
+  static std::shared_ptr<flowcore::colLinedeckS> AddDefaultScript(const QString& key,
+                                                                  const Log& log);
 };

@@ -107,9 +107,12 @@ clsTapi::ActionOutcome clsTapi::digitMenuAction(const flowcore::clsModules& node
   if (record_.strDigitString.isEmpty()) return follow(node, QStringLiteral("OnTimeout"));
   const QChar key = record_.strDigitString[0];
   QString link;
-  if (key == u'*') link = QStringLiteral("OnStar");
-  else if (key == u'#') link = QStringLiteral("OnHash");
-  else if (key >= u'0' && key <= u'9') link = QStringLiteral("OnDigit") + key;
+  if (key == u'*')
+    link = QStringLiteral("OnStar");
+  else if (key == u'#')
+    link = QStringLiteral("OnHash");
+  else if (key >= u'0' && key <= u'9')
+    link = QStringLiteral("OnDigit") + key;
   const QString target = link.isEmpty() ? QString() : GetNextModuleName(node, link);
   if (target.isEmpty()) {
     // No usable link: the menu stays, and the next tick times it out
@@ -141,8 +144,8 @@ clsTapi::ActionOutcome clsTapi::queryAction(const flowcore::clsModules& node) {
   const auto statement = expander.expandStatement(written);
   if (!query->ExecuteRequest(statement.text, statement.values))
     return follow(node, QStringLiteral("OnFail"));
-  return follow(node, query->RecordFound() ? QStringLiteral("OnSuccess")
-                                           : QStringLiteral("OnNoRecord"));
+  return follow(node,
+                query->RecordFound() ? QStringLiteral("OnSuccess") : QStringLiteral("OnNoRecord"));
 }
 
 clsTapi::ActionOutcome clsTapi::emailAction(const flowcore::clsModules& node) {
@@ -168,9 +171,9 @@ clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& nod
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::runProgramSuffix(file, commandLine));
   // An argument list, never a shell: no text of the call can add commands.
   const QString program = lineconf::PathResolver::resolve(file, record_.strClAppPath);
-  const bool started = !file.trimmed().isEmpty() &&
-                       QProcess::startDetached(program, QProcess::splitCommand(commandLine),
-                                               record_.strClAppPath);
+  const bool started =
+      !file.trimmed().isEmpty() &&
+      QProcess::startDetached(program, QProcess::splitCommand(commandLine), record_.strClAppPath);
   if (!started) {
     log(QStringLiteral("Run Application :: Could not start ") + file);
     return follow(node, QStringLiteral("OnFail"));
@@ -226,7 +229,9 @@ clsTapi::ActionOutcome clsTapi::conditionAction(const flowcore::clsModules& node
   }
   if (result) return follow(node, QStringLiteral("OnSuccess"));
   if (!error.isEmpty())
-    log(QStringLiteral("Process Condition :: Error : %1 : %2").arg(StepError::kInvalidArgument).arg(error));
+    log(QStringLiteral("Process Condition :: Error : %1 : %2")
+            .arg(StepError::kInvalidArgument)
+            .arg(error));
   return follow(node, QStringLiteral("OnFail"));
 }
 

@@ -20,7 +20,8 @@ void clsTapi::SelectScript(const QString& name) {
     if (!currentScript_ && name.compare(record_.strScriptFile, Qt::CaseInsensitive) == 0)
       currentScript_ = scriptSet_->Item(mainScriptKey_);
     if (!currentScript_ && !name.trimmed().isEmpty())
-      currentScript_ = scriptSet_->Item(lineconf::PathResolver::resolve(name, record_.strClAppPath));
+      currentScript_ =
+          scriptSet_->Item(lineconf::PathResolver::resolve(name, record_.strClAppPath));
   }
   record_.strCurrScript = name;
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();

@@ -36,8 +36,8 @@ StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
   const int stream = voice_->Speak(text, flags);
   if (stream == 0) {
     if (!voice_->errorString().isEmpty())
-      logGlobally(QStringLiteral("In playtts") + voice_->errorString() + QStringLiteral(" %1")
-                                                                        .arg(StepError::kObjectNotCreated));
+      logGlobally(QStringLiteral("In playtts") + voice_->errorString() +
+                  QStringLiteral(" %1").arg(StepError::kObjectNotCreated));
     co_return;
   }
   if (flags == 0) co_await waitForStream(stream);
@@ -48,7 +48,8 @@ StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
   const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
   if (!QFileInfo(file).isFile()) co_return;
   if (!voice_) {
-    logGlobally(QStringLiteral("In playbyttsThe line has no voice %1").arg(StepError::kObjectNotSet));
+    logGlobally(
+        QStringLiteral("In playbyttsThe line has no voice %1").arg(StepError::kObjectNotSet));
     co_return;
   }
   voice_->setVolume(settings_.Volume);

@@ -95,7 +95,8 @@ void clsTapi::StopRecording() {
   log(QStringLiteral("Stop Recording"));
   record_.blnRecord = false;
   recordTimer_.stop();
-  FlowPath::appendSuffix(record_.strCallFlow, FlowPath::recordedSuffix(record_.strRecordedFileName));
+  FlowPath::appendSuffix(record_.strCallFlow,
+                         FlowPath::recordedSuffix(record_.strRecordedFileName));
   if (const auto node = currentModule())
     ModuleProperties::set(*node, QStringLiteral("RecordFileName"), record_.strRecordedFileName);
 }

@@ -135,9 +135,8 @@ void clsTapi::release(std::function<void()> done) {
     if (done) done();
     return;
   }
-  connect(tapi_, &telephony::TelephonyService::shutdownFinished, this,
-          [done = std::move(done)] {
-            if (done) done();
-          });
+  connect(tapi_, &telephony::TelephonyService::shutdownFinished, this, [done = std::move(done)] {
+    if (done) done();
+  });
   tapi_->shutdown();
 }

@@ -11,11 +11,12 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("callrunner"));
 
   QCommandLineParser options;
-  options.setApplicationDescription(QStringLiteral("The call server: runs call-flow scripts on SIP lines."));
+  options.setApplicationDescription(
+      QStringLiteral("The call server: runs call-flow scripts on SIP lines."));
   options.addHelpOption();
-  const QCommandLineOption socketOption(
-      QStringLiteral("socket"), QStringLiteral("Listen on this local socket path."),
-      QStringLiteral("path"), remote::remoteDefaultSocketPath());
+  const QCommandLineOption socketOption(QStringLiteral("socket"),
+                                        QStringLiteral("Listen on this local socket path."),
+                                        QStringLiteral("path"), remote::remoteDefaultSocketPath());
   options.addOption(socketOption);
   options.process(app);
 

@@ -12,8 +12,7 @@ TEST(CallrunnerFlowPath, JoinsEntriesWithTwoBlanksAndKindSuffixes) {
   FlowPath::beginEntry(path, "[Account]");
   FlowPath::appendSuffix(path, FlowPath::numberInputSuffix("1234"));
   FlowPath::beginEntry(path, "[End Call]");
-  EXPECT_EQ(path,
-            "[Connected]  [Welcome]  [Menu] : Selected : 2  [Account] : 1234  [End Call]");
+  EXPECT_EQ(path, "[Connected]  [Welcome]  [Menu] : Selected : 2  [Account] : 1234  [End Call]");
 }
 
 TEST(CallrunnerFlowPath, EntriesWithoutModuleOrKeyAndRecordings) {
@@ -23,5 +22,6 @@ TEST(CallrunnerFlowPath, EntriesWithoutModuleOrKeyAndRecordings) {
   FlowPath::appendSuffix(path, FlowPath::recordedSuffix("/rec/a.wav"));
   FlowPath::beginEntry(path, FlowPath::noModuleEntry());
   FlowPath::appendSuffix(path, FlowPath::openScriptSuffix("b.qvs"));
-  EXPECT_EQ(path, "[Menu] : Selected :  : Message Recorded : /rec/a.wav   End Call  : Script :b.qvs");
+  EXPECT_EQ(path,
+            "[Menu] : Selected :  : Message Recorded : /rec/a.wav   End Call  : Script :b.qvs");
 }

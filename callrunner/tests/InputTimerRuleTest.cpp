@@ -35,7 +35,8 @@ TEST_P(CallrunnerInputTimer, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CallrunnerInputTimer,
-    testing::Values(TickCase{"prompt still spoken", 500, 5000, "", 1, 1, true, Tick::RestartWhileSpeaking},
+    testing::Values(TickCase{"prompt still spoken", 500, 5000, "", 1, 1, true,
+                             Tick::RestartWhileSpeaking},
                     TickCase{"beep due after prompt", 500, 5000, "", 1, 0, true, Tick::PlayBeep},
                     TickCase{"waiting", 500, 5000, "", 1, 0, false, Tick::CountOn},
                     TickCase{"digits in hand: no beep", 500, 5000, "12", 4, 1, true, Tick::CountOn},

@@ -26,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WordsCase{"1234", "one thousand two hundred thirty-four"},
                     WordsCase{"12.5", "twelve"}, WordsCase{"13.5", "fourteen"},
                     WordsCase{"abc", "zero"}, WordsCase{"0", "zero"},
-                    WordsCase{"-40", "negative forty"},
-                    WordsCase{"1000005", "one million five"},
+                    WordsCase{"-40", "negative forty"}, WordsCase{"1000005", "one million five"},
                     WordsCase{"2147483647",
                               "two billion one hundred forty-seven million four hundred "
                               "eighty-three thousand six hundred forty-seven"},

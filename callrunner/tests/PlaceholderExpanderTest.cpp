@@ -38,11 +38,13 @@ class CallrunnerPlaceholders : public testing::Test {
     auto balance = script_.Add("[Balance]", mtQueryClass);
     query_ = std::static_pointer_cast<clsQueryClass>(balance->getModule());
     query_->setConnectionString(dbPath_);
-    ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount, Note FROM Accounts WHERE Acct = ?", {"1234"}));
+    ASSERT_TRUE(
+        query_->ExecuteRequest("SELECT Amount, Note FROM Accounts WHERE Acct = ?", {"1234"}));
   }
 
   QString expand(const QString& text) {
-    return PlaceholderExpander(&script_, "/App/Folder", QDate(2026, 12, 13)).ReplacePlaceholders(text);
+    return PlaceholderExpander(&script_, "/App/Folder", QDate(2026, 12, 13))
+        .ReplacePlaceholders(text);
   }
 
   QString dbPath_;
@@ -58,34 +60,36 @@ struct ExpansionCase {
 class CallrunnerPlaceholderTable : public CallrunnerPlaceholders,
                                    public testing::WithParamInterface<ExpansionCase> {};
 
-TEST_P(CallrunnerPlaceholderTable, Expands) { EXPECT_EQ(expand(GetParam().text), GetParam().expanded); }
+TEST_P(CallrunnerPlaceholderTable, Expands) {
+  EXPECT_EQ(expand(GetParam().text), GetParam().expanded);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CallrunnerPlaceholderTable,
-    testing::Values(
-        ExpansionCase{"Your Balance Is @DBQ[Balance,Amount] Dollars", "your balance is 12 dollars"},
-        ExpansionCase{"@DBQ[ Balance , Amount ]", "12"},
-        // A value that itself holds a placeholder is inserted unchanged.
-        ExpansionCase{"@DBQ[Balance,Note]", "@dbq[balance,amount]"},
-        ExpansionCase{"no comma @DBQ[Balance]", "no comma @dbq[balance]"},
-        ExpansionCase{"a, @DBQ[Balance] b]", "a, balance] b]"},
-        ExpansionCase{"@var[Menu] and @VAR[menu]", "1234 and 1234"},
-        ExpansionCase{"@REC[Message]", "/rec/call 1.wav"},
-        ExpansionCase{"@NUM[123]", "1 , 2 , 3."}, ExpansionCase{"x @NUM[] y", "x  y"},
-        ExpansionCase{"@CUR[21] dollars", "twenty-one  dollars"},
-        ExpansionCase{"@CUR[1234]", "one thousand two hundred thirty-four"},
-        ExpansionCase{"@NUM[@VAR[Menu]]", "1 , 2 , 3 , 4."},
-        ExpansionCase{"@DT[DATE]", "december, 13, 2026"},
-        ExpansionCase{"@DT[2026-12-13, dd/mm/yyyy]", "13/12/2026"},
-        ExpansionCase{"@DT[tomorrow, dd]", "tomorrow"},
-        ExpansionCase{"@DT[Hello]", "hello"},
-        // A missing module, or a kind without the property, loses the tag only.
-        ExpansionCase{"@VAR[Nobody] then @VAR[Menu]", "nobody] then @var[menu]"},
-        ExpansionCase{"@VAR[Welcome] @CUR[5]", "welcome] five"},
-        ExpansionCase{"@CUR[99999999999]", "99999999999]"},
-        ExpansionCase{"   Padded Text   ", "padded text"},
-        ExpansionCase{"@APPPATH[]/Greeting/Beep.wav", "/App/Folder/greeting/beep.wav"},
-        ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"}));
+    testing::Values(ExpansionCase{"Your Balance Is @DBQ[Balance,Amount] Dollars",
+                                  "your balance is 12 dollars"},
+                    ExpansionCase{"@DBQ[ Balance , Amount ]", "12"},
+                    // A value that itself holds a placeholder is inserted unchanged.
+                    ExpansionCase{"@DBQ[Balance,Note]", "@dbq[balance,amount]"},
+                    ExpansionCase{"no comma @DBQ[Balance]", "no comma @dbq[balance]"},
+                    ExpansionCase{"a, @DBQ[Balance] b]", "a, balance] b]"},
+                    ExpansionCase{"@var[Menu] and @VAR[menu]", "1234 and 1234"},
+                    ExpansionCase{"@REC[Message]", "/rec/call 1.wav"},
+                    ExpansionCase{"@NUM[123]", "1 , 2 , 3."}, ExpansionCase{"x @NUM[] y", "x  y"},
+                    ExpansionCase{"@CUR[21] dollars", "twenty-one  dollars"},
+                    ExpansionCase{"@CUR[1234]", "one thousand two hundred thirty-four"},
+                    ExpansionCase{"@NUM[@VAR[Menu]]", "1 , 2 , 3 , 4."},
+                    ExpansionCase{"@DT[DATE]", "december, 13, 2026"},
+                    ExpansionCase{"@DT[2026-12-13, dd/mm/yyyy]", "13/12/2026"},
+                    ExpansionCase{"@DT[tomorrow, dd]", "tomorrow"},
+                    ExpansionCase{"@DT[Hello]", "hello"},
+                    // A missing module, or a kind without the property, loses the tag only.
+                    ExpansionCase{"@VAR[Nobody] then @VAR[Menu]", "nobody] then @var[menu]"},
+                    ExpansionCase{"@VAR[Welcome] @CUR[5]", "welcome] five"},
+                    ExpansionCase{"@CUR[99999999999]", "99999999999]"},
+                    ExpansionCase{"   Padded Text   ", "padded text"},
+                    ExpansionCase{"@APPPATH[]/Greeting/Beep.wav", "/App/Folder/greeting/beep.wav"},
+                    ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"}));
 
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount FROM Accounts WHERE Acct = ?", {"9"}));
@@ -95,7 +99,8 @@ TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
 TEST_F(CallrunnerPlaceholders, StatementValuesAreBoundNotPasted) {
   script_.Item("[Menu]")->getModule()->Properties().Item("DigitBuffer").setValue("1' OR '1'='1");
   PlaceholderExpander expander(&script_, "/App", QDate(2026, 1, 1));
-  const auto quoted = expander.expandStatement("SELECT * FROM T WHERE a = '@VAR[Menu]' AND b = @CUR[2]");
+  const auto quoted =
+      expander.expandStatement("SELECT * FROM T WHERE a = '@VAR[Menu]' AND b = @CUR[2]");
   EXPECT_EQ(quoted.text, "select * from t where a = ? and b = ?");
   EXPECT_EQ(quoted.values, (QVariantList{"1' or '1'='1", "two"}));
   const auto bare = expander.expandStatement("1 = @VAR[Menu]");
@@ -103,9 +108,14 @@ TEST_F(CallrunnerPlaceholders, StatementValuesAreBoundNotPasted) {
 }
 
 TEST_F(CallrunnerPlaceholders, ABoundValueCannotChangeTheStatement) {
-  script_.Item("[Menu]")->getModule()->Properties().Item("DigitBuffer").setValue("x'; DROP TABLE Accounts; --");
+  script_.Item("[Menu]")
+      ->getModule()
+      ->Properties()
+      .Item("DigitBuffer")
+      .setValue("x'; DROP TABLE Accounts; --");
   PlaceholderExpander expander(&script_, "/App");
-  const auto statement = expander.expandStatement("SELECT COUNT(*) FROM Accounts WHERE Acct = '@VAR[Menu]'");
+  const auto statement =
+      expander.expandStatement("SELECT COUNT(*) FROM Accounts WHERE Acct = '@VAR[Menu]'");
   ASSERT_TRUE(query_->ExecuteRequest(statement.text, statement.values));
   EXPECT_EQ(query_->getFieldValue(0).toInt(), 0);
   ASSERT_TRUE(query_->ExecuteRequest("SELECT COUNT(*) FROM Accounts", {}));

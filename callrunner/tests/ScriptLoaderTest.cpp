@@ -31,8 +31,9 @@ class CallrunnerScriptLoader : public testing::Test {
     auto script = r.scriptSet ? r.scriptSet->Item(key) : nullptr;
     if (!script || script->Count() != 2) return false;
     auto start = script->Item(clsGeneral::STATE_CONNECTED());
-    return start && start->getModule()->Properties().Item("NextModule").Value().toString() ==
-                        clsGeneral::STATE_END() &&
+    return start &&
+           start->getModule()->Properties().Item("NextModule").Value().toString() ==
+               clsGeneral::STATE_END() &&
            script->Item(clsGeneral::STATE_END())->ModuleType() == mtTerminate;
   }
 
@@ -49,9 +50,11 @@ TEST_F(CallrunnerScriptLoader, FallsBackToTheDefaultScript) {
   const Case cases[] = {
       {"", {"Processing Script :: ", "Default Script Added"}},
       {folder_ + "/missing.qvs",
-       {"Processing Script :: " + folder_ + "/missing.qvs", "Script Not Found ", "Default Script Added"}},
+       {"Processing Script :: " + folder_ + "/missing.qvs", "Script Not Found ",
+        "Default Script Added"}},
       {folder_ + "\\folder.qvs\\",
-       {"Processing Script :: " + folder_ + "\\folder.qvs\\", "Script Not Found ", "Default Script Added"}},
+       {"Processing Script :: " + folder_ + "\\folder.qvs\\", "Script Not Found ",
+        "Default Script Added"}},
   };
   for (const Case& c : cases) {
     const auto result = load(c.path);

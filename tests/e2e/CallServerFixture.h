@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "RemoteClient.h"
+#include "RemoteLine.h"
+
+// A running call server process with its own socket and application folder
+// (Lines.ini with free SIP ports and RTP ranges), and a small console that
+// creates lines through the remote protocol and records their cell writes.
+class CallServerFixture : public testing::Test {
+ protected:
+  struct Cell {
+    int row;
+    int column;
+    QString text;
+  };
+  struct LineUnderTest {
+    QString name;
+    quint16 sipPort = 0;
+    remote::RemoteLine* proxy = nullptr;
+    QList<Cell> cells;
+    QStringList statuses() const;  // column 2 texts in order
+  };
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a script file into the application folder and returns its path.
+  QString writeScript(const QString& name, const QStringList& sections);
+  // Lines.ini with `count` lines; starts the server and connects the console.
+  void startServer(int lineCount);
+  // Creates and starts line i (0-based) on row i + 1 with the script.
+  void startLine(int index, const QString& scriptPath);
+
+  // CallLog rows as CallerId, CallTime, FlowPath, RecFileName, ScriptName.
+  QList<QStringList> callLogRows() const;
+  bool waitForRows(int count, int timeoutMs = 20000) const;
+  bool waitForStatus(int index, const QString& text, int timeoutMs = 10000) const;
+  // Every log line the server wrote, in order.
+  QStringList logLines() const;
+
+  QString appFolder_;
+  QString socketPath_;
+  QProcess server_;
+  remote::RemoteClient* client_ = nullptr;
+  QList<LineUnderTest> lines_;
+};
+
+// True when `expected` occur in `actual` in this order (others may lie between).
+testing::AssertionResult containsInOrder(const QStringList& actual, const QStringList& expected);

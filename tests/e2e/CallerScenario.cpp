@@ -1,0 +1,167 @@
+#include "CallerScenario.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+const char* const kInvite = R"(
+  <send retrans="500"><![CDATA[
+      INVITE sip:ivr@[remote_ip]:[remote_port] SIP/2.0
+      Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+      From: <sip:%1@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]
+      To: <sip:ivr@[remote_ip]:[remote_port]>
+      Call-ID: [call_id]
+      CSeq: 1 INVITE
+      Contact: <sip:%1@[local_ip]:[local_port]>
+      Max-Forwards: 70
+      Content-Type: application/sdp
+      Content-Length: [len]
+
+      v=0
+      o=caller 1 1 IN IP[local_ip_type] [local_ip]
+      s=-
+      c=IN IP[media_ip_type] [media_ip]
+      t=0 0
+      m=audio [media_port] RTP/AVP 0 101
+      a=rtpmap:0 PCMU/8000
+      a=rtpmap:101 telephone-event/8000
+      a=fmtp:101 0-15
+
+    ]]></send>
+  <recv response="100" optional="true"/>
+  <recv response="180" optional="true"/>
+  <recv response="200" rrs="true"/>
+  <send><![CDATA[
+      ACK [next_url] SIP/2.0
+      Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+      [routes]
+      From: <sip:%1@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]
+      To: <sip:ivr@[remote_ip]:[remote_port]>[peer_tag_param]
+      Call-ID: [call_id]
+      CSeq: 1 ACK
+      Max-Forwards: 70
+      Content-Length: 0
+
+    ]]></send>
+)";
+
+const char* const kCallerBye = R"(
+  <send retrans="500"><![CDATA[
+      BYE [next_url] SIP/2.0
+      Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+      [routes]
+      From: <sip:%1@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]
+      To: <sip:ivr@[remote_ip]:[remote_port]>[peer_tag_param]
+      Call-ID: [call_id]
+      CSeq: 2 BYE
+      Max-Forwards: 70
+      Content-Length: 0
+
+    ]]></send>
+  <recv response="200"/>
+)";
+
+const char* const kServerBye = R"(
+  <recv request="BYE"/>
+  <send><![CDATA[
+      SIP/2.0 200 OK
+      [last_Via:]
+      [last_From:]
+      [last_To:]
+      [last_Call-ID:]
+      [last_CSeq:]
+      Content-Length: 0
+
+    ]]></send>
+)";
+
+QString keyFile(const QString& key) {
+  const QString name = key == "*" ? "star" : key == "#" ? "pound" : key;
+  return QStringLiteral("/usr/share/sip-tester/dtmf_2833_%1.pcap").arg(name);
+}
+
+}  // namespace
+
+QString CallerScenario::scenarioText(const QString& callerNumber, const QStringList& steps,
+                                     Ending ending) {
+  QString text = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<!DOCTYPE scenario SYSTEM \"sipp.dtd\">\n"
+      "<scenario name=\"caller\">\n");
+  text += QString::fromLatin1(kInvite).arg(callerNumber);
+  for (const QString& step : steps) {
+    const QString value = step.section(u':', 1);
+    if (step.startsWith("pause:"))
+      text += QStringLiteral("  <pause milliseconds=\"%1\"/>\n").arg(value);
+    else if (step.startsWith("key:"))
+      text += QStringLiteral(
+                  "  <nop><action><exec play_pcap_audio=\"%1\"/></action></nop>\n"
+                  "  <pause milliseconds=\"250\"/>\n")
+                  .arg(keyFile(value));
+  }
+  text += ending == Ending::CallerHangsUp ? QString::fromLatin1(kCallerBye).arg(callerNumber)
+                                          : QString::fromLatin1(kServerBye);
+  text += QStringLiteral("</scenario>\n");
+  return text;
+}
+
+CallerScenario::CallerScenario(const QString& callerNumber, const QStringList& steps,
+                               Ending ending) {
+  static int counter = 0;
+  const QString folder = testenv::scratchFolder();
+  file_ = QDir(folder).filePath(QStringLiteral("caller-%1.xml").arg(++counter));
+  errorFile_ = QDir(folder).filePath(QStringLiteral("caller-%1-errors.log").arg(counter));
+  QFile file(file_);
+  if (file.open(QIODevice::WriteOnly))
+    file.write(scenarioText(callerNumber, steps, ending).toUtf8());
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+CallerScenario::~CallerScenario() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+void CallerScenario::start(quint16 targetPort) {
+  const QStringList arguments = {"40",
+                                 "sipp",
+                                 "-sf",
+                                 file_,
+                                 "-i",
+                                 "127.0.0.1",
+                                 "-mi",
+                                 "127.0.0.1",
+                                 "-p",
+                                 QString::number(testenv::freeUdpPort()),
+                                 "-mp",
+                                 QString::number(testenv::freeUdpPort()),
+                                 "-cp",
+                                 QString::number(testenv::freeUdpPort()),
+                                 "-m",
+                                 "1",
+                                 "-nostdin",
+                                 "-trace_err",
+                                 "-error_file",
+                                 errorFile_,
+                                 QStringLiteral("127.0.0.1:%1").arg(targetPort)};
+  process_.start("timeout", arguments);
+  process_.waitForStarted();
+}
+
+bool CallerScenario::waitForSuccess(int timeoutMs) {
+  (void)QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+  return process_.state() == QProcess::NotRunning &&
+         process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
+
+QString CallerScenario::report() const {
+  QFile errors(errorFile_);
+  QString text = QStringLiteral("sipp exit code %1\n").arg(process_.exitCode());
+  if (errors.open(QIODevice::ReadOnly)) text += QString::fromUtf8(errors.readAll().right(4000));
+  return text;
+}

@@ -1,0 +1,193 @@
+// Real calls from sipp through a running call server: the road of one call,
+// a time-out, a caller hanging up mid-menu, the default script, and two
+// lines in calls at once.
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "CallServerFixture.h"
+#include "CallerScenario.h"
+
+namespace {
+
+using Ending = CallerScenario::Ending;
+
+const QString kStart = "[Connected]\nType=1\nNextModule=%1";
+const QString kEnd = "[End Call]\nType=0\nisTextMsg=True\nTextToPlay=Goodbye";
+
+QString menu(const QString& name, int timeout, const QString& links) {
+  return QStringLiteral(
+             "%1\nType=4\nTimeOut=%2\nOnTimeOut=[End Call]\n%3\nisTextMsg=True\n"
+             "TextToPlay=Make your choice")
+      .arg(name)
+      .arg(timeout)
+      .arg(links);
+}
+
+class E2eCall : public CallServerFixture {};
+
+TEST_F(E2eCall, PlayMenuAndNumberInputGiveTheFlowPathRowStatusAndLog) {
+  const QString script = writeScript(
+      "Road.qvs",
+      {kStart.arg("[Welcome]"),
+       "[Welcome]\nType=3\nReplayCount=1\nNextModule=[Menu]\nisTextMsg=True\nTextToPlay=Welcome",
+       menu("[Menu]", 10, "OnDigit2=[Account]"),
+       "[Account]\nType=5\nMinLength=4\nMaxLength=4\nTimeOut=10\nOnSuccess=[End Call]\n"
+       "OnTimeOut=[End Call]\nisTextMsg=True\nTextToPlay=Your account number",
+       kEnd});
+  startServer(1);
+  startLine(0, script);
+  const QDateTime before = QDateTime::currentDateTime();
+  CallerScenario caller("0555123",
+                        {"pause:1500", "key:2", "pause:300", "key:1", "key:2", "key:3", "key:4"},
+                        Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+
+  const QStringList row = callLogRows().first();
+  EXPECT_EQ(row[0], "555123");
+  EXPECT_TRUE(
+      QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d (AM|PM)$").match(row[1]).hasMatch())
+      << row[1].toStdString();
+  EXPECT_EQ(row[1].left(10), before.toString("dd/MM/yyyy"));
+  EXPECT_EQ(row[2], "[Connected]  [Welcome]  [Menu] : Selected : 2  [Account] : 1234  [End Call]");
+  EXPECT_EQ(row[3], "");
+  EXPECT_EQ(row[4], script);
+
+  ASSERT_TRUE(waitForStatus(0, "Waiting for Call .... "));
+  QStringList statuses = lines_[0].statuses();
+  ASSERT_GE(statuses.size(), 2);
+  EXPECT_TRUE(statuses[1].startsWith("Incoming Call "));
+  statuses[1] = "Incoming Call";
+  EXPECT_TRUE(containsInOrder(
+      statuses, {"Waiting for call ....", "Incoming Call", "Call Connected ....", "[Welcome]",
+                 "[Menu]", "[Account]", "[End Call]", "Waiting for Call", "Call Diconnected .... ",
+                 "Waiting for Call .... "}));
+  EXPECT_EQ(lines_[0].cells.first().column, 0);
+  EXPECT_EQ(lines_[0].cells.first().text, "1");
+
+  EXPECT_TRUE(containsInOrder(logLines(), {"Tapi Initialised",
+                                           "Address :: SIP Line 1",
+                                           "Event Filter :: 98367",
+                                           "Registration Token :: 1",
+                                           "Token Number :: 1",
+                                           "Processing Script :: " + script,
+                                           "Tapi Event :: Call Notification ",
+                                           "Tapi Event :: State : Offering",
+                                           "Tapi Event :: Address ",
+                                           "Ring Count :: 0",
+                                           "Answering Call ",
+                                           "Incoming call :: Caller Id : 555123",
+                                           "Call Connected",
+                                           "Script Name :: " + script,
+                                           "Process Module :: [Connected]",
+                                           "Module Type :: 1",
+                                           "Next Module :: [Welcome]",
+                                           "[Welcome]",
+                                           "Process Module :: [Welcome]",
+                                           "Module Type :: 3",
+                                           "Play Message :: welcome",
+                                           "Next Module :: [Menu]",
+                                           "[Menu] :: Timeout 10000",
+                                           "Play Message :: make your choice",
+                                           "Tapi Event :: Degit Receive : 2",
+                                           "getNumber 2",
+                                           "Process Module :: [Menu]",
+                                           "Module Type :: 4",
+                                           "Next Module :: [Account]",
+                                           "[Account] :: Length 4-4 :  : Timeout 10000",
+                                           "Tapi Event :: Degit Receive : 4",
+                                           "getNumber 1234",
+                                           "Process Module :: [Account]",
+                                           "Module Type :: 5",
+                                           "Next Module :: [End Call]",
+                                           "[End Call]",
+                                           "Play Message :: goodbye",
+                                           "Process Module :: [End Call]",
+                                           "Module Type :: 0",
+                                           "Disconnect Call ",
+                                           "Save Call Info"}));
+}
+
+TEST_F(E2eCall, AMenuWithoutAKeyTimesOut) {
+  const QString script =
+      writeScript("Timeout.qvs", {kStart.arg("[Menu]"), menu("[Menu]", 1, ""), kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("alice", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  const QStringList row = callLogRows().first();
+  EXPECT_EQ(row[0], "alice");
+  EXPECT_EQ(row[2], "[Connected]  [Menu] : Selected :   [End Call]");
+  EXPECT_TRUE(containsInOrder(logLines(), {"[Menu] :: Timeout 1000", "IVR Timer :: Timeout ",
+                                           "Process Module :: [Menu]", "Disconnect Call "}));
+}
+
+TEST_F(E2eCall, ACallerHangingUpMidMenuLeavesARowAndTheLineWaitsAgain) {
+  const QString script = writeScript(
+      "Hangup.qvs", {kStart.arg("[Menu]"), menu("[Menu]", 60, "OnDigit1=[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario first("1001", {"pause:800"}, Ending::CallerHangsUp);
+  first.start(lines_[0].sipPort);
+  ASSERT_TRUE(first.waitForSuccess()) << first.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]");
+  EXPECT_TRUE(containsInOrder(
+      logLines(), {"Save Call Info", "Tapi Event :: State : Disconnected : Cause :200"}));
+
+  // The next call starts clean, at the main script's start.
+  CallerScenario second("1002", {"pause:800", "key:1"}, Ending::ServerHangsUp);
+  second.start(lines_[0].sipPort);
+  ASSERT_TRUE(second.waitForSuccess()) << second.report().toStdString();
+  ASSERT_TRUE(waitForRows(2));
+  EXPECT_EQ(callLogRows()[1][0], "1002");
+  EXPECT_EQ(callLogRows()[1][2], "[Connected]  [Menu] : Selected : 1  [End Call]");
+}
+
+TEST_F(E2eCall, AMissingScriptFileGivesTheDefaultScript) {
+  const QString missing = appFolder_ + "/NoSuch.qvs";
+  startServer(1);
+  startLine(0, missing);
+  CallerScenario caller("42", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [End Call]");
+  EXPECT_EQ(callLogRows()[0][4], missing);
+  EXPECT_TRUE(containsInOrder(logLines(), {"Processing Script :: " + missing, "Script Not Found ",
+                                           "Default Script Added"}));
+}
+
+TEST_F(E2eCall, TwoLinesInCallsAtOnceKeepTheirOwnState) {
+  const QString script = writeScript(
+      "Two.qvs",
+      {kStart.arg("[Menu]"), menu("[Menu]", 20, "OnDigit1=[One]\nOnDigit2=[Two]"),
+       "[One]\nType=5\nMinLength=2\nMaxLength=2\nTimeOut=20\nOnSuccess=[End Call]",
+       "[Two]\nType=5\nMinLength=3\nMaxLength=3\nTimeOut=20\nOnSuccess=[End Call]", kEnd});
+  startServer(2);
+  startLine(0, script);
+  startLine(1, script);
+  CallerScenario one("111", {"pause:600", "key:1", "pause:900", "key:5", "key:6"},
+                     Ending::ServerHangsUp);
+  CallerScenario two("222", {"pause:900", "key:2", "key:7", "key:8", "key:9"},
+                     Ending::ServerHangsUp);
+  one.start(lines_[0].sipPort);
+  two.start(lines_[1].sipPort);
+  ASSERT_TRUE(one.waitForSuccess()) << one.report().toStdString();
+  ASSERT_TRUE(two.waitForSuccess()) << two.report().toStdString();
+  ASSERT_TRUE(waitForRows(2));
+  QMap<QString, QString> flows;
+  for (const QStringList& row : callLogRows()) flows[row[0]] = row[2];
+  EXPECT_EQ(flows["111"], "[Connected]  [Menu] : Selected : 1  [One] : 56  [End Call]");
+  EXPECT_EQ(flows["222"], "[Connected]  [Menu] : Selected : 2  [Two] : 789  [End Call]");
+  for (int i = 0; i < 2; ++i)
+    for (const auto& cell : lines_[i].cells) EXPECT_EQ(cell.row, i + 1);
+  EXPECT_TRUE(lines_[0].statuses().contains("[One]"));
+  EXPECT_FALSE(lines_[0].statuses().contains("[Two]"));
+  EXPECT_TRUE(lines_[1].statuses().contains("[Two]"));
+}
+
+}  // namespace
