@@ -1,6 +1,9 @@
 #include "ModuleProperties.h"
 #include "StepError.h"
 #include "clsTapi.h"
+#ifdef HAVE_CALLRUNNER_SPEAKING
+#include "PromptExpressionPlayer.h"
+#endif
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -133,8 +136,15 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   QString file = P::text(*node, QStringLiteral("FileName"));
   if (file.isEmpty()) co_return;
   file = file.toLower().replace(QStringLiteral("@apppath[]"), record_.strClAppPath);
-  // Prompt expressions ("@..." number and date speaking) are played by the
-  // speaking library once it is wired in; until then they play as files.
+#ifdef HAVE_CALLRUNNER_SPEAKING
+  // A prompt expression ("@..." numbers, digits, dates) plays its prompt files in turn.
+  callrunner::PromptExpressionPlayer player(currentScript_.get(),
+                                            [this](const QString& text) { return expand(text); });
+  if (player.PlayRevisedFiles(file)) {
+    for (const QString& prompt : player.files()) co_await PlayPromptFile(prompt, flags);
+    co_return;
+  }
+#endif
   log(QStringLiteral("Play File :: ") + file);
   co_await PlayPromptFile(file, flags);
 }

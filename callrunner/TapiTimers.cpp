@@ -3,6 +3,9 @@
 #include "ModuleProperties.h"
 #include "StepError.h"
 #include "clsTapi.h"
+#ifdef HAVE_CALLRUNNER_RECORDING
+#include "CallRecorder.h"
+#endif
 
 void clsTapi::setInputTimer(bool on) {
   if (!on) {
@@ -58,8 +61,12 @@ StepTask<void> clsTapi::inputTickStep() {
 void clsTapi::onRecordTick() {
   if (!record_.blnRecord) return;
   record_.lngTimerCounter += InputTimerRule::kRecordIntervalMs;
-  // The recording has lasted its length less one second.
-  if (record_.lngTimerCounter < (record_.intRecordTime - 1) * 1000) return;
+#ifdef HAVE_CALLRUNNER_RECORDING
+  if (!recorder_->isTimeOver()) return;
+#else
+  if (record_.intRecordTime <= 0 || record_.lngTimerCounter < (record_.intRecordTime - 1) * 1000)
+    return;
+#endif
   if (recordTickQueued_) return;
   recordTickQueued_ = true;
   deliver([this] {
@@ -84,10 +91,18 @@ StepTask<void> clsTapi::recordTimeOverStep() {
 }
 
 void clsTapi::StartRecording() {
-  // Recording is done by the recording library once it is wired in; until
-  // then the module moves on to its finish link.
-  logGlobally(QStringLiteral("Unable to Start Recording "));
   record_.blnRecord = false;
+#ifdef HAVE_CALLRUNNER_RECORDING
+  if (call_ && call_->mediaSession() &&
+      recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
+    record_.blnRecord = true;
+    record_.lngTimerCounter = 0;
+    recordTimer_.start();
+    return;
+  }
+#endif
+  // The module then moves on to its finish link.
+  logGlobally(QStringLiteral("Unable to Start Recording "));
 }
 
 void clsTapi::StopRecording() {
@@ -95,6 +110,9 @@ void clsTapi::StopRecording() {
   log(QStringLiteral("Stop Recording"));
   record_.blnRecord = false;
   recordTimer_.stop();
+#ifdef HAVE_CALLRUNNER_RECORDING
+  record_.strRecordedFileName = recorder_->SaveFile(record_.strClAppPath, record_.intRowNo);
+#endif
   FlowPath::appendSuffix(record_.strCallFlow,
                          FlowPath::recordedSuffix(record_.strRecordedFileName));
   if (const auto node = currentModule())

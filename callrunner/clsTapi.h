@@ -25,6 +25,9 @@ class TelephonyService;
 namespace speech {
 class Voice;
 }
+namespace callrunner {
+class CallRecorder;
+}
 
 // One telephone line of the call server: opens its SIP address, answers
 // calls after the configured rings, runs the line's script on each call and
@@ -182,6 +185,7 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::colIVRS> currentScript_;
   QString mainScriptKey_;
 
+  std::unique_ptr<callrunner::CallRecorder> recorder_;  // null without the recording library
   QTimer inputTimer_;
   QTimer recordTimer_;
   QTimer pauseTimer_;
