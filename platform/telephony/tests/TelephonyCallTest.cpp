@@ -139,6 +139,7 @@ struct TransferCase {
   const char* scenario;
   bool succeeded;
   int code;
+  int timeoutMs = 0;  // 0: the call's own
 };
 
 class TelephonyTransferTest : public SipLineFixture,
@@ -153,6 +154,7 @@ TEST_P(TelephonyTransferTest, ReportsTheTargetsOutcome) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
       << caller.report().toStdString();
 
+  if (c.timeoutMs > 0) engine.call->setTransferTimeout(c.timeoutMs);
   ASSERT_TRUE(engine.call->blindTransfer("201"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.transfers.isEmpty(); }, 10000));
   EXPECT_EQ(std::get<0>(engine.transfers.first()), c.succeeded);
@@ -168,7 +170,9 @@ TEST_P(TelephonyTransferTest, ReportsTheTargetsOutcome) {
 INSTANTIATE_TEST_SUITE_P(Cases, TelephonyTransferTest,
                          ::testing::Values(TransferCase{"transferee_accepts.xml", true, 200},
                                            TransferCase{"transferee_target_busy.xml", false, 486},
-                                           TransferCase{"transferee_refuses.xml", false, 603}));
+                                           TransferCase{"transferee_refuses.xml", false, 603},
+                                           TransferCase{"transferee_never_reports.xml", false, 408,
+                                                        300}));
 
 TEST_F(TelephonyCallTest, ATransferTargetThatCouldChangeTheReferIsRefused) {
   startLine();
