@@ -1,0 +1,5 @@
+#include "PromptModuleDialogs.h"
+
+#include "ModuleDialogRegistry.h"
+
+void installPromptModuleDialogs(ModuleDialogRegistry&) {}

@@ -1,0 +1,5 @@
+#include "ServiceModuleDialogs.h"
+
+#include "ModuleDialogRegistry.h"
+
+void installServiceModuleDialogs(ModuleDialogRegistry&) {}

@@ -1,0 +1,10 @@
+#include "ModuleDialogRegistry.h"
+#include "PromptModuleDialogs.h"
+#include "ServiceModuleDialogs.h"
+
+// The designer's dialogs, in two families: the prompt and call-control
+// dialogs, and the data, service and script-wide dialogs.
+void installModuleDialogs(ModuleDialogRegistry& registry) {
+  installPromptModuleDialogs(registry);
+  installServiceModuleDialogs(registry);
+}
