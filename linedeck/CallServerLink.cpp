@@ -13,7 +13,9 @@ QString CallServerLink::configuredSocketPath() {
   return fromEnvironment.isEmpty() ? remote::remoteDefaultSocketPath() : fromEnvironment;
 }
 
-void CallServerLink::startServerProgram() { ProgramStarter::startDetached(kServerProgram); }
+void CallServerLink::startServerProgram(const QString& socketPath) {
+  ProgramStarter::startDetached(kServerProgram, {QStringLiteral("--socket"), socketPath});
+}
 
 CallServerLink::CallServerLink(const QString& socketPath, bool serverStarted, int connectTimeoutMs,
                                QObject* parent)
@@ -38,7 +40,7 @@ remote::RemoteLine* CallServerLink::createLine(int port) {
 
 void CallServerLink::ensureConnected() {
   if (connecting_ || client_.isConnected()) return;
-  if (!serverStarted_) startServerProgram();
+  if (!serverStarted_) startServerProgram(socketPath_);
   serverStarted_ = true;
   connecting_ = true;
   client_.connectToServer(socketPath_, connectTimeoutMs_);

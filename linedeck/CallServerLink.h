@@ -25,8 +25,9 @@ class CallServerLink : public QObject {
 
   // The path in VEXAIVRS_SOCKET when set, otherwise the user's default path.
   static QString configuredSocketPath();
-  // Starts the call server program from the application folder; fire and forget.
-  static void startServerProgram();
+  // Starts the call server program from the application folder, listening
+  // on the socket path; fire and forget.
+  static void startServerProgram(const QString& socketPath);
 
   // serverStarted: the start routine has already started the server program.
   // connectTimeoutMs: how long to keep trying while the server starts.

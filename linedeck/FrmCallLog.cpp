@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ApplicationFolder.h"
+#include "ColumnShares.h"
 #include "ConsoleFailure.h"
 #include "MessagePresenter.h"
 #include "ModGeneral.h"
@@ -71,6 +72,7 @@ void FrmCallLog::buildWindow() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  columns_ = new ColumnShares(grid_, {100, 200, 150, 250, 290, 0});
 
   txtFlowPath_ = new QPlainTextEdit(frame);
   txtFlowPath_->setObjectName(QStringLiteral("TxtFlowPath"));
@@ -133,24 +135,7 @@ void FrmCallLog::setUpGrid() {
                                     QStringLiteral("Record File Name"),
                                     QStringLiteral("Flow Path")});
   grid_->setColumnHidden(FlowColumn, true);
-  setColumnWidths();
-}
-
-void FrmCallLog::setColumnWidths() {
-  const int width = grid_->width();
-  const int shares[] = {10, 20, 15, 25, 29};
-  for (int column = 0; column < 5; ++column)
-    grid_->setColumnWidth(column, width * shares[column] / 100);
-}
-
-void FrmCallLog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  setColumnWidths();
-}
-
-void FrmCallLog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  setColumnWidths();
+  columns_->apply();
 }
 
 void FrmCallLog::cmdShow1_Click() {

@@ -8,6 +8,7 @@ class QTableWidget;
 
 namespace linedeck {
 
+class ColumnShares;
 class ModGeneral;
 
 // The call log of one day: the calls the call server recorded in "CallLog.db"
@@ -26,15 +27,10 @@ class FrmCallLog : public QDialog {
   // "HH:NN AMPM" of a stored call time ("DD/MM/YYYY HH:NN AMPM").
   static QString timeOfDay(const QString& callTime);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void buildWindow();
   void Form_Load();
   void setUpGrid();
-  void setColumnWidths();
 
   void cmdShow1_Click();
   void fillGrid(const QDate& date);
@@ -51,6 +47,7 @@ class FrmCallLog : public QDialog {
   bool rowSelected_ = false;
   QDateEdit* dtpDate_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  ColumnShares* columns_ = nullptr;
   QPlainTextEdit* txtFlowPath_ = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ColumnShares.h"
 #include "MessagePresenter.h"
 #include "VoiceCatalog.h"
 #include "clsGeneral.h"
@@ -114,6 +115,7 @@ QWidget* FrmWizard::buildDevices() {
   portGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   portGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   portGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  portColumns_ = new ColumnShares(portGrid_, {100, 350, 540});
 
   cmbDevices_ = new QComboBox(frame);
   cmbDevices_->setObjectName(QStringLiteral("CmbDevices"));
@@ -224,7 +226,7 @@ void FrmWizard::InitializeControls() {
     }
   }
   if (cmbDevices_->count() > 0) cmbDevices_->setCurrentIndex(0);
-  setColumnWidths();
+  portColumns_->apply();
   cmdPrevious_->setEnabled(false);
   cmdFinish_->setVisible(false);
 }
@@ -236,18 +238,6 @@ void FrmWizard::fillVoiceList() {
   for (int i = 0; i < voices.Count(); ++i) cmbVoice_->addItem(voices.Item(i).GetDescription(), i);
   if (voices.isEmpty())
     message(QStringLiteral("Cannot Initialize Text To Speech"), QMessageBox::Warning);
-}
-
-void FrmWizard::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  setColumnWidths();
-}
-
-void FrmWizard::setColumnWidths() {
-  const int width = portGrid_->width();
-  portGrid_->setColumnWidth(0, width * 10 / 100);
-  portGrid_->setColumnWidth(1, width * 35 / 100);
-  portGrid_->setColumnWidth(2, width * 54 / 100);
 }
 
 void FrmWizard::showScreen(int screen) {

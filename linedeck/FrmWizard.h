@@ -19,6 +19,8 @@ class clsTapiAdd;
 
 namespace linedeck {
 
+class ColumnShares;
+
 // The port configuration wizard: three screens (Welcome, Devices, Settings)
 // that assign an address and a script to each port and set the rings and the
 // voice, rate and volume. It edits the settings object only on Finish, which
@@ -42,9 +44,6 @@ class FrmWizard : public QDialog {
  public slots:
   void reject() override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void buildWindow();
   QWidget* buildWelcome();
@@ -54,7 +53,6 @@ class FrmWizard : public QDialog {
   void Form_Load();
   void InitializeControls();
   void fillVoiceList();
-  void setColumnWidths();
   void showScreen(int screen);
   void showFinish(bool onLastScreen);
 
@@ -90,6 +88,7 @@ class FrmWizard : public QDialog {
   QWidget* fraDevices_ = nullptr;
   QWidget* fraSetting_ = nullptr;
   QTableWidget* portGrid_ = nullptr;
+  ColumnShares* portColumns_ = nullptr;
   QComboBox* cmbDevices_ = nullptr;
   QLineEdit* txtScriptName_ = nullptr;
   QSpinBox* spnNoOfRings_ = nullptr;

@@ -19,7 +19,8 @@ int ModMain::Main(const QStringList& arguments) {
   log(QStringLiteral("Main Before Execute Callrunner"));
   // Nothing needs registering here; the call server is started right away
   // and the console connects to it when it creates the first line.
-  CallServerLink::startServerProgram();
+  const QString socketPath = CallServerLink::configuredSocketPath();
+  CallServerLink::startServerProgram(socketPath);
   log(QStringLiteral("Main After Execute Callrunner"));
 
   const QString commandLine = arguments.value(1);
@@ -32,8 +33,7 @@ int ModMain::Main(const QStringList& arguments) {
   splash->raise();
 
   log(QStringLiteral("Main Before Show Main Form"));
-  auto window = std::make_unique<frmAppMain>(
-      std::make_unique<CallServerLink>(CallServerLink::configuredSocketPath(), true));
+  auto window = std::make_unique<frmAppMain>(std::make_unique<CallServerLink>(socketPath, true));
   window->ShowMe(commandLine);
   log(QStringLiteral("Main After Show Main Form"));
 

@@ -16,9 +16,10 @@ bool ProgramStarter::exists(const QString& programName) {
   return program.isFile() && program.isExecutable();
 }
 
-bool ProgramStarter::startDetached(const QString& programName) {
+bool ProgramStarter::startDetached(const QString& programName, const QStringList& arguments) {
   if (!exists(programName)) return false;
-  return QProcess::startDetached(programPath(programName), {}, lineconf::applicationFolder());
+  return QProcess::startDetached(programPath(programName), arguments,
+                                 lineconf::applicationFolder());
 }
 
 }  // namespace linedeck

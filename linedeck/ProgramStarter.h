@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace linedeck {
 
@@ -12,8 +13,8 @@ class ProgramStarter {
   static QString programPath(const QString& programName);
   // True when the program file exists there.
   static bool exists(const QString& programName);
-  // Starts the program without arguments; false when it could not be started.
-  static bool startDetached(const QString& programName);
+  // Starts the program with the arguments; false when it could not be started.
+  static bool startDetached(const QString& programName, const QStringList& arguments = {});
 };
 
 }  // namespace linedeck

@@ -9,6 +9,7 @@
 
 #include "ApplicationFolder.h"
 #include "CallServerLink.h"
+#include "ColumnShares.h"
 #include "ConsoleFailure.h"
 #include "FrmCallLog.h"
 #include "FrmWizard.h"
@@ -87,6 +88,7 @@ void frmAppMain::buildWindow() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->move(kGridLeft, kGridTop);
+  gridColumns_ = new ColumnShares(grid_, {100, 400, 485});
 
   auto guarded = [this](const char* operation, void (frmAppMain::*handler)()) {
     return [this, operation, handler] {
@@ -142,16 +144,9 @@ void frmAppMain::Form_Load() {
 
 void frmAppMain::initialiseStatusGrid() {
   grid_->clearContents();
-  setColumnWidths();
+  gridColumns_->apply();
   grid_->setHorizontalHeaderLabels(
       {QStringLiteral("S.No"), QStringLiteral("Address Name"), QStringLiteral("Status")});
-}
-
-void frmAppMain::setColumnWidths() {
-  const int width = grid_->width();
-  grid_->setColumnWidth(0, width * 100 / 1000);
-  grid_->setColumnWidth(1, width * 400 / 1000);
-  grid_->setColumnWidth(2, width * 485 / 1000);
 }
 
 void frmAppMain::resizeEvent(QResizeEvent* event) {
@@ -162,7 +157,7 @@ void frmAppMain::resizeEvent(QResizeEvent* event) {
   buttonFrame_->resize(width + px(100), kFrameHeight);
   if (height - kFrameHeight > 0) grid_->resize(grid_->width(), height - kFrameHeight);
   grid_->resize(width - 2 * kGridLeft, grid_->height());
-  setColumnWidths();
+  gridColumns_->apply();
 }
 
 void frmAppMain::CmdStartStop_Click() { runStartStop(); }

@@ -21,6 +21,7 @@ class RemoteLine;
 namespace linedeck {
 
 class CallServerLink;
+class ColumnShares;
 class FrmWizard;
 class HelpViewer;
 class ModGeneral;
@@ -74,7 +75,6 @@ class frmAppMain : public QWidget {
   void dropLines();
 
   void initialiseStatusGrid();
-  void setColumnWidths();
   void writeCell(int row, int column, const QString& text);
   void sendSettings();
   void setBusy(bool busy);
@@ -104,6 +104,7 @@ class frmAppMain : public QWidget {
   QPushButton* cmdStartStop_ = nullptr;
   QPushButton* cmdConfigration_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  ColumnShares* gridColumns_ = nullptr;
 };
 
 }  // namespace linedeck

@@ -241,6 +241,22 @@ TEST_F(LinedeckConsole, CommandLineScriptReplacesEveryPortsScriptAndIsKept) {
   EXPECT_EQ(storedValue("KEY_SCRIPT2"), given);
 }
 
+TEST_F(LinedeckConsole, ClosingByTheTitleBarSavesTheSettingsWhenTheProgramEnds) {
+  writeTwoPorts();
+  const QString given = testenv::scratchFolder() + "/given.qvs";
+  writeFile(given, "given");
+  FakeCallServer server(socketPath());
+  openConsole(given);
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  window->close();
+  EXPECT_EQ(storedValue("KEY_SCRIPT1"), scriptOne);
+  delete window;
+  window = nullptr;
+  EXPECT_EQ(storedValue("KEY_SCRIPT1"), given);
+  // The server hears that the lines are gone.
+  EXPECT_TRUE(waitUntil([&] { return server.server.clientCount() == 0; }));
+}
+
 TEST_F(LinedeckConsole, CommandLinePathThatDoesNotExistIsIgnored) {
   writeTwoPorts();
   FakeCallServer server(socketPath());
@@ -274,20 +290,42 @@ TEST_F(LinedeckConsole, LostServerIsReported) {
   EXPECT_EQ(messages.messages[0].text, "The connection to the call server was lost");
 }
 
+// Writes a program into the application folder that notes its working
+// folder and arguments in the marker file.
+void writeNotingProgram(const QString& name, const QString& marker) {
+  const QString program = testenv::appFolder() + "/" + name;
+  ASSERT_TRUE(writeFile(program, ("#!/bin/sh\necho \"$(pwd) $*\" > '" + marker + "'\n").toUtf8()));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString waitForMarker(const QString& marker) {
+  if (!waitUntil([&] { return QFile(marker).size() > 0; })) return {};
+  QFile written(marker);
+  return written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()).trimmed()
+                                           : QString();
+}
+
+TEST_F(LinedeckConsole, StartsTheCallServerOnItsSocketWhenNotYetStarted) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  const QString marker = testenv::scratchFolder() + "/server-started";
+  writeNotingProgram("callrunner", marker);
+  window = new frmAppMain(std::make_unique<CallServerLink>(socketPath(), false, 500));
+  window->ShowMe({});
+
+  EXPECT_EQ(waitForMarker(marker), testenv::appFolder() + " --socket " + socketPath());
+  EXPECT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+}
+
 TEST_F(LinedeckConsole, DesignerButtonStartsTheDesignerFromTheApplicationFolder) {
   writeTwoPorts();
   FakeCallServer server(socketPath());
   const QString marker = testenv::scratchFolder() + "/designer-started";
-  const QString designer = testenv::appFolder() + "/flowsmith";
-  ASSERT_TRUE(writeFile(designer, ("#!/bin/sh\npwd > '" + marker + "'\n").toUtf8()));
-  QFile::setPermissions(designer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  writeNotingProgram("flowsmith", marker);
   openConsole();
 
   QTest::mouseClick(child<QPushButton>(window, "CmdDesigner"), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return QFile(marker).size() > 0; }));
-  QFile written(marker);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), testenv::appFolder());
+  EXPECT_EQ(waitForMarker(marker), testenv::appFolder());
 }
 
 TEST_F(LinedeckConsole, HelpShowsTheConsolePage) {
