@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "CallServerLink.h"
+#include "FrmSplash.h"
 #include "FrmWizard.h"
 #include "HelpViewer.h"
 #include "LinedeckTestSupport.h"
@@ -363,6 +364,34 @@ TEST_F(LinedeckConsole, ShrinkingBelowTheButtonRowKeepsTheGridHeight) {
   EXPECT_EQ(grid()->height(), height);
   window->resize(600, 500);
   EXPECT_EQ(grid()->height(), height + 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinedeckMessageBox, RealBoxesCarryTheConsoleTitleAndTheIcon) {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  linedeck::MessagePresenter::showMessage(nullptr, QMessageBox::Critical, "File Not Found ");
+  EXPECT_EQ(title, "Quorvel IVR");
+  EXPECT_EQ(text, "File Not Found ");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST(LinedeckSplash, AnyKeyClosesIt) {
+  linedeck::FrmSplash splash;
+  splash.show();
+  screenshot(&splash, "splash");
+  QTest::keyClick(&splash, Qt::Key_Space);
+  EXPECT_FALSE(splash.isVisible());
 }
 
 }  // namespace
