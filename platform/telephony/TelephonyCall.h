@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "LineConfig.h"
 #include "SdpOffer.h"
 
 struct nua_handle_s;
@@ -27,7 +26,7 @@ class TelephonyCall : public QObject {
 
  public:
   // The call states, numbered as the engine knows them.
-  enum class State { Idle = 0, InProgress = 1, Connected = 2, Disconnected = 3, Offering = 4 };
+  enum class State { Idle = 0, Connected = 2, Disconnected = 3, Offering = 4 };
   Q_ENUM(State)
 
   ~TelephonyCall() override;
