@@ -13,6 +13,11 @@
 #include "ValueConversion.h"
 #include "clsQueryClass.h"
 #include "clsTapi.h"
+#ifdef HAVE_CALLRUNNER_EMAIL
+#include "EmailAction.h"
+#include "EmailFields.h"
+#include "clsEmailClass.h"
+#endif
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -71,7 +76,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
     case flowcore::mtQueryClass:
       co_return queryAction(*node);
     case flowcore::mtEmailClass:
-      co_return emailAction(*node);
+      co_return co_await emailAction(*node);
     case flowcore::mtSendFax:
       co_return faxAction(*node);
     case flowcore::mtExecuteApp:
@@ -148,11 +153,38 @@ clsTapi::ActionOutcome clsTapi::queryAction(const flowcore::clsModules& node) {
                 query->RecordFound() ? QStringLiteral("OnSuccess") : QStringLiteral("OnNoRecord"));
 }
 
-clsTapi::ActionOutcome clsTapi::emailAction(const flowcore::clsModules& node) {
-  // Sending waits for the e-mail library; until it is wired in the module
-  // takes its failure link.
+StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules& node) {
+#ifdef HAVE_CALLRUNNER_EMAIL
+  const auto module = std::dynamic_pointer_cast<flowcore::clsEmailClass>(node.getModule());
+  if (!module)
+    throw StepError(StepError::kNoSuchProperty,
+                    QStringLiteral("The module %1 cannot send e-mail").arg(node.ModuleName()));
+  if (!mailer_) {
+    mailer_ = new callrunner::EmailAction(record_.strClAppPath, lineconf::clsLog::instance(), this);
+    connect(mailer_, &callrunner::EmailAction::finished, this, &clsTapi::onMailFinished);
+  }
+  const auto fields = callrunner::EmailFields::fromModule(
+      *module, [this](const QString& text) { return expand(text); });
+  // The mail goes out off this thread; only this line's step waits for it.
+  // EmailAction writes the outcome's log lines.
+  mailOutcome_.reset();
+  awaitedMail_ = mailer_->SendMail(fields);
+  co_await LineWait{this};
+  const bool sent = mailOutcome_.value_or(false);
+  co_return follow(node, sent ? QStringLiteral("OnSuccess") : QStringLiteral("OnFail"));
+#else
   log(QStringLiteral("Unable to send mail :: <<Error>> :: 0 :: E-mail sending is not available"));
-  return follow(node, QStringLiteral("OnFail"));
+  co_return follow(node, QStringLiteral("OnFail"));
+#endif
+}
+
+void clsTapi::onMailFinished(quint64 requestId, bool sent) {
+  // A result for a step that was dropped meanwhile (the caller hung up, the
+  // line stopped) finds no matching request and is ignored.
+  if (requestId == 0 || requestId != awaitedMail_ || !suspended_) return;
+  awaitedMail_ = 0;
+  mailOutcome_ = sent;
+  resumeStep();
 }
 
 clsTapi::ActionOutcome clsTapi::faxAction(const flowcore::clsModules& node) {

@@ -138,9 +138,6 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
       log(QStringLiteral("Tapi Event :: State : IDLE"));
       onCallHubIdle();
       break;
-    case TelephonyCall::State::InProgress:
-      log(QStringLiteral("Tapi Event :: State : In Progress"));
-      break;
     case TelephonyCall::State::Connected:
       onConnected();
       break;

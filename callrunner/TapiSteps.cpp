@@ -74,6 +74,7 @@ StepTask<void> clsTapi::endWithoutCallStep() {
 void clsTapi::resumeStep() {
   auto step = std::exchange(suspended_, {});
   awaitedStream_ = 0;
+  awaitedMail_ = 0;
   pauseTimer_.stop();
   if (step) step.resume();
 }

@@ -27,7 +27,8 @@ class Voice;
 }
 namespace callrunner {
 class CallRecorder;
-}
+class EmailAction;
+}  // namespace callrunner
 
 // One telephone line of the call server: opens its SIP address, answers
 // calls after the configured rings, runs the line's script on each call and
@@ -149,7 +150,8 @@ class clsTapi : public QObject {
   ActionOutcome digitMenuAction(const flowcore::clsModules& node);
   ActionOutcome numberInputAction(const flowcore::clsModules& node);
   ActionOutcome queryAction(const flowcore::clsModules& node);
-  ActionOutcome emailAction(const flowcore::clsModules& node);
+  StepTask<ActionOutcome> emailAction(const flowcore::clsModules& node);
+  void onMailFinished(quint64 requestId, bool sent);
   ActionOutcome faxAction(const flowcore::clsModules& node);
   ActionOutcome runProgramAction(const flowcore::clsModules& node);
   ActionOutcome openScriptAction(const flowcore::clsModules& node);
@@ -199,5 +201,10 @@ class clsTapi : public QObject {
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
   std::optional<bool> transferOutcome_;
+  // The e-mail module's sender, made on the first e-mail module of a call;
+  // the request the step waits for (0: none) and its outcome.
+  callrunner::EmailAction* mailer_ = nullptr;
+  quint64 awaitedMail_ = 0;
+  std::optional<bool> mailOutcome_;
   QString transferError_;
 };

@@ -26,7 +26,7 @@ const char* const kInvite = R"(
       s=-
       c=IN IP[media_ip_type] [media_ip]
       t=0 0
-      m=audio [media_port] RTP/AVP 0 101
+      m=audio %2 RTP/AVP 0 101
       a=rtpmap:0 PCMU/8000
       a=rtpmap:101 telephone-event/8000
       a=fmtp:101 0-15
@@ -79,6 +79,44 @@ const char* const kServerBye = R"(
     ]]></send>
 )";
 
+const char* const kTransfer = R"(
+  <recv request="REFER">
+    <action>
+      <ereg regexp="sip:%1@" search_in="hdr" header="Refer-To:" check_it="true" assign_to="target"/>
+    </action>
+  </recv>
+  <Reference variables="target"/>
+  <send><![CDATA[
+      SIP/2.0 202 Accepted
+      [last_Via:]
+      [last_From:]
+      [last_To:]
+      [last_Call-ID:]
+      [last_CSeq:]
+      Contact: <sip:caller@[local_ip]:[local_port]>
+      Content-Length: 0
+
+    ]]></send>
+  <send retrans="500"><![CDATA[
+      NOTIFY [next_url] SIP/2.0
+      Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+      [routes]
+      From: <sip:caller@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]
+      To: <sip:ivr@[remote_ip]:[remote_port]>[peer_tag_param]
+      Call-ID: [call_id]
+      CSeq: 2 NOTIFY
+      Contact: <sip:caller@[local_ip]:[local_port]>
+      Event: refer
+      Subscription-State: terminated;reason=noresource
+      Max-Forwards: 70
+      Content-Type: message/sipfrag
+      Content-Length: [len]
+
+      SIP/2.0 200 OK
+    ]]></send>
+  <recv response="200"/>
+)";
+
 QString keyFile(const QString& key) {
   const QString name = key == "*" ? "star" : key == "#" ? "pound" : key;
   return QStringLiteral("/usr/share/sip-tester/dtmf_2833_%1.pcap").arg(name);
@@ -87,11 +125,13 @@ QString keyFile(const QString& key) {
 }  // namespace
 
 QString CallerScenario::scenarioText(const QString& callerNumber, const QStringList& steps,
-                                     Ending ending) {
+                                     Ending ending, quint16 answerPort) {
   QString text = QStringLiteral(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<!DOCTYPE scenario SYSTEM \"sipp.dtd\">\n"
       "<scenario name=\"caller\">\n");
-  text += QString::fromLatin1(kInvite).arg(callerNumber);
+  const QString mediaPort =
+      answerPort == 0 ? QStringLiteral("[media_port]") : QString::number(answerPort);
+  text += QString::fromLatin1(kInvite).arg(callerNumber, mediaPort);
   for (const QString& step : steps) {
     const QString value = step.section(u':', 1);
     if (step.startsWith("pause:"))
@@ -101,6 +141,11 @@ QString CallerScenario::scenarioText(const QString& callerNumber, const QStringL
                   "  <nop><action><exec play_pcap_audio=\"%1\"/></action></nop>\n"
                   "  <pause milliseconds=\"250\"/>\n")
                   .arg(keyFile(value));
+    else if (step.startsWith("audio:"))
+      text += QStringLiteral("  <nop><action><exec rtp_stream=\"%1,1,0\"/></action></nop>\n")
+                  .arg(value);
+    else if (step.startsWith("transfer:"))
+      text += QString::fromLatin1(kTransfer).arg(value);
   }
   text += ending == Ending::CallerHangsUp ? QString::fromLatin1(kCallerBye).arg(callerNumber)
                                           : QString::fromLatin1(kServerBye);
@@ -108,15 +153,15 @@ QString CallerScenario::scenarioText(const QString& callerNumber, const QStringL
   return text;
 }
 
-CallerScenario::CallerScenario(const QString& callerNumber, const QStringList& steps,
-                               Ending ending) {
+CallerScenario::CallerScenario(const QString& callerNumber, const QStringList& steps, Ending ending,
+                               quint16 answerPort) {
   static int counter = 0;
   const QString folder = testenv::scratchFolder();
   file_ = QDir(folder).filePath(QStringLiteral("caller-%1.xml").arg(++counter));
   errorFile_ = QDir(folder).filePath(QStringLiteral("caller-%1-errors.log").arg(counter));
   QFile file(file_);
   if (file.open(QIODevice::WriteOnly))
-    file.write(scenarioText(callerNumber, steps, ending).toUtf8());
+    file.write(scenarioText(callerNumber, steps, ending, answerPort).toUtf8());
   process_.setProcessChannelMode(QProcess::MergedChannels);
 }
 

@@ -4,14 +4,22 @@
 #include <QString>
 #include <QStringList>
 
-// A sipp caller written for one test: INVITE, then a list of steps
-// ("pause:500", "key:1", "key:#"), then either the caller's BYE or waiting
-// for the server's. It runs on ports of its own under `timeout`.
+// A sipp caller written for one test: INVITE, then a list of steps, then
+// either the caller's BYE or waiting for the server's. Steps:
+//   "pause:500"          wait 500 ms
+//   "key:1", "key:#"     send an RFC 2833 key (and wait 250 ms)
+//   "audio:/path.ulaw"   start streaming a raw 8 kHz mu-law file as RTP
+//   "transfer:201"       take a REFER to extension 201, answer 202 and report
+//                        the transfer's success in a NOTIFY
+// The offer names sipp's own media port, or answerPort when one is given
+// (where the test's own RTP receiver listens). It runs on ports of its own
+// under `timeout`.
 class CallerScenario {
  public:
   enum class Ending { CallerHangsUp, ServerHangsUp };
 
-  CallerScenario(const QString& callerNumber, const QStringList& steps, Ending ending);
+  CallerScenario(const QString& callerNumber, const QStringList& steps, Ending ending,
+                 quint16 answerPort = 0);
   ~CallerScenario();
 
   void start(quint16 targetPort);
@@ -19,7 +27,8 @@ class CallerScenario {
   bool waitForSuccess(int timeoutMs = 40000);
   QString report() const;
 
-  static QString scenarioText(const QString& callerNumber, const QStringList& steps, Ending ending);
+  static QString scenarioText(const QString& callerNumber, const QStringList& steps, Ending ending,
+                              quint16 answerPort = 0);
 
  private:
   QString file_;
