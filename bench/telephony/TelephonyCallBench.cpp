@@ -106,20 +106,37 @@ int runLoad(int calls, int holdMs, const QString& scenario, const QString& targe
   const QString log = QFileInfo(scenario).absolutePath() + QStringLiteral("/sipp.log");
   sipp.setProcessChannelMode(QProcess::MergedChannels);
   sipp.setStandardOutputFile(log);
-  const QStringList arguments = {"600",      "sipp",
-                                 "-sf",      scenario,
-                                 "-inf",     targets,
-                                 "-i",       "127.0.0.1",
-                                 "-mi",      "127.0.0.1",
-                                 "-p",       QString::number(own[0]),
-                                 "-mp",      QString::number(own[1]),
-                                 "-cp",      QString::number(own[2]),
-                                 "-m",       QString::number(calls),
-                                 "-l",       QString::number(calls),
-                                 "-r",       "100",
-                                 "-rp",      "1000",
-                                 "-d",       QString::number(holdMs),
-                                 "-nostdin", QStringLiteral("127.0.0.1:%1").arg(firstLine)};
+  const QStringList arguments = {"600",
+                                 "sipp",
+                                 "-sf",
+                                 scenario,
+                                 "-inf",
+                                 targets,
+                                 "-i",
+                                 "127.0.0.1",
+                                 "-mi",
+                                 "127.0.0.1",
+                                 "-p",
+                                 QString::number(own[0]),
+                                 "-mp",
+                                 QString::number(own[1]),
+                                 "-cp",
+                                 QString::number(own[2]),
+                                 "-m",
+                                 QString::number(calls),
+                                 "-l",
+                                 QString::number(calls),
+                                 "-r",
+                                 "100",
+                                 "-rp",
+                                 "1000",
+                                 "-d",
+                                 QString::number(holdMs),
+                                 "-trace_err",
+                                 "-error_file",
+                                 log + QStringLiteral(".errors"),
+                                 "-nostdin",
+                                 QStringLiteral("127.0.0.1:%1").arg(firstLine)};
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
@@ -132,7 +149,10 @@ int runLoad(int calls, int holdMs, const QString& scenario, const QString& targe
   if (sipp.exitCode() != 0) {
     QFile output(log);
     output.open(QIODevice::ReadOnly);
-    std::fprintf(stderr, "sipp failed:\n%s\n", output.readAll().right(1500).constData());
+    QFile errors(log + QStringLiteral(".errors"));
+    errors.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "sipp failed:\n%s\n%s\n", output.readAll().right(600).constData(),
+                 errors.readAll().left(3000).constData());
   }
   return sipp.exitCode();
 }
