@@ -232,6 +232,9 @@ void frmAppMain::buildSideBars() {
   auto* toolboxLayout = new QVBoxLayout(m_toolboxBar);
   toolboxLayout->setContentsMargins(2, 4, 2, 4);
   toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
+  // A window lower than the column of buttons keeps its stored size; the
+  // lowest buttons are then cut off.
+  m_toolboxBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   static const QHash<int, const char*> tips{{0, "Select"},
                                             {3, "Play Message"},
                                             {4, "get Digits"},
