@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,6 +17,7 @@
 #ifdef HAVE_CALLRUNNER_EMAIL
 #include "EmailAction.h"
 #include "EmailFields.h"
+#include "SharedEmailAction.h"
 #include "clsEmailClass.h"
 #endif
 
@@ -160,7 +162,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
     throw StepError(StepError::kNoSuchProperty,
                     QStringLiteral("The module %1 cannot send e-mail").arg(node.ModuleName()));
   if (!mailer_) {
-    mailer_ = new callrunner::EmailAction(record_.strClAppPath, lineconf::clsLog::instance(), this);
+    mailer_ = &SharedEmailAction::forFolder(record_.strClAppPath);
     connect(mailer_, &callrunner::EmailAction::finished, this, &clsTapi::onMailFinished);
   }
   const auto fields = callrunner::EmailFields::fromModule(
@@ -235,7 +237,10 @@ clsTapi::ActionOutcome clsTapi::conditionAction(const flowcore::clsModules& node
     const QString name = conditionConnectionName();
     {
       QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-      database.setDatabaseName(CallLogWriter::databasePath(record_.strClAppPath));
+      // Before the first call-log row there is no file to open read-only;
+      // the engine still evaluates the expression, in memory.
+      const QString callLog = CallLogWriter::databasePath(record_.strClAppPath);
+      database.setDatabaseName(QFileInfo::exists(callLog) ? callLog : QStringLiteral(":memory:"));
       database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
       if (!database.open()) {
         error = database.lastError().text();

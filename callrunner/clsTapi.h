@@ -201,9 +201,9 @@ class clsTapi : public QObject {
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
   std::optional<bool> transferOutcome_;
-  // The e-mail module's sender, made on the first e-mail module of a call;
-  // the request the step waits for (0: none) and its outcome.
-  callrunner::EmailAction* mailer_ = nullptr;
+  // The process's e-mail sender, taken on the first e-mail module; the
+  // request the step waits for (0: none) and its outcome.
+  QPointer<callrunner::EmailAction> mailer_;
   quint64 awaitedMail_ = 0;
   std::optional<bool> mailOutcome_;
   QString transferError_;

@@ -132,15 +132,19 @@ QString CallerScenario::scenarioText(const QString& callerNumber, const QStringL
   const QString mediaPort =
       answerPort == 0 ? QStringLiteral("[media_port]") : QString::number(answerPort);
   text += QString::fromLatin1(kInvite).arg(callerNumber, mediaPort);
-  for (const QString& step : steps) {
+  for (qsizetype i = 0; i < steps.size(); ++i) {
+    const QString& step = steps[i];
     const QString value = step.section(u':', 1);
+    // The server may answer the last key at once (a BYE, a REFER), which
+    // sipp would take as unexpected while it still paused after the key.
+    const bool serverActsNext = i + 1 < steps.size() ? steps[i + 1].startsWith("transfer:")
+                                                     : ending == Ending::ServerHangsUp;
+    const bool pauseAfterKey = !serverActsNext;
     if (step.startsWith("pause:"))
       text += QStringLiteral("  <pause milliseconds=\"%1\"/>\n").arg(value);
     else if (step.startsWith("key:"))
-      text += QStringLiteral(
-                  "  <nop><action><exec play_pcap_audio=\"%1\"/></action></nop>\n"
-                  "  <pause milliseconds=\"250\"/>\n")
-                  .arg(keyFile(value));
+      text += QStringLiteral("  <nop><action><exec play_pcap_audio=\"%1\"/></action></nop>\n%2")
+                  .arg(keyFile(value), pauseAfterKey ? "  <pause milliseconds=\"250\"/>\n" : "");
     else if (step.startsWith("audio:"))
       text += QStringLiteral("  <nop><action><exec rtp_stream=\"%1,1,0\"/></action></nop>\n")
                   .arg(value);

@@ -1,0 +1,239 @@
+// Real calls through the modules that reach outside the call: a query on an
+// SQLite file, a condition, a program started, a transfer and an e-mail;
+// each call's flow path shows the link the module followed.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "CallServerFixture.h"
+#include "CallerScenario.h"
+#include "FakeSendmail.h"
+#include "SmtpSink.h"
+#include "TestEnvironment.h"
+
+void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+using Ending = CallerScenario::Ending;
+
+const QString kOutcomes =
+    "[Yes]\nType=3\nNextModule=[End Call]\n\n"
+    "[No]\nType=3\nNextModule=[End Call]\n\n"
+    "[Broken]\nType=3\nNextModule=[End Call]\n\n"
+    "[End Call]\nType=0";
+
+// An account number of four keys, then the module under test.
+QString accountThen(const QString& module) {
+  return "[Connected]\nType=1\nNextModule=[Account]\n\n"
+         "[Account]\nType=5\nMinLength=4\nMaxLength=4\nTimeOut=20\nOnSuccess=" +
+         module + "\nOnTimeOut=[End Call]";
+}
+
+QStringList keysOf(const QString& digits) {
+  QStringList steps{"pause:300"};
+  for (const QChar digit : digits) steps << QStringLiteral("key:") + digit;
+  return steps;
+}
+
+class E2eModule : public CallServerFixture {
+ protected:
+  // Runs one call that enters `digits` and ends when the server hangs up;
+  // returns the call's flow path.
+  QString callAndFlowPath(const QStringList& sections, const QString& digits,
+                          const QStringList& extraSteps = {}) {
+    const QString script = writeScript("Modules.qvs", sections + QStringList{kOutcomes});
+    startServer(1);
+    startLine(0, script);
+    CallerScenario caller("5550100", keysOf(digits) + extraSteps, Ending::ServerHangsUp);
+    caller.start(lines_[0].sipPort);
+    EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+    if (!waitForRows(1)) return "(no call-log row)";
+    return callLogRows().first()[2];
+  }
+
+  void writeMailSettings(const QString& relay, const QString& sendmail) {
+    QSettings ini(QDir(appFolder_).filePath("Mail.ini"), QSettings::IniFormat);
+    ini.setValue("Smtp/Relay", relay);
+    ini.setValue("Sendmail/Program", sendmail);
+  }
+};
+
+// ---- Query and condition: a real SQLite file -------------------------------
+
+struct RouteCase {
+  const char* name;
+  const char* module;  // the section of [Check], links to [Yes], [No], [Broken]
+  const char* digits;
+  const char* flowTail;  // the flow path after the account entry
+};
+
+class E2eRoute : public E2eModule, public testing::WithParamInterface<RouteCase> {
+ protected:
+  void SetUp() override {
+    E2eModule::SetUp();
+    const QString path = QDir(appFolder_).filePath("Accounts.db");
+    {
+      auto db = QSqlDatabase::addDatabase("QSQLITE", "e2e-accounts");
+      db.setDatabaseName(path);
+      ASSERT_TRUE(db.open());
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec("CREATE TABLE Accounts (Id TEXT, Owner TEXT)"));
+      ASSERT_TRUE(query.exec("INSERT INTO Accounts VALUES ('1234', 'Ada')"));
+    }
+    QSqlDatabase::removeDatabase("e2e-accounts");
+  }
+};
+
+TEST_P(E2eRoute, FollowsTheLinkOfTheOutcome) {
+  const RouteCase& c = GetParam();
+  const QString module = QString(c.module).replace("%1", QDir(appFolder_).filePath("Accounts.db"));
+  const QString flow = callAndFlowPath({accountThen("[Check]"), module}, c.digits);
+  EXPECT_EQ(flow, QStringLiteral("[Connected]  [Account] : %1  ").arg(c.digits) + c.flowTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryAndCondition, E2eRoute,
+    testing::Values(
+        RouteCase{
+            "QueryFindsTheCallersAccount",
+            "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
+            "OnFail=[Broken]\nQueryString=Select Owner From Accounts Where Id = '@VAR[Account]'",
+            "1234", "[Check]  [Yes]  [End Call]"},
+        RouteCase{
+            "QueryWithoutARecord",
+            "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
+            "OnFail=[Broken]\nQueryString=Select Owner From Accounts Where Id = '@VAR[Account]'",
+            "9999", "[Check]  [No]  [End Call]"},
+        RouteCase{"QueryTheDatabaseRefuses",
+                  "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
+                  "OnFail=[Broken]\nQueryString=Select Owner From NoSuchTable",
+                  "1234", "[Check]  [Broken]  [End Call]"},
+        RouteCase{"ConditionTrue", "[Check]\nType=13\nCondition=1=1\nOnSuccess=[Yes]\nOnFail=[No]",
+                  "1234", "[Check]  [Yes]  [End Call]"},
+        RouteCase{
+            "ConditionFalse",
+            "[Check]\nType=13\nCondition=@VAR[Account] = '1111'\nOnSuccess=[Yes]\nOnFail=[No]",
+            "1234", "[Check]  [No]  [End Call]"},
+        RouteCase{
+            "ConditionOnTheCallersDigits",
+            "[Check]\nType=13\nCondition=@VAR[Account] = '4321'\nOnSuccess=[Yes]\nOnFail=[No]",
+            "4321", "[Check]  [Yes]  [End Call]"},
+        RouteCase{"ConditionTheEngineCannotEvaluate",
+                  "[Check]\nType=13\nCondition=nonsense(\nOnSuccess=[Yes]\nOnFail=[No]", "1234",
+                  "[Check]  [No]  [End Call]"}),
+    [](const testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+// ---- Run program -----------------------------------------------------------
+
+TEST_F(E2eModule, RunProgramStartsTheProgramWithTheCallersDigits) {
+  const QString program = QDir(appFolder_).filePath("touch.sh");
+  QFile file(program);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\nprintf '%s\\n' \"$2\" > \"$1\"\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  const QString flow = callAndFlowPath(
+      {accountThen("[Run]"),
+       "[Run]\nType=11\nFileName=@APPPATH[]/touch.sh\nCommandLine=@APPPATH[]/ran.txt "
+       "@VAR[Account]\nRunMode=0\nOnSuccess=[Yes]\nOnFail=[No]"},
+      "2468");
+  EXPECT_EQ(flow, QStringLiteral("[Connected]  [Account] : 2468  [Run] : Run : %1 %2 2468  [Yes]  "
+                                 "[End Call]")
+                      .arg(program, QDir(appFolder_).filePath("ran.txt")));
+  const QString ran = QDir(appFolder_).filePath("ran.txt");
+  const auto written = [&ran] {
+    QFile file(ran);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return written() == "2468\n"; }, 10000)) << written().data();
+}
+
+// ---- Transfer --------------------------------------------------------------
+
+TEST_F(E2eModule, TransferSendsTheCallerToTheExtensionEntered) {
+  const QString flow =
+      callAndFlowPath({accountThen("[Transfer]"), "[Transfer]\nType=6\nDefaultExt=@VAR[Account]"},
+                      "2010", {"transfer:2010"});
+  EXPECT_EQ(flow, "[Connected]  [Account] : 2010  [Transfer] : Extension :2010   End Call ");
+  EXPECT_TRUE(containsInOrder(logLines(), {"Transfer Call :: Extension : @VAR[Account]",
+                                           "Process Module :: Null ", "Disconnect Call "}));
+}
+
+// ---- E-mail ----------------------------------------------------------------
+
+const QString kMail =
+    "[Mail]\nType=9\nSendTo=office@example.com\nMailFrom=ivr@example.com\n"
+    "Subject=Account @VAR[Account] Called\nMessage=Please Call Back\nAttachment=\n"
+    "OnSuccess=[Yes]\nOnFail=[No]";
+
+TEST_F(E2eModule, EmailThroughTheRelayFollowsOnSuccess) {
+  SmtpSink sink;
+  ASSERT_TRUE(sink.isRunning());
+  FakeSendmail sendmail;
+  writeMailSettings(sink.address(), sendmail.program());
+  const QString flow = callAndFlowPath({accountThen("[Mail]"), kMail}, "1357");
+  EXPECT_EQ(flow, "[Connected]  [Account] : 1357  [Mail]  [Yes]  [End Call]");
+  ASSERT_EQ(sink.messageCount(), 1);
+  const QJsonObject message = sink.parsed(1);
+  EXPECT_EQ(message["rcpt_tos"].toArray().first().toString(), "office@example.com");
+  EXPECT_EQ(message["headers"].toObject()["subject"].toString(), "account 1357 called");
+  EXPECT_FALSE(sendmail.wasRun());
+  EXPECT_TRUE(containsInOrder(
+      logLines(), {"Sending Email with SMTP", "Email has been Send with SMTP", "Send Email"}));
+}
+
+TEST_F(E2eModule, EmailWithNoWayOutFollowsOnFail) {
+  FakeSendmail sendmail(/*exitCode*/ 1);
+  writeMailSettings(QStringLiteral("127.0.0.1:%1").arg(testenv::freeTcpPort()), sendmail.program());
+  const QString flow = callAndFlowPath({accountThen("[Mail]"), kMail}, "1357");
+  EXPECT_EQ(flow, "[Connected]  [Account] : 1357  [Mail]  [No]  [End Call]");
+  EXPECT_TRUE(sendmail.wasRun());
+  QStringList prefixes;
+  for (const QString& line : logLines()) prefixes << line.section(" :: ", 0, 0);
+  EXPECT_TRUE(containsInOrder(
+      prefixes, {"Sending Email with SMTP", "Send Mail CDO <<Error>>", "Sending Email with Outlook",
+                 "Send Mail <<Error>>", "Unable to send mail"}));
+}
+
+// The caller hangs up while the mail server has not answered: the step is
+// dropped, the call gets its row, the line takes the next call, and the
+// mail's late outcome changes nothing.
+TEST_F(E2eModule, HangingUpWhileTheMailIsOnTheWayDropsTheStep) {
+  QTcpServer silentServer;
+  ASSERT_TRUE(silentServer.listen(QHostAddress::LocalHost));
+  FakeSendmail sendmail(/*exitCode*/ 1);
+  writeMailSettings(QStringLiteral("127.0.0.1:%1").arg(silentServer.serverPort()),
+                    sendmail.program());
+  const QString script =
+      writeScript("Mail.qvs", {"[Connected]\nType=1\nNextModule=[Mail]", kMail, kOutcomes});
+  startServer(1);
+  startLine(0, script);
+
+  CallerScenario first("1001", {"pause:800"}, Ending::CallerHangsUp);
+  first.start(lines_[0].sipPort);
+  ASSERT_TRUE(first.waitForSuccess()) << first.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [Mail]");
+  ASSERT_TRUE(silentServer.hasPendingConnections() || silentServer.waitForNewConnection(10000));
+
+  // The mail fails now, during the next call, which must not see it.
+  CallerScenario second("1002", {"pause:2000"}, Ending::CallerHangsUp);
+  second.start(lines_[0].sipPort);
+  QTcpSocket* held = silentServer.nextPendingConnection();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lines_[0].statuses().count("[Mail]") == 2; }, 10000));
+  held->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sendmail.wasRun(); }, 20000));
+  ASSERT_TRUE(second.waitForSuccess()) << second.report().toStdString();
+  ASSERT_TRUE(waitForRows(2));
+  EXPECT_EQ(callLogRows()[1][2], "[Connected]  [Mail]");
+}
+
+}  // namespace
