@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One UDP port per call where the server's prompts arrive (the caller's
+// offer names it), read on a thread of its own that timestamps every
+// non-silent RTP packet as it arrives, so the bench's own event loop adds
+// nothing to the figures.
+class PromptReceivers {
+ public:
+  PromptReceivers(quint16 firstPort, int count);
+  ~PromptReceivers();
+  void stop();
+
+  // For each "key <port> <sec> <usec>" line sipp logged when it sent the
+  // key, the time until the first non-silent packet on that port after it.
+  QList<double> keyToPromptMs(const QString& sippLog) const;
+  static double percentile(QList<double> values, double percent);
+
+ private:
+  void run();
+
+  quint16 firstPort_;
+  std::vector<int> sockets_;
+  std::atomic<bool> running_{true};
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  QHash<quint16, QList<qint64>> heardUs_;  // port -> arrival times (microseconds, wall clock)
+};
