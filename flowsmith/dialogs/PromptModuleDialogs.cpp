@@ -1,5 +1,27 @@
 #include "PromptModuleDialogs.h"
 
 #include "ModuleDialogRegistry.h"
+#include "VexaModuleType.h"
+#include "frmPropConnect.h"
+#include "frmPropEnd.h"
+#include "frmPropPlay.h"
+#include "frmPropRecord.h"
+#include "frmPropTransfer.h"
 
-void installPromptModuleDialogs(ModuleDialogRegistry&) {}
+namespace {
+
+template <typename Dialog>
+void add(ModuleDialogRegistry& registry, int kind) {
+  registry.registerModuleDialog(kind, [](QWidget* owner) { return new Dialog(owner); });
+}
+
+}  // namespace
+
+void installPromptModuleDialogs(ModuleDialogRegistry& registry) {
+  using namespace flowcore;
+  add<frmPropConnect>(registry, mtConnected);
+  add<frmPropPlay>(registry, mtPlayClass);
+  add<frmPropTransfer>(registry, mtTransferClass);
+  add<frmPropRecord>(registry, mtRecordClass);
+  add<frmPropEnd>(registry, mtTerminate);
+}

@@ -1,0 +1,47 @@
+#include "frmPropTransfer.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "PromptSection.h"
+#include "VexaModuleType.h"
+
+frmPropTransfer::frmPropTransfer(QWidget* owner) : ModuleDialogBase(owner) {
+  setObjectName(QStringLiteral("frmPropTransfer"));
+  setWindowTitle(QStringLiteral("Transfer Call"));
+  auto* layout = new QVBoxLayout(this);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(createSymbol(flowcore::mtTransferClass));
+  nameRow->addWidget(createNameField());
+  layout->addLayout(nameRow);
+
+  auto* promptFrame = new QGroupBox(this);
+  (new QVBoxLayout(promptFrame))->addWidget(createPromptSection(promptFrame));
+  layout->addWidget(promptFrame);
+
+  auto* extensionFrame = new QGroupBox(this);
+  auto* extensionRow = new QHBoxLayout(extensionFrame);
+  auto* label = new QLabel(QStringLiteral("Extension number"), extensionFrame);
+  label->setObjectName(QStringLiteral("Label1"));
+  m_txtExtNo = createTextField(QStringLiteral("txtExtNo"), extensionFrame);
+  extensionRow->addWidget(label);
+  extensionRow->addWidget(m_txtExtNo, 1);
+  layout->addWidget(extensionFrame);
+  layout->addLayout(createButtons());
+}
+
+void frmPropTransfer::LoadProperties() {
+  loadModuleName();
+  m_txtExtNo->setText(textProperty(QStringLiteral("DefaultExt")));
+  loadPrompt();
+}
+
+void frmPropTransfer::SaveProperties() {
+  clearLinkRow();
+  saveModuleName();
+  setTextProperty(QStringLiteral("DefaultExt"), m_txtExtNo->text());
+  savePrompt();
+}
