@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ScriptDialog.h"
+
+class CommonDialog;
+class QLineEdit;
+class QListWidget;
+
+namespace flowcore {
+class clsCommon;
+}
+
+// The linked-scripts dialog ("Associate Script"): the other script files
+// this script may continue in, held by the script's common module. Modeless;
+// OK writes the list when it was changed. Its "&Wave Files" button opens the
+// prompt-set dialog on the same module, which saves on its own.
+class FrmCommon : public ScriptDialog {
+  Q_OBJECT
+
+ public:
+  explicit FrmCommon(QWidget* owner);
+
+  bool Popup(const Node& aobjModuleClass) override;
+
+  void reject() override;
+
+ private:
+  void LoadScripts();
+  void SaveScripts();
+
+  void cmdBrowse_Click();
+  void CmdAddScript_Click();
+  void cmdDelete_Click();
+  void cmdWaveFiles_Click();
+  void cmdOk_Click();
+
+  std::shared_ptr<flowcore::clsCommon> common() const;
+
+  Node m_module;
+  QString m_chosenPath;
+  // The prompt-set dialog saved into the module during this opening.
+  bool m_promptSetSaved = false;
+
+  QListWidget* LstScripts = nullptr;
+  QLineEdit* TxtScriptName = nullptr;
+  CommonDialog* dlgCommonDialog = nullptr;
+};
