@@ -1,0 +1,77 @@
+#include "FrmExecutable.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CommonDialog.h"
+#include "FormRows.h"
+#include "SharedFileDialog.h"
+#include "VexaModuleType.h"
+
+FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {
+  setObjectName(QStringLiteral("FrmExecutable"));
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  grid->addWidget(createSymbol(flowcore::mtExecuteApp), 0, 0);
+  grid->addWidget(createNameField(), 0, 1, 1, 2);
+  TxtFileName = createTextField(QStringLiteral("TxtFileName"));
+  TxtFileName->setMinimumWidth(280);
+  QPushButton* browse = FormRows::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("..."));
+  connect(browse, &QPushButton::clicked, this, &FrmExecutable::cmdBrowse_Click);
+  txtArguments = createTextField(QStringLiteral("txtArguments"));
+  cboRunMode = new QComboBox(this);
+  cboRunMode->setObjectName(QStringLiteral("cboRunMode"));
+  connect(cboRunMode, &QComboBox::currentIndexChanged, this, [this] { setChanged(true); });
+  connect(cboRunMode, &QComboBox::activated, this, [this] { setChanged(true); });
+
+  int row = FormRows::add(grid, 1, QStringLiteral("File Name"), TxtFileName, browse);
+  row = FormRows::add(grid, row, QStringLiteral("Arguments"), txtArguments);
+  row = FormRows::add(grid, row, QStringLiteral("Run Mode"), cboRunMode);
+  row = FormRows::add(grid, row, QStringLiteral("On Success"),
+                      createLinkList(QStringLiteral("cboSuccess"), QStringLiteral("OnSuccess")));
+  FormRows::add(grid, row, QStringLiteral("On Fail"),
+                createLinkList(QStringLiteral("cboFail"), QStringLiteral("OnFail")));
+  layout->addLayout(grid);
+  layout->addLayout(createButtons());
+}
+
+void FrmExecutable::FillModuleLists() {
+  cboRunMode->clear();
+  cboRunMode->addItem(QStringLiteral("0-Silent"), 0);
+  cboRunMode->addItem(QStringLiteral("1-Normal"), 1);
+  cboRunMode->setCurrentIndex(0);
+  ModuleDialogBase::FillModuleLists();
+}
+
+// A run mode with no entry (a hand-edited file) shows no selection.
+void FrmExecutable::LoadProperties() {
+  loadModuleName();
+  loadLinkLists();
+  TxtFileName->setText(textProperty(QStringLiteral("FileName")));
+  txtArguments->setText(textProperty(QStringLiteral("CommandLine")));
+  const int runMode = numberProperty(QStringLiteral("RunMode"));
+  cboRunMode->setCurrentIndex(runMode >= 0 && runMode < cboRunMode->count() ? runMode : -1);
+}
+
+void FrmExecutable::SaveProperties() {
+  clearLinkRow();
+  saveModuleName();
+  saveLinkLists();
+  setTextProperty(QStringLiteral("CommandLine"), txtArguments->text());
+  setTextProperty(QStringLiteral("FileName"), TxtFileName->text());
+  setShortProperty(QStringLiteral("RunMode"), std::max(cboRunMode->currentIndex(), 0));
+}
+
+void FrmExecutable::cmdBrowse_Click() {
+  CommonDialog& dialog = SharedFileDialog::of(this);
+  dialog.Flags = SharedFileDialog::kMustExistExplorer;
+  // Programs here carry no extension of their own.
+  dialog.Filter = QStringLiteral("Application (*)|*");
+  dialog.FilterIndex = 1;
+  dialog.ShowOpen(this);
+  if (!dialog.FileName.isEmpty()) TxtFileName->setText(dialog.FileName);
+}
