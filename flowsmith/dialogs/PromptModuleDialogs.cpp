@@ -3,7 +3,9 @@
 #include "ModuleDialogRegistry.h"
 #include "VexaModuleType.h"
 #include "frmPropConnect.h"
+#include "frmPropDigit.h"
 #include "frmPropEnd.h"
+#include "frmPropNumber.h"
 #include "frmPropPlay.h"
 #include "frmPropRecord.h"
 #include "frmPropTransfer.h"
@@ -21,6 +23,8 @@ void installPromptModuleDialogs(ModuleDialogRegistry& registry) {
   using namespace flowcore;
   add<frmPropConnect>(registry, mtConnected);
   add<frmPropPlay>(registry, mtPlayClass);
+  add<frmPropDigit>(registry, mtDigitClass);
+  add<frmPropNumber>(registry, mtNumberClass);
   add<frmPropTransfer>(registry, mtTransferClass);
   add<frmPropRecord>(registry, mtRecordClass);
   add<frmPropEnd>(registry, mtTerminate);

@@ -37,7 +37,7 @@ std::function<void(DialogTestFixture&)> tick(const char* name) {
   return [name](DialogTestFixture& test) { test.click(QString::fromLatin1(name)); };
 }
 
-[[maybe_unused]] std::vector<DialogCase::Link> digitLinks() {
+std::vector<DialogCase::Link> digitLinks() {
   std::vector<DialogCase::Link> links;
   for (int k = 0; k <= 9; ++k)
     links.push_back({QStringLiteral("cboFlow"), k, QStringLiteral("OnDigit%1").arg(k)});
@@ -50,6 +50,12 @@ std::function<void(DialogTestFixture&)> tick(const char* name) {
 const bool promptCasesRegistered = [] {
   registerDialogCase(
       {"Play", mtPlayClass, true, {link("cboNext", "NextModule")}, stepSpinBox("txtReplayCount")});
+  registerDialogCase({"Digit", mtDigitClass, true, digitLinks(), tick("chkPlayBeep")});
+  registerDialogCase({"Number",
+                      mtNumberClass,
+                      true,
+                      {link("cboSuccess", "OnSuccess"), link("cboTimeout", "OnTimeOut")},
+                      typeText("txtPreDefBuffer")});
   registerDialogCase({"Start", mtConnected, false, {link("cboCurrModule", "NextModule")}, {}});
   registerDialogCase({"End", mtTerminate, false, {}, typeText("txtTTS")});
   registerDialogCase({"Transfer", mtTransferClass, true, {}, typeText("txtExtNo")});

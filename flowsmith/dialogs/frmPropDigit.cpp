@@ -1,0 +1,99 @@
+#include "frmPropDigit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "DialogPages.h"
+#include "PromptSection.h"
+#include "VexaModuleType.h"
+
+namespace {
+constexpr int kFlowLists = 13;
+}
+
+frmPropDigit::frmPropDigit(QWidget* owner) : ModuleDialogBase(owner) {
+  setObjectName(QStringLiteral("frmPropDigit"));
+  setWindowTitle(QStringLiteral("get Digit"));
+  auto* layout = new QVBoxLayout(this);
+  m_pages = {buildPlayPage(), buildFlowPage()};
+  m_tabs = DialogPages::create(this, {QStringLiteral("Play"), QStringLiteral("Flow")}, m_pages);
+  layout->addWidget(m_tabs);
+  for (QWidget* page : m_pages) layout->addWidget(page);
+  layout->addLayout(createButtons());
+}
+
+QString frmPropDigit::flowProperty(int k) {
+  if (k == 10) return QStringLiteral("OnStar");
+  if (k == 11) return QStringLiteral("OnHash");
+  if (k == 12) return QStringLiteral("OnTimeOut");
+  return QStringLiteral("OnDigit%1").arg(k);
+}
+
+QWidget* frmPropDigit::buildPlayPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(createNameField(page));
+  nameRow->addWidget(createSymbol(flowcore::mtDigitClass, page));
+  layout->addLayout(nameRow);
+
+  auto* fraPlay = new QGroupBox(page);
+  fraPlay->setObjectName(QStringLiteral("fraPlay"));
+  auto* playLayout = new QVBoxLayout(fraPlay);
+  playLayout->addWidget(createPromptSection(fraPlay));
+  m_chkPlayBeep = createCheckBox(QStringLiteral("chkPlayBeep"),
+                                 QStringLiteral("Play Beep After message"), fraPlay);
+  playLayout->addWidget(m_chkPlayBeep);
+  layout->addWidget(fraPlay);
+
+  auto* timeFrame = new QGroupBox(page);
+  auto* timeLayout = new QVBoxLayout(timeFrame);
+  m_txtTimeOut = createSpinBox(QStringLiteral("txtTimeOut"), timeFrame);
+  timeLayout->addWidget(
+      createGapRow({QStringLiteral("Time out"), QStringLiteral("sec")}, {m_txtTimeOut}, timeFrame));
+  layout->addWidget(timeFrame);
+  return page;
+}
+
+QWidget* frmPropDigit::buildFlowPage() {
+  auto* page = new QWidget(this);
+  auto* grid = new QGridLayout(page);
+  for (int k = 0; k < kFlowLists; ++k) {
+    QString caption = k < 10    ? QStringLiteral("On Digit %1 goto").arg(k)
+                      : k == 10 ? QStringLiteral("On * button")
+                      : k == 11 ? QStringLiteral("On # button")
+                                : QStringLiteral("On Timeout goto");
+    auto* label = new QLabel(caption, page);
+    label->setObjectName(QStringLiteral("lblFlow"));
+    label->setProperty("Index", k);
+    grid->addWidget(label, k, 0);
+    grid->addWidget(createLinkList(QStringLiteral("cboFlow"), flowProperty(k), page, k), k, 1);
+  }
+  return page;
+}
+
+void frmPropDigit::LoadProperties() {
+  loadModuleName();
+  loadLinkLists();
+  loadPrompt();
+  loadCheckBox(m_chkPlayBeep, QStringLiteral("PlayBeep"));
+  loadSpinBox(m_txtTimeOut, QStringLiteral("TimeOut"));
+  DialogPages::show(m_tabs, m_pages, 0);
+}
+
+void frmPropDigit::SaveProperties() {
+  saveModuleName();
+  clearLinkRow();
+  saveLinkLists();
+  savePrompt();
+  setFlagProperty(QStringLiteral("PlayBeep"), m_chkPlayBeep->isChecked());
+  setByteProperty(QStringLiteral("TimeOut"), m_txtTimeOut->value());
+}

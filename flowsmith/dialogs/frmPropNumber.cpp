@@ -1,0 +1,127 @@
+#include "frmPropNumber.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "DesignerServices.h"
+#include "DialogPages.h"
+#include "PromptSection.h"
+#include "VexaModuleType.h"
+#include "frmAppMain.h"
+
+frmPropNumber::frmPropNumber(QWidget* owner) : ModuleDialogBase(owner) {
+  setObjectName(QStringLiteral("frmPropNumber"));
+  setWindowTitle(QStringLiteral("get Number"));
+  auto* layout = new QVBoxLayout(this);
+  m_pages = {buildPlayPage(), buildFlowPage()};
+  m_tabs = DialogPages::create(this, {QStringLiteral("Play"), QStringLiteral("Flow")}, m_pages);
+  layout->addWidget(m_tabs);
+  for (QWidget* page : m_pages) layout->addWidget(page);
+  layout->addLayout(createButtons());
+}
+
+QWidget* frmPropNumber::buildPlayPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(createSymbol(flowcore::mtNumberClass, page));
+  nameRow->addWidget(createNameField(page));
+  layout->addLayout(nameRow);
+  auto* fraPlay = new QGroupBox(page);
+  fraPlay->setObjectName(QStringLiteral("fraPlay"));
+  auto* playLayout = new QVBoxLayout(fraPlay);
+  playLayout->addWidget(createPromptSection(fraPlay));
+  m_chkPlayBeep = createCheckBox(QStringLiteral("chkPlayBeep"),
+                                 QStringLiteral("Play Beep After message"), fraPlay);
+  playLayout->addWidget(m_chkPlayBeep);
+  layout->addWidget(fraPlay);
+  return page;
+}
+
+QWidget* frmPropNumber::linkRow(const QString& caption, const QString& listName,
+                                const QString& property, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(caption, row);
+  label->setMinimumWidth(110);
+  layout->addWidget(label);
+  layout->addWidget(createLinkList(listName, property, row), 1);
+  return row;
+}
+
+QWidget* frmPropNumber::buildFlowPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  auto* bufferRow = new QHBoxLayout;
+  bufferRow->addWidget(new QLabel(QStringLiteral("Predefined Number"), page));
+  m_txtPreDefBuffer = createTextField(QStringLiteral("txtPreDefBuffer"), page);
+  bufferRow->addWidget(m_txtPreDefBuffer, 1);
+  layout->addLayout(bufferRow);
+
+  auto* lengthFrame = new QGroupBox(page);
+  auto* lengthLayout = new QVBoxLayout(lengthFrame);
+  m_txtMinDigits = createSpinBox(QStringLiteral("txtMinDigits"), lengthFrame);
+  m_txtMaxDigits = createSpinBox(QStringLiteral("txtMaxDigits"), lengthFrame);
+  m_txtTimeOut = createSpinBox(QStringLiteral("txtTimeOut"), lengthFrame);
+  const QString digits = QStringLiteral("digits");
+  lengthLayout->addWidget(createGapRow({QStringLiteral("Number length must be >="), digits},
+                                       {m_txtMinDigits}, lengthFrame));
+  lengthLayout->addWidget(createGapRow({QStringLiteral("Number length must be <="), digits},
+                                       {m_txtMaxDigits}, lengthFrame));
+  lengthLayout->addWidget(createGapRow({QStringLiteral("Time out"), QStringLiteral("sec")},
+                                       {m_txtTimeOut}, lengthFrame));
+  layout->addWidget(lengthFrame);
+
+  auto* linkFrame = new QGroupBox(page);
+  auto* linkLayout = new QVBoxLayout(linkFrame);
+  linkLayout->addWidget(linkRow(QStringLiteral("On Success goto"), QStringLiteral("cboSuccess"),
+                                QStringLiteral("OnSuccess"), linkFrame));
+  linkLayout->addWidget(linkRow(QStringLiteral("On Timeout goto"), QStringLiteral("cboTimeout"),
+                                QStringLiteral("OnTimeOut"), linkFrame));
+  layout->addWidget(linkFrame);
+  return page;
+}
+
+void frmPropNumber::LoadProperties() {
+  loadModuleName();
+  loadLinkLists();
+  loadPrompt();
+  m_txtPreDefBuffer->setText(textProperty(QStringLiteral("PreDefBuffer")));
+  loadCheckBox(m_chkPlayBeep, QStringLiteral("PlayBeep"));
+  loadSpinBox(m_txtTimeOut, QStringLiteral("TimeOut"));
+  loadSpinBox(m_txtMinDigits, QStringLiteral("MinLength"));
+  loadSpinBox(m_txtMaxDigits, QStringLiteral("MaxLength"));
+  DialogPages::show(m_tabs, m_pages, 0);
+}
+
+// The name check first; the lengths are checked only for a valid name.
+bool frmPropNumber::ValidateInput() {
+  if (!ModuleDialogBase::ValidateInput()) return false;
+  if (m_txtMaxDigits->value() >= m_txtMinDigits->value()) return true;
+  DesignerServices::messages().show(this, QMessageBox::Critical, frmAppMain::programTitle(),
+                                    QStringLiteral("Minimum length of digit is greater then "
+                                                   "maximum length"),
+                                    QMessageBox::Ok);
+  return false;
+}
+
+void frmPropNumber::SaveProperties() {
+  clearLinkRow();
+  saveModuleName();
+  saveLinkLists();
+  savePrompt();
+  setFlagProperty(QStringLiteral("PlayBeep"), m_chkPlayBeep->isChecked());
+  setTextProperty(QStringLiteral("PreDefBuffer"), m_txtPreDefBuffer->text().trimmed());
+  setByteProperty(QStringLiteral("TimeOut"), m_txtTimeOut->value());
+  setByteProperty(QStringLiteral("MinLength"), m_txtMinDigits->value());
+  setByteProperty(QStringLiteral("MaxLength"), m_txtMaxDigits->value());
+}
