@@ -3,7 +3,7 @@
 #include <QMoveEvent>
 #include <cmath>
 
-TwipsWidget::TwipsWidget(QWidget* parent) : QWidget(parent) {}
+TwipsWidget::TwipsWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 int TwipsWidget::toPixels(float twips) {
   return static_cast<int>(std::lround(twips / kTwipsPerPixel));
@@ -36,7 +36,9 @@ QRect TwipsWidget::pixelGeometry() const {
 
 void TwipsWidget::applyGeometry() {
   const QRect target = pixelGeometry();
-  if (geometry() != target) setGeometry(target);
+  if (geometry() == target) return;
+  setGeometry(target);
+  geometryApplied();
 }
 
 QPointF TwipsWidget::pixelPoint(float x, float y) const {

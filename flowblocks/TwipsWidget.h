@@ -14,7 +14,7 @@ class TwipsWidget : public QWidget {
  public:
   static constexpr float kTwipsPerPixel = 15.0f;
 
-  explicit TwipsWidget(QWidget* parent = nullptr);
+  explicit TwipsWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
   float Left() const { return current().Left; }
   float Top() const { return current().Top; }
@@ -36,6 +36,9 @@ class TwipsWidget : public QWidget {
   QPointF pixelPoint(float x, float y) const;
 
   void moveEvent(QMoveEvent* event) override;
+  // Called after a twips change moved or resized the widget in pixels, also
+  // while the widget is hidden.
+  virtual void geometryApplied() {}
 
  private:
   void applyGeometry();

@@ -8,12 +8,16 @@
 #include "TwipsWidget.h"
 #include "clsControlPos.h"
 
+class ConnectorLayer;
+class QPainter;
 class VexaModule;
 
 // One link of the script on the canvas: up to four straight segments and an
 // arrowhead pointing right or down, laid out from a route record. The
 // connector never takes the mouse: clicks and drops go to what lies under it.
 // Coordinates of segments and arrowhead are twips relative to the connector.
+// On a canvas the connector is drawn by the canvas's ConnectorLayer; it keeps
+// its geometry and shown state as a widget but never shows as one itself.
 class VexaDirection : public TwipsWidget {
   Q_OBJECT
 
@@ -60,13 +64,26 @@ class VexaDirection : public TwipsWidget {
   bool imgDownVisible() const { return m_downVisible; }
   QPointF arrowheadPosition() const { return m_arrowhead; }
 
+  // Shows or hides the connector; on a canvas it is drawn by the layer.
+  void setVisible(bool visible) override;
+
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void geometryApplied() override;
 
  private:
+  friend class ConnectorLayer;
+
+  void joinLayerOf(QWidget* canvas);
+  void leaveLayer();
+  void redraw();
   void showArrowhead(int direction, QPointF position);
   void PlaceArrow();
-  void drawArrowhead(class QPainter& painter) const;
+  // Draws segments and arrowhead with (0, 0) at the connector's top-left.
+  void drawConnector(QPainter& painter) const;
+  static void drawSegment(QPainter& painter, const QRect& bounds, const QLineF& segment);
+  void drawArrowhead(QPainter& painter, const QRect& bounds) const;
 
   std::array<QLineF, kSegmentCount> m_lines{};
   std::array<bool, kSegmentCount> m_lineVisible{true, false, false, false};
@@ -77,4 +94,5 @@ class VexaDirection : public TwipsWidget {
   ArrowDir m_arrowCode = RightArrow;
   QPointer<VexaModule> m_firstObject;
   QPointer<VexaModule> m_secondObject;
+  QPointer<ConnectorLayer> m_layer;
 };
