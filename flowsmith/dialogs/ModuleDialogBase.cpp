@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
@@ -198,6 +200,17 @@ QCheckBox* ModuleDialogBase::createCheckBox(const QString& objectName, const QSt
   box->setObjectName(objectName);
   connect(box, &QCheckBox::clicked, this, &ModuleDialogBase::markChanged);
   return box;
+}
+
+QWidget* ModuleDialogBase::createPlayFrame(QWidget* parent, QCheckBox** playBeep) {
+  auto* fraPlay = new QGroupBox(parent ? parent : this);
+  fraPlay->setObjectName(QStringLiteral("fraPlay"));
+  auto* playLayout = new QVBoxLayout(fraPlay);
+  playLayout->addWidget(createPromptSection(fraPlay));
+  *playBeep = createCheckBox(QStringLiteral("chkPlayBeep"),
+                             QStringLiteral("Play Beep After message"), fraPlay);
+  playLayout->addWidget(*playBeep);
+  return fraPlay;
 }
 
 QSpinBox* ModuleDialogBase::createSpinBox(const QString& objectName, QWidget* parent) {

@@ -71,6 +71,9 @@ class ModuleDialogBase : public ModuleDialog {
                             QWidget* parent = nullptr, int arrayIndex = -1,
                             bool marksChanged = true);
   PromptSection* createPromptSection(QWidget* parent = nullptr);
+  // The "fraPlay" frame of the input dialogs: the prompt section and the
+  // "Play Beep After message" check box, handed back in *playBeep.
+  QWidget* createPlayFrame(QWidget* parent, QCheckBox** playBeep);
   // The "&Ok" and "&Cancel" buttons in a row.
   QLayout* createButtons();
   // A label in a row with spin boxes in the gaps of its text: pieces are

@@ -45,14 +45,7 @@ QWidget* frmPropDigit::buildPlayPage() {
   nameRow->addWidget(createSymbol(flowcore::mtDigitClass, page));
   layout->addLayout(nameRow);
 
-  auto* fraPlay = new QGroupBox(page);
-  fraPlay->setObjectName(QStringLiteral("fraPlay"));
-  auto* playLayout = new QVBoxLayout(fraPlay);
-  playLayout->addWidget(createPromptSection(fraPlay));
-  m_chkPlayBeep = createCheckBox(QStringLiteral("chkPlayBeep"),
-                                 QStringLiteral("Play Beep After message"), fraPlay);
-  playLayout->addWidget(m_chkPlayBeep);
-  layout->addWidget(fraPlay);
+  layout->addWidget(createPlayFrame(page, &m_chkPlayBeep));
 
   auto* timeFrame = new QGroupBox(page);
   auto* timeLayout = new QVBoxLayout(timeFrame);

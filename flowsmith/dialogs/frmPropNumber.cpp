@@ -35,14 +35,7 @@ QWidget* frmPropNumber::buildPlayPage() {
   nameRow->addWidget(createSymbol(flowcore::mtNumberClass, page));
   nameRow->addWidget(createNameField(page));
   layout->addLayout(nameRow);
-  auto* fraPlay = new QGroupBox(page);
-  fraPlay->setObjectName(QStringLiteral("fraPlay"));
-  auto* playLayout = new QVBoxLayout(fraPlay);
-  playLayout->addWidget(createPromptSection(fraPlay));
-  m_chkPlayBeep = createCheckBox(QStringLiteral("chkPlayBeep"),
-                                 QStringLiteral("Play Beep After message"), fraPlay);
-  playLayout->addWidget(m_chkPlayBeep);
-  layout->addWidget(fraPlay);
+  layout->addWidget(createPlayFrame(page, &m_chkPlayBeep));
   return page;
 }
 
