@@ -8,36 +8,16 @@
 #include <QScreen>
 #include <QTest>
 
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
+#include "JoinedBoxesFixture.h"
 
 namespace {
 
 const QColor kWhite(Qt::white);
 
-// A white canvas, shown, with two boxes joined by a connector.
-class FlowblocksConnectorLayer : public ::testing::Test {
+// The joined boxes on a white canvas of 400 x 300 pixels.
+class FlowblocksConnectorLayer : public JoinedBoxesFixture {
  protected:
-  void SetUp() override {
-    canvas.resize(400, 300);
-    canvas.setAutoFillBackground(true);
-    QPalette palette = canvas.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    canvas.setPalette(palette);
-    from = new VexaModule(&canvas);
-    from->init(flowcore::mtConnected, QStringLiteral("Connected"));
-    from->moveTwips(300, 300);
-    to = new VexaModule(&canvas);
-    to->init(flowcore::mtTerminate, QStringLiteral("End Call"));
-    to->moveTwips(300, 1800);
-    line = new VexaDirection(&canvas);
-    route();
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-  }
-
-  void route() { clsSetDirPos().SetupLine(from, to, line); }
+  void SetUp() override { buildCanvas(QSize(400, 300)); }
 
   // What the window shows now: the painted backing store, not a fresh render.
   QColor shownAt(QPoint pixel) {
@@ -55,11 +35,6 @@ class FlowblocksConnectorLayer : public ::testing::Test {
     const QPointF middle = (line->lineDir(0).p1() + line->lineDir(0).p2()) / 2;
     return QPoint(int((line->Left() + middle.x()) / 15), int((line->Top() + middle.y()) / 15));
   }
-
-  QWidget canvas;
-  VexaModule* from = nullptr;
-  VexaModule* to = nullptr;
-  VexaDirection* line = nullptr;
 };
 
 TEST_F(FlowblocksConnectorLayer, WindowShowsConnectorWhereItNowLiesAndClearsWhereItWas) {

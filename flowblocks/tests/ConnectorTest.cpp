@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "JoinedBoxesFixture.h"
 #include "Screenshot.h"
 #include "VexaDirection.h"
 #include "VexaModule.h"
@@ -152,32 +153,10 @@ TEST(FlowblocksConnector, DeletedBoxReadsBackAsNull) {
   EXPECT_EQ(line.FirstObject(), from);
 }
 
-// A canvas with a white surface, one box under the connector's route and a
-// connector between two boxes.
-class FlowblocksConnectorOnCanvas : public ::testing::Test {
+// The joined boxes on a white canvas of 300 x 200 pixels.
+class FlowblocksConnectorOnCanvas : public JoinedBoxesFixture {
  protected:
-  void SetUp() override {
-    canvas.resize(300, 200);
-    canvas.setAutoFillBackground(true);
-    QPalette palette = canvas.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    canvas.setPalette(palette);
-    from = new VexaModule(&canvas);
-    from->init(flowcore::mtConnected, QStringLiteral("Connected"));
-    from->moveTwips(300, 300);
-    to = new VexaModule(&canvas);
-    to->init(flowcore::mtTerminate, QStringLiteral("End Call"));
-    to->moveTwips(300, 1800);
-    line = new VexaDirection(&canvas);
-    clsSetDirPos().SetupLine(from, to, line);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-  }
-
-  QWidget canvas;
-  VexaModule* from = nullptr;
-  VexaModule* to = nullptr;
-  VexaDirection* line = nullptr;
+  void SetUp() override { buildCanvas(QSize(300, 200)); }
 };
 
 TEST_F(FlowblocksConnectorOnCanvas, DrawsSegmentAndArrowheadInLineColourOnly) {
