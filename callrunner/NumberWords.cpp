@@ -1,8 +1,7 @@
 #include "NumberWords.h"
 
-#include <QRegularExpression>
-#include <cmath>
-#include <limits>
+#include "PromptNumberText.h"
+#include "SpeakingError.h"
 
 namespace {
 
@@ -16,15 +15,12 @@ const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
 }  // namespace
 
 std::optional<qint32> NumberWords::leadingWholeNumber(const QString& text) {
-  static const QRegularExpression number(
-      QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-  const auto match = number.match(text);
-  if (!match.hasMatch()) return 0;
-  const double value = std::nearbyint(match.captured(1).toDouble());  // half to even
-  if (!std::isfinite(value) || value < std::numeric_limits<qint32>::min() ||
-      value > std::numeric_limits<qint32>::max())
+  try {
+    return callrunner::PromptNumberText::roundedWhole(
+        callrunner::PromptNumberText::leadingValue(text));
+  } catch (const callrunner::SpeakingError&) {
     return std::nullopt;
-  return static_cast<qint32>(value);
+  }
 }
 
 QString NumberWords::HundredsToWords(int value) {

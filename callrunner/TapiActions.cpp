@@ -14,12 +14,10 @@
 #include "ValueConversion.h"
 #include "clsQueryClass.h"
 #include "clsTapi.h"
-#ifdef HAVE_CALLRUNNER_EMAIL
 #include "EmailAction.h"
 #include "EmailFields.h"
 #include "SharedEmailAction.h"
 #include "clsEmailClass.h"
-#endif
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -156,7 +154,6 @@ clsTapi::ActionOutcome clsTapi::queryAction(const flowcore::clsModules& node) {
 }
 
 StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules& node) {
-#ifdef HAVE_CALLRUNNER_EMAIL
   const auto module = std::dynamic_pointer_cast<flowcore::clsEmailClass>(node.getModule());
   if (!module)
     throw StepError(StepError::kNoSuchProperty,
@@ -174,10 +171,6 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
   co_await LineWait{this};
   const bool sent = mailOutcome_.value_or(false);
   co_return follow(node, sent ? QStringLiteral("OnSuccess") : QStringLiteral("OnFail"));
-#else
-  log(QStringLiteral("Unable to send mail :: <<Error>> :: 0 :: E-mail sending is not available"));
-  co_return follow(node, QStringLiteral("OnFail"));
-#endif
 }
 
 void clsTapi::onMailFinished(quint64 requestId, bool sent) {

@@ -1,9 +1,7 @@
 #include "ModuleProperties.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#ifdef HAVE_CALLRUNNER_SPEAKING
 #include "PromptExpressionPlayer.h"
-#endif
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -136,7 +134,6 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   QString file = P::text(*node, QStringLiteral("FileName"));
   if (file.isEmpty()) co_return;
   file = file.toLower().replace(QStringLiteral("@apppath[]"), record_.strClAppPath);
-#ifdef HAVE_CALLRUNNER_SPEAKING
   // A prompt expression ("@..." numbers, digits, dates) plays its prompt files in turn.
   callrunner::PromptExpressionPlayer player(currentScript_.get(),
                                             [this](const QString& text) { return expand(text); });
@@ -144,7 +141,6 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
     for (const QString& prompt : player.files()) co_await PlayPromptFile(prompt, flags);
     co_return;
   }
-#endif
   log(QStringLiteral("Play File :: ") + file);
   co_await PlayPromptFile(file, flags);
 }

@@ -3,9 +3,7 @@
 #include "ModuleProperties.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#ifdef HAVE_CALLRUNNER_RECORDING
 #include "CallRecorder.h"
-#endif
 
 void clsTapi::setInputTimer(bool on) {
   if (!on) {
@@ -61,12 +59,7 @@ StepTask<void> clsTapi::inputTickStep() {
 void clsTapi::onRecordTick() {
   if (!record_.blnRecord) return;
   record_.lngTimerCounter += InputTimerRule::kRecordIntervalMs;
-#ifdef HAVE_CALLRUNNER_RECORDING
   if (!recorder_->isTimeOver()) return;
-#else
-  if (record_.intRecordTime <= 0 || record_.lngTimerCounter < (record_.intRecordTime - 1) * 1000)
-    return;
-#endif
   if (recordTickQueued_) return;
   recordTickQueued_ = true;
   deliver([this] {
@@ -92,7 +85,6 @@ StepTask<void> clsTapi::recordTimeOverStep() {
 
 void clsTapi::StartRecording() {
   record_.blnRecord = false;
-#ifdef HAVE_CALLRUNNER_RECORDING
   if (call_ && call_->mediaSession() &&
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
     record_.blnRecord = true;
@@ -100,7 +92,6 @@ void clsTapi::StartRecording() {
     recordTimer_.start();
     return;
   }
-#endif
   // The module then moves on to its finish link.
   logGlobally(QStringLiteral("Unable to Start Recording "));
 }
@@ -110,9 +101,7 @@ void clsTapi::StopRecording() {
   log(QStringLiteral("Stop Recording"));
   record_.blnRecord = false;
   recordTimer_.stop();
-#ifdef HAVE_CALLRUNNER_RECORDING
   record_.strRecordedFileName = recorder_->SaveFile(record_.strClAppPath, record_.intRowNo);
-#endif
   FlowPath::appendSuffix(record_.strCallFlow,
                          FlowPath::recordedSuffix(record_.strRecordedFileName));
   if (const auto node = currentModule())

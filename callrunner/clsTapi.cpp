@@ -7,9 +7,7 @@
 #include "TelephonyAddress.h"
 #include "TelephonyService.h"
 #include "Voice.h"
-#ifdef HAVE_CALLRUNNER_RECORDING
 #include "CallRecorder.h"
-#endif
 
 namespace {
 
@@ -27,9 +25,7 @@ clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std:
   connect(&inputTimer_, &QTimer::timeout, this, &clsTapi::onInputTick);
   connect(&recordTimer_, &QTimer::timeout, this, &clsTapi::onRecordTick);
   connect(&pauseTimer_, &QTimer::timeout, this, &clsTapi::resumeStep);
-#ifdef HAVE_CALLRUNNER_RECORDING
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
-#endif
 }
 
 clsTapi::~clsTapi() {

@@ -187,7 +187,7 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::colIVRS> currentScript_;
   QString mainScriptKey_;
 
-  std::unique_ptr<callrunner::CallRecorder> recorder_;  // null without the recording library
+  std::unique_ptr<callrunner::CallRecorder> recorder_;
   QTimer inputTimer_;
   QTimer recordTimer_;
   QTimer pauseTimer_;
