@@ -8,9 +8,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(frmAppMain::programTitle());
   QApplication::setApplicationVersion(QStringLiteral("0.1"));
-#ifdef FLOWSMITH_HAS_DIALOGS
   installModuleDialogs(ModuleDialogRegistry::instance());
-#endif
   const auto window = modMain::Main(QApplication::arguments());
   return QApplication::exec();
 }
