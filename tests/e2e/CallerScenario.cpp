@@ -188,7 +188,7 @@ void CallerScenario::start(quint16 targetPort) {
                                  "-p",
                                  QString::number(testenv::freeUdpPort()),
                                  "-mp",
-                                 QString::number(testenv::freeUdpPort()),
+                                 QString::number(testenv::freeUdpPortBlock(4)),
                                  "-cp",
                                  QString::number(testenv::freeUdpPort()),
                                  "-m",

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace testenv {
@@ -23,21 +24,26 @@ std::unique_ptr<QTemporaryDir>& root() {
 
 QString sub(const char* name) { return root()->filePath(QString::fromLatin1(name)); }
 
-quint16 freePort(int type) {
+// Binds a socket of `type` to `port` on loopback (0: any free port) and
+// returns the port bound, or 0 when the bind fails. The socket is closed.
+quint16 bindAndRelease(int type, quint16 port) {
   int fd = ::socket(AF_INET, type, 0);
   if (fd < 0) throw std::runtime_error("socket() failed");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(port);
   socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    throw std::runtime_error("could not find a free port");
-  }
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   ::close(fd);
-  return ntohs(addr.sin_port);
+  return bound ? ntohs(addr.sin_port) : 0;
+}
+
+quint16 freePort(int type) {
+  const quint16 port = bindAndRelease(type, 0);
+  if (port == 0) throw std::runtime_error("could not find a free port");
+  return port;
 }
 
 }  // namespace
@@ -59,5 +65,20 @@ QString configFolder() { return sub("config"); }
 QString scratchFolder() { return sub("scratch"); }
 quint16 freeUdpPort() { return freePort(SOCK_DGRAM); }
 quint16 freeTcpPort() { return freePort(SOCK_STREAM); }
+
+quint16 freeUdpPortBlock(int count) {
+  // 20000..31999: above the lines' default RTP range and below the
+  // ephemeral range, so only other tests' blocks can compete for it.
+  constexpr int first = 20000, last = 31999;
+  static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
+  std::uniform_int_distribution<int> pick(first / 2, (last - count) / 2);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int base = pick(random) * 2;
+    bool free = true;
+    for (int i = 0; i < count && free; ++i) free = bindAndRelease(SOCK_DGRAM, quint16(base + i)) != 0;
+    if (free) return quint16(base);
+  }
+  throw std::runtime_error("could not find a block of free ports");
+}
 
 }  // namespace testenv

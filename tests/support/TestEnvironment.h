@@ -24,4 +24,10 @@ QString scratchFolder();
 quint16 freeUdpPort();
 quint16 freeTcpPort();
 
+// The first of `count` consecutive local UDP ports, even, all free at the
+// time of the call, taken below the kernel's ephemeral range so that no
+// socket bound to port 0 elsewhere can land inside the block (sipp binds its
+// media port and the ports above it).
+quint16 freeUdpPortBlock(int count);
+
 }  // namespace testenv

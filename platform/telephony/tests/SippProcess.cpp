@@ -15,7 +15,7 @@ QString SippProcess::scenarioPath(const QString& name) {
 SippProcess::SippProcess(const QString& scenario)
     : scenario_(scenarioPath(scenario)),
       sipPort_(testenv::freeUdpPort()),
-      mediaPort_(testenv::freeUdpPort()),
+      mediaPort_(testenv::freeUdpPortBlock(4)),
       controlPort_(testenv::freeUdpPort()) {
   errorFile_ = testenv::scratchFolder() + QStringLiteral("/sipp-%1-errors.log").arg(sipPort_);
   process_.setProcessChannelMode(QProcess::MergedChannels);
