@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint64_t kTimerKey = 0;
 constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
-constexpr long kTickNanoseconds = 20'000'000;
 constexpr int kMaxEvents = 256;
 constexpr int kRealtimePriority = 10;
 constexpr int kNiceLevel = -10;
@@ -48,19 +47,7 @@ MediaEngine::MediaEngine() {
     qCritical("Media: cannot set up the media thread's clock (errno %d)", errno);
     return;
   }
-  // A periodic timer on an absolute schedule: a late wake-up reports every
-  // expiry missed, so the clock catches up instead of drifting.
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  itimerspec schedule{};
-  schedule.it_interval.tv_nsec = kTickNanoseconds;
-  schedule.it_value = now;
-  schedule.it_value.tv_nsec += kTickNanoseconds;
-  if (schedule.it_value.tv_nsec >= 1'000'000'000) {
-    schedule.it_value.tv_sec += 1;
-    schedule.it_value.tv_nsec -= 1'000'000'000;
-  }
-  if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr) != 0) {
+  if (!startClock()) {
     qCritical("Media: cannot start the media clock (errno %d)", errno);
     return;
   }
@@ -84,9 +71,12 @@ bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   std::lock_guard lock(mutex_);
   const std::uint64_t key = nextKey_++;
   if (!addToEpoll(epollFd_, stream->socketFd(), key)) return false;
-  streams_.emplace(key, stream);
+  const int slot = schedule_.quietestSlot();
+  schedule_.join(slot);
+  streams_.emplace(key, Attached{stream, slot});
   keys_.emplace(stream.get(), key);
   changed_ = true;
+  wake();  // the clock may be stopped while there are no streams
   return true;
 }
 
@@ -95,9 +85,34 @@ void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {
   const auto found = keys_.find(stream.get());
   if (found == keys_.end()) return;
   ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, stream->socketFd(), nullptr);
-  streams_.erase(found->second);
+  const auto attached = streams_.find(found->second);
+  schedule_.leave(attached->second.slot);
+  streams_.erase(attached);
   keys_.erase(found);
   changed_ = true;
+}
+
+bool MediaEngine::startClock() {
+  // A periodic timer on an absolute schedule: a late wake-up reports every
+  // expiry missed, so the clock catches up instead of drifting.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  itimerspec schedule{};
+  schedule.it_interval.tv_nsec = TickSchedule::kBeatNanoseconds;
+  schedule.it_value = now;
+  schedule.it_value.tv_nsec += TickSchedule::kBeatNanoseconds;
+  if (schedule.it_value.tv_nsec >= 1'000'000'000) {
+    schedule.it_value.tv_sec += 1;
+    schedule.it_value.tv_nsec -= 1'000'000'000;
+  }
+  clockRunning_ = ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
+  return clockRunning_;
+}
+
+void MediaEngine::stopClock() {
+  const itimerspec disarmed{};
+  ::timerfd_settime(timerFd_, 0, &disarmed, nullptr);
+  clockRunning_ = false;
 }
 
 void MediaEngine::wake() {
@@ -114,17 +129,27 @@ void MediaEngine::refreshStreams() {
   }
   // Streams dropped here may close their sockets: outside the lock.
   active_.swap(copy);
-  tickOrder_.clear();
-  tickOrder_.reserve(active_.size());
-  for (const auto& entry : active_) tickOrder_.push_back(entry.second.get());
+  for (auto& streams : slotStreams_) streams.clear();
+  for (const auto& entry : active_)
+    slotStreams_[entry.second.slot].push_back(entry.second.stream.get());
+  // A server without calls does not need a clock beating a thousand times
+  // a second.
+  if (active_.empty() && clockRunning_) {
+    stopClock();
+  } else if (!active_.empty() && !clockRunning_ && !startClock()) {
+    qCritical("Media: cannot start the media clock (errno %d)", errno);
+  }
 }
 
 void MediaEngine::onTimer() {
   std::uint64_t expirations = 0;
   if (::read(timerFd_, &expirations, sizeof(expirations)) != sizeof(expirations)) return;
   if (expirations == 0) return;
-  const int ticks = static_cast<int>(std::min<std::uint64_t>(expirations, 1'000'000));
-  for (MediaStream* stream : tickOrder_) stream->tick(ticks);
+  // A stall of hours still ends in a bounded catch-up.
+  const std::uint64_t beats = std::min<std::uint64_t>(expirations, 20'000'000);
+  schedule_.advance(beats, [this](int slot, int ticks) {
+    for (MediaStream* stream : slotStreams_[slot]) stream->tick(ticks);
+  });
 }
 
 void MediaEngine::raisePriority() {
@@ -163,7 +188,7 @@ void MediaEngine::run() {
         continue;
       }
       const auto found = active_.find(key);
-      if (found != active_.end()) found->second->receive();
+      if (found != active_.end()) found->second.stream->receive();
     }
   }
 }

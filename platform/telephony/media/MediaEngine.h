@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -8,13 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TickSchedule.h"
+
 namespace telephony {
 
 class MediaStream;
 
-// The one media thread of the process: a drift-free 20 ms clock (a periodic
-// CLOCK_MONOTONIC timerfd) that ticks every attached stream, and epoll on
-// their sockets. Created on first use, stopped at process exit.
+// The one media thread of the process: a drift-free clock (a periodic
+// CLOCK_MONOTONIC timerfd) that ticks every attached stream once per 20 ms,
+// the streams spread over the period by a TickSchedule, and epoll on their
+// sockets. Created on first use, stopped at process exit.
 class MediaEngine {
  public:
   static MediaEngine& instance();
@@ -36,9 +40,15 @@ class MediaEngine {
   static void raisePriority();
   void refreshStreams();
   void onTimer();
+  bool startClock();
+  void stopClock();
   void wake();
 
-  using StreamMap = std::unordered_map<std::uint64_t, std::shared_ptr<MediaStream>>;
+  struct Attached {
+    std::shared_ptr<MediaStream> stream;
+    int slot = 0;
+  };
+  using StreamMap = std::unordered_map<std::uint64_t, Attached>;
 
   int epollFd_ = -1;
   int timerFd_ = -1;
@@ -51,10 +61,13 @@ class MediaEngine {
   std::unordered_map<const MediaStream*, std::uint64_t> keys_;
   std::uint64_t nextKey_ = 1;
   std::atomic<bool> changed_{false};
+  // Slot loads under mutex_; the beat count on the media thread only.
+  TickSchedule schedule_;
 
-  // Media thread only.
+  // Media thread only (and the constructor).
+  bool clockRunning_ = false;
   StreamMap active_;
-  std::vector<MediaStream*> tickOrder_;
+  std::array<std::vector<MediaStream*>, TickSchedule::kSlots> slotStreams_;
 
   std::thread thread_;
 };

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TickSchedule.h"
+
+using telephony::TickSchedule;
+
+namespace {
+
+// "slot:ticks" for each visit, in order.
+std::string advance(TickSchedule& schedule, std::uint64_t beats) {
+  std::string visits;
+  schedule.advance(beats, [&](int slot, int ticks) {
+    visits += std::to_string(slot) + ":" + std::to_string(ticks) + " ";
+  });
+  return visits;
+}
+
+struct Case {
+  const char* name;
+  std::uint64_t beatsBefore;  // where the clock stands
+  std::uint64_t beats;        // expirations read at once
+  std::string visits;
+};
+
+class TickScheduleAdvance : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TickScheduleAdvance, VisitsEachSlotAsOftenAsItCameDue) {
+  TickSchedule schedule;
+  advance(schedule, GetParam().beatsBefore);
+  EXPECT_EQ(advance(schedule, GetParam().beats), GetParam().visits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beats, TickScheduleAdvance,
+    ::testing::Values(
+        Case{"FirstBeat", 0, 1, "0:1 "}, Case{"NextBeat", 7, 1, "7:1 "},
+        Case{"LastSlotThenWrap", 19, 2, "19:1 0:1 "},
+        Case{"LateWakeCoversSeveral", 18, 4, "18:1 19:1 0:1 1:1 "},
+        Case{"WholePeriodOnceEach", 5, 20,
+             "5:1 6:1 7:1 8:1 9:1 10:1 11:1 12:1 13:1 14:1 15:1 16:1 17:1 18:1 19:1 0:1 1:1 2:1 "
+             "3:1 4:1 "},
+        Case{"LongStallCountsMissedTicks", 3, 41,
+             "3:3 4:2 5:2 6:2 7:2 8:2 9:2 10:2 11:2 12:2 13:2 14:2 15:2 16:2 17:2 18:2 19:2 0:2 "
+             "1:2 2:2 "},
+        Case{"NoBeatVisitsNothing", 4, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TickSchedule, EverySlotIsDueOncePer20Beats) {
+  TickSchedule schedule;
+  std::vector<int> ticks(TickSchedule::kSlots, 0);
+  for (int beat = 0; beat < 20 * 50; ++beat)
+    schedule.advance(1, [&](int slot, int count) { ticks[slot] += count; });
+  EXPECT_EQ(ticks, std::vector<int>(TickSchedule::kSlots, 50));
+}
+
+TEST(TickSchedule, JoiningStreamsSpreadEvenlyAndRefillFreedSlots) {
+  TickSchedule schedule;
+  std::vector<int> slots;
+  for (int i = 0; i < 2 * TickSchedule::kSlots; ++i) {
+    slots.push_back(schedule.quietestSlot());
+    schedule.join(slots.back());
+  }
+  for (int i = 0; i < TickSchedule::kSlots; ++i) {
+    EXPECT_EQ(slots[i], i);
+    EXPECT_EQ(slots[i + TickSchedule::kSlots], i);
+  }
+  schedule.leave(13);
+  schedule.leave(13);
+  EXPECT_EQ(schedule.quietestSlot(), 13);
+}
+
+}  // namespace
