@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <algorithm>
+#include <iterator>
 
 #include "DialogTestFixture.h"
 #include "ModuleLinks.h"
@@ -128,8 +129,11 @@ TEST_P(FlowsmithDialogShared, CancelAndCloseBoxAfterEditsWriteNothing) {
   }
 }
 
-TEST_P(FlowsmithDialogShared, RefusedNamesKeepTheDialogOpenUntilCorrected) {
-  if (!GetParam().hasNameField) GTEST_SKIP() << "no name field";
+// The cases below apply to the dialogs with a name field or link lists only.
+class FlowsmithNamedDialog : public FlowsmithDialogShared {};
+class FlowsmithLinkingDialog : public FlowsmithDialogShared {};
+
+TEST_P(FlowsmithNamedDialog, RefusedNamesKeepTheDialogOpenUntilCorrected) {
   const int other = place(mtPlayClass, 6000, 2400);
   const Snapshot before = snapshot(editedBox);
   const struct {
@@ -162,8 +166,7 @@ TEST_P(FlowsmithDialogShared, RefusedNamesKeepTheDialogOpenUntilCorrected) {
   EXPECT_EQ(boxName(editedBox), QStringLiteral("Fresh Name"));
 }
 
-TEST_P(FlowsmithDialogShared, RenameUpdatesCaptionAndLinksToTheBox) {
-  if (!GetParam().hasNameField) GTEST_SKIP() << "no name field";
+TEST_P(FlowsmithNamedDialog, RenameUpdatesCaptionAndLinksToTheBox) {
   ASSERT_NE(openDialog(0), nullptr);
   chooseLink(control<QComboBox>(QStringLiteral("cboCurrModule")), editedBox);
   pressOk();
@@ -179,8 +182,7 @@ TEST_P(FlowsmithDialogShared, RenameUpdatesCaptionAndLinksToTheBox) {
   EXPECT_GT(canvas->drawLine().LineMatrix(0, editedBox), 0);
 }
 
-TEST_P(FlowsmithDialogShared, LinkListsOfferLiveBoxesInIndexOrder) {
-  if (GetParam().links.empty()) GTEST_SKIP() << "no link list";
+TEST_P(FlowsmithLinkingDialog, LinkListsOfferLiveBoxesInIndexOrder) {
   const int first = place(mtPlayClass, 6000, 2400);
   const int second = place(mtRecordClass, 6000, 4400);
   const int kept = place(mtDigitClass, 9000, 2400);
@@ -207,8 +209,7 @@ TEST_P(FlowsmithDialogShared, LinkListsOfferLiveBoxesInIndexOrder) {
   }
 }
 
-TEST_P(FlowsmithDialogShared, SavedLinksWriteValuesAndOneArrowPerTarget) {
-  if (GetParam().links.empty()) GTEST_SKIP() << "no link list";
+TEST_P(FlowsmithLinkingDialog, SavedLinksWriteValuesAndOneArrowPerTarget) {
   const int target = place(mtPlayClass, 6000, 2400);
   ASSERT_NE(openDialog(editedBox), nullptr);
   const auto& links = GetParam().links;
@@ -232,5 +233,24 @@ TEST_P(FlowsmithDialogShared, SavedLinksWriteValuesAndOneArrowPerTarget) {
     EXPECT_LE(canvas->drawLine().LineMatrix(editedBox, j), 0) << j;
 }
 
+namespace {
+
+std::string caseName(const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; }
+
+std::vector<DialogCase> casesWhere(bool (*keep)(const DialogCase&)) {
+  std::vector<DialogCase> kept;
+  std::copy_if(dialogCases().begin(), dialogCases().end(), std::back_inserter(kept), keep);
+  return kept;
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(AllDialogs, FlowsmithDialogShared, ::testing::ValuesIn(dialogCases()),
-                         [](const auto& info) { return info.param.name; });
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    AllDialogs, FlowsmithNamedDialog,
+    ::testing::ValuesIn(casesWhere([](const DialogCase& c) { return c.hasNameField; })), caseName);
+INSTANTIATE_TEST_SUITE_P(
+    AllDialogs, FlowsmithLinkingDialog,
+    ::testing::ValuesIn(casesWhere([](const DialogCase& c) { return !c.links.empty(); })),
+    caseName);
