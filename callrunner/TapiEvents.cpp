@@ -17,14 +17,14 @@ constexpr int kDigitEvent = 32768;
 }  // namespace
 
 void clsTapi::connectLine() {
-  connect(address_, &telephony::TelephonyAddress::callNotification, this,
+  connect(address_.data(), &telephony::TelephonyAddress::callNotification, this,
           [this](TelephonyCall* call) {
             if (releasing_) return;
             // Taken at once: the call's own signals must be connected
             // before the line emits anything further for it.
             OnCallNotificationEvent(call);
           });
-  connect(address_, &telephony::TelephonyAddress::ringing, this, [this] {
+  connect(address_.data(), &telephony::TelephonyAddress::ringing, this, [this] {
     if (!releasing_) deliver([this] { OnAddressEvent(); });
   });
 }

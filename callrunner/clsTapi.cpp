@@ -71,7 +71,7 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
     return;
   }
   log(QStringLiteral("Tapi Initialised"));
-  for (telephony::TelephonyAddress* candidate : tapi_->addresses()) {
+  for (const auto& candidate : tapi_->addresses()) {
     if (candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
         !isReservedAddressName(candidate->name()) && candidate->name() == sAddress) {
       address_ = candidate;
@@ -98,7 +98,7 @@ bool clsTapi::RegisterNotification1() {
   log(QStringLiteral("Event Filter :: 98367"));
   if (token_ != 0) UnRegisterCallNotifications1();
   QString error;
-  const int token = tapi_->registerCallNotifications(address_, &error);
+  const int token = tapi_->registerCallNotifications(address_.data(), &error);
   if (token == 0) {
     log(QStringLiteral("<<Error>> Register Tapi :: Error :: %1 : %2")
             .arg(StepError::kInvalidArgument)

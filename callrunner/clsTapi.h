@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QTimer>
 #include <coroutine>
 #include <deque>
@@ -176,7 +177,7 @@ class clsTapi : public QObject {
   QString addressName_;
 
   telephony::TelephonyService* tapi_ = nullptr;
-  telephony::TelephonyAddress* address_ = nullptr;
+  QSharedPointer<telephony::TelephonyAddress> address_;
   int token_ = 0;
   QPointer<telephony::TelephonyCall> call_;
   QList<QMetaObject::Connection> callConnections_;

@@ -22,8 +22,9 @@ QVector<qint16> prompt() {
 
 }  // namespace
 
-BenchEngine::BenchEngine(const QList<TelephonyAddress*>& lines) {
-  for (TelephonyAddress* line : lines) {
+BenchEngine::BenchEngine(const QList<telephony::TelephonyService::Address>& lines) {
+  for (const auto& held : lines) {
+    TelephonyAddress* line = held.data();
     connect(line, &TelephonyAddress::callNotification, this, &BenchEngine::take);
     connect(line, &TelephonyAddress::ringing, this, [line] {
       if (TelephonyCall* call = line->currentCall()) {

@@ -6,6 +6,7 @@
 
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
+#include "TelephonyService.h"
 
 // The call engine's part in the benchmark: every line answers at the first
 // ring, turns digit detection on, plays a long prompt and counts what it
@@ -14,7 +15,7 @@ class BenchEngine : public QObject {
   Q_OBJECT
 
  public:
-  explicit BenchEngine(const QList<telephony::TelephonyAddress*>& lines);
+  explicit BenchEngine(const QList<telephony::TelephonyService::Address>& lines);
 
   void reset();
   int answered = 0;

@@ -180,12 +180,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  for (auto* address : service.addresses())
-    if (service.registerCallNotifications(address, &error) == 0) {
+  const QList<TelephonyService::Address> addresses = service.addresses();
+  for (const auto& address : addresses)
+    if (service.registerCallNotifications(address.data(), &error) == 0) {
       std::fprintf(stderr, "%s\n", qPrintable(error));
       return 1;
     }
-  BenchEngine engine(service.addresses());
+  BenchEngine engine(addresses);
   RtpSink sink;
   const QString scenario = writeScenario(folder.path(), sink.port());
   const QString targets = writeCallTargets(folder.path(), ports);

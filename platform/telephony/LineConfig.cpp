@@ -1,7 +1,9 @@
 #include "LineConfig.h"
 
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -126,17 +128,7 @@ QString readLine(const QSettings& ini, LineSettings* line) {
   return {};
 }
 
-}  // namespace
-
-QString LineConfig::filePath(const QString& appFolder) {
-  return appFolder + QLatin1Char('/') + QLatin1String(kFileName);
-}
-
-QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* errors) {
-  const QString path = filePath(appFolder);
-  if (!QFile::exists(path) && !createDefaultFile(path, errors)) return {};
-  keepPrivate(path);
-
+QList<LineSettings> parseFile(const QString& path, QStringList* errors) {
   QSettings ini(path, QSettings::IniFormat);
   if (ini.status() != QSettings::NoError) {
     report(errors, QStringLiteral("Cannot read \"%1\"").arg(path));
@@ -170,6 +162,40 @@ QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* erro
     lines.append(line);
   }
   return lines;
+}
+
+}  // namespace
+
+QString LineConfig::filePath(const QString& appFolder) {
+  return appFolder + QLatin1Char('/') + QLatin1String(kFileName);
+}
+
+QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* errors) {
+  const QString path = filePath(appFolder);
+  if (!QFile::exists(path) && !createDefaultFile(path, errors)) return {};
+  keepPrivate(path);
+
+  // Every line object of a call server lists the lines: the parsed table is
+  // shared while the file's text stays the same, so N lines hold one copy
+  // of it instead of N.
+  struct Parsed {
+    QByteArray text;
+    QList<LineSettings> lines;
+    QStringList errors;
+  };
+  static QMutex mutex;
+  static QHash<QString, Parsed> cache;
+  QFile file(path);
+  const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  QMutexLocker lock(&mutex);
+  auto cached = cache.find(path);
+  if (cached == cache.end() || cached->text != text) {
+    Parsed parsed{text, {}, {}};
+    parsed.lines = parseFile(path, &parsed.errors);
+    cached = cache.insert(path, parsed);
+  }
+  if (errors) errors->append(cached->errors);
+  return cached->lines;
 }
 
 }  // namespace telephony

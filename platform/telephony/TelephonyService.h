@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QStringList>
+
+#include "LineConfig.h"
 
 namespace telephony {
 
@@ -14,6 +17,10 @@ class TelephonyAddress;
 // nothing; registering for call notifications starts a line (it listens,
 // and registers at its PBX when it has one). Several of these objects may
 // exist in one process; each starts only the addresses it was asked to.
+//
+// Addresses are shared: an address lives while a listing, a caller or a
+// registration holds it, so a server whose every line lists every line
+// keeps one address object per line, not one per line per listing.
 class TelephonyService : public QObject {
   Q_OBJECT
 
@@ -27,12 +34,16 @@ class TelephonyService : public QObject {
   bool initialize(const QString& appFolder, QString* error = nullptr);
   QStringList configurationErrors() const { return configurationErrors_; }
 
-  // Every configured line, in file order.
-  QList<TelephonyAddress*> addresses() const { return addresses_; }
+  using Address = QSharedPointer<TelephonyAddress>;
 
-  // Starts the address's line; from then on its calls are offered through
-  // the address's and the calls' signals. Returns a token (never 0), or 0
-  // and *error when the line cannot start.
+  // Every configured line, in file order: the addresses still held from an
+  // earlier listing, new ones for the others.
+  QList<Address> addresses();
+
+  // Starts the address's line (one of this object's addresses); from then
+  // on its calls are offered through the address's and the calls' signals,
+  // and this object holds the address until unregistered. Returns a token
+  // (never 0), or 0 and *error when the line cannot start.
   int registerCallNotifications(TelephonyAddress* address, QString* error = nullptr);
   // Stops the line of that token (see TelephonyAddress::stop).
   void unregisterNotifications(int token);
@@ -47,8 +58,10 @@ class TelephonyService : public QObject {
  private:
   void lineStopped();
 
-  QList<TelephonyAddress*> addresses_;
-  QHash<int, TelephonyAddress*> tokens_;
+  QList<LineSettings> lines_;
+  QList<QWeakPointer<TelephonyAddress>> addresses_;  // parallel to lines_
+  QHash<int, Address> tokens_;
+  QList<Address> stoppingAddresses_;  // unregistered, until they report stopped
   QStringList configurationErrors_;
   int nextToken_ = 1;
   int stopping_ = 0;

@@ -31,7 +31,7 @@ void SipLineFixture::startLine(const QStringList& extraKeys) {
   ASSERT_TRUE(service->initialize(testenv::appFolder(), &error)) << error.toStdString();
   ASSERT_EQ(service->addresses().size(), 1);
   line = service->addresses().first();
-  ASSERT_NE(service->registerCallNotifications(line, &error), 0) << error.toStdString();
+  ASSERT_NE(service->registerCallNotifications(line.data(), &error), 0) << error.toStdString();
 }
 
 void SipLineFixture::TearDown() {

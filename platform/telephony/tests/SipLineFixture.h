@@ -18,5 +18,5 @@ class SipLineFixture : public ::testing::Test {
 
   quint16 linePort = 0;
   std::unique_ptr<telephony::TelephonyService> service;
-  telephony::TelephonyAddress* line = nullptr;
+  telephony::TelephonyService::Address line;
 };

@@ -46,7 +46,7 @@ TEST_P(TelephonyBadOfferTest, IsRefusedWithAnErrorResponseAndALogLine) {
   const BadOffer& offer = GetParam();
   LogCapture log;
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller(writeScenario(offer));
   caller.start(linePort);
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
@@ -91,7 +91,7 @@ TEST_F(TelephonyRefusedCallTest, ACallThatFindsNoFreeRtpPortGets503) {
   ASSERT_NE(port, 0);
   startLine(
       {QStringLiteral("RtpPortMin=%1").arg(port), QStringLiteral("RtpPortMax=%1").arg(port + 1)});
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller(writeScenario({"no port", kGoodOffer, 503, ""}));
   caller.start(linePort);
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();

@@ -33,7 +33,7 @@ bool holdsSound(const QByteArray& muLaw) {
 
 TEST_F(TelephonyCallTest, AnsweredAtTheConfiguredRingGetsEveryKeyAndTheCallerHangsUp) {
   startLine();
-  CallObserver engine(line, 3);
+  CallObserver engine(line.data(), 3);
   SippProcess caller("caller_keys_then_bye.xml");
   caller.start(linePort);
   ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
@@ -50,7 +50,7 @@ TEST_F(TelephonyCallTest, AnsweredAtTheConfiguredRingGetsEveryKeyAndTheCallerHan
 
 TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller("caller_waits_for_bye.xml");
   caller.addArguments({"-rtp_echo"});
   caller.start(linePort);
@@ -97,9 +97,9 @@ class TelephonyUnansweredCallTest : public SipLineFixture,
 TEST_P(TelephonyUnansweredCallTest, EndsDisconnectedWithTheSipCause) {
   const UnansweredCase& c = GetParam();
   startLine();
-  CallObserver engine(line, 0);
+  CallObserver engine(line.data(), 0);
   if (c.ivrHangsUp)
-    QObject::connect(line, &telephony::TelephonyAddress::ringing, [&] {
+    QObject::connect(line.data(), &telephony::TelephonyAddress::ringing, [&] {
       if (engine.rings == 2) engine.call->disconnect();
     });
   SippProcess caller(c.scenario);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelephonyUnansweredCallTest,
 
 TEST_F(TelephonyCallTest, ASecondCallWhileTheLineHasOneIsRefusedBusy) {
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess first("caller_waits_for_bye.xml");
   first.start(linePort);
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
@@ -148,7 +148,7 @@ class TelephonyTransferTest : public SipLineFixture,
 TEST_P(TelephonyTransferTest, ReportsTheTargetsOutcome) {
   const TransferCase& c = GetParam();
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller(c.scenario);
   caller.start(linePort);
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelephonyTransferTest,
 
 TEST_F(TelephonyCallTest, ATransferTargetThatCouldChangeTheReferIsRefused) {
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller("caller_waits_for_bye.xml");
   caller.start(linePort);
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
@@ -201,13 +201,14 @@ class TelephonyLineStopTest : public SipLineFixture, public ::testing::WithParam
 TEST_P(TelephonyLineStopTest, EndsTheLiveCallAndFreesThePort) {
   const bool destroyOutright = GetParam();
   startLine();
-  CallObserver engine(line, 1);
+  CallObserver engine(line.data(), 1);
   SippProcess caller("caller_waits_for_bye.xml");
   caller.start(linePort);
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
       << caller.report().toStdString();
 
   if (destroyOutright) {
+    line.reset();
     service.reset();
   } else {
     QSignalSpy finished(service.get(), &telephony::TelephonyService::shutdownFinished);

@@ -147,3 +147,25 @@ TEST_F(TelephonyLineConfigTest, UnwritableFolderGivesNoLinesAndAnError) {
 }
 
 }  // namespace
+
+// Each line object of a server reads the file: what it reads again must be
+// the file as it is now, with its problems reported on every reading.
+TEST_F(TelephonyLineConfigTest, ReadingAgainFollowsEditsAndReportsProblemsEachTime) {
+  const QByteArray broken = "[Line9]\nName=Broken\nSipPort=none\n";
+  writeFile("[Line1]\nName=Alpha\nSipPort=5071\n" + broken);
+  for (int reading = 0; reading < 2; ++reading) {
+    QStringList errors;
+    const auto lines = LineConfig::load(folder, &errors);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].name, "Alpha");
+    EXPECT_EQ(errors.size(), 1) << "reading " << reading;
+  }
+  writeFile("[Line1]\nName=Bravo line\nSipPort=5072\n[Line2]\nName=Charlie\nSipPort=5073\n");
+  QStringList errors;
+  const auto lines = LineConfig::load(folder, &errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].name, "Bravo line");
+  EXPECT_EQ(lines[0].sipPort, 5072);
+  EXPECT_EQ(lines[1].name, "Charlie");
+}

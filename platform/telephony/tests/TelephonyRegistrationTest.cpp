@@ -34,7 +34,7 @@ TEST_P(TelephonyRegistrationTest, DigestRegistrationKeepsThePasswordOutOfTheLog)
   startLine({QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrar.sipPort()), "User=alice",
              QStringLiteral("Password=%1").arg(c.password)});
   QList<std::pair<bool, int>> outcomes;
-  QObject::connect(line, &TelephonyAddress::registrationChanged,
+  QObject::connect(line.data(), &TelephonyAddress::registrationChanged,
                    [&](bool registered, int status, const QString&) {
                      outcomes.append({registered, status});
                    });

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUdpSocket>
 
 #include "LineConfig.h"
@@ -54,9 +55,9 @@ TEST_F(TelephonyServiceTest, ListsTheConfiguredLinesWithoutTakingTheirPorts) {
 TEST_F(TelephonyServiceTest, RegisteringStartsOneLineAndUnregisteringFreesItsPort) {
   TelephonyService service;
   ASSERT_TRUE(service.initialize(testenv::appFolder()));
-  TelephonyAddress* first = service.addresses()[0];
+  const TelephonyService::Address first = service.addresses()[0];
   QString error;
-  const int token = service.registerCallNotifications(first, &error);
+  const int token = service.registerCallNotifications(first.data(), &error);
   ASSERT_NE(token, 0) << error.toStdString();
   EXPECT_FALSE(portIsFree(ports[0]));
   EXPECT_TRUE(portIsFree(ports[1]));
@@ -64,14 +65,46 @@ TEST_F(TelephonyServiceTest, RegisteringStartsOneLineAndUnregisteringFreesItsPor
   // A second object cannot start the same line: its port is taken.
   TelephonyService other;
   ASSERT_TRUE(other.initialize(testenv::appFolder()));
-  EXPECT_EQ(other.registerCallNotifications(other.addresses()[0], &error), 0);
+  EXPECT_EQ(other.registerCallNotifications(other.addresses()[0].data(), &error), 0);
   EXPECT_FALSE(error.isEmpty());
   // Nor can it start an address it does not own.
-  EXPECT_EQ(other.registerCallNotifications(first), 0);
+  EXPECT_EQ(other.registerCallNotifications(first.data()), 0);
 
-  QSignalSpy stopped(first, &TelephonyAddress::stopped);
+  QSignalSpy stopped(first.data(), &TelephonyAddress::stopped);
   service.unregisterNotifications(token);
   ASSERT_TRUE(stopped.wait(10000));
+  EXPECT_TRUE(portIsFree(ports[0]));
+}
+
+// An address lives while somebody holds it: a listing nobody keeps costs
+// nothing afterwards, a kept or started address stays the same object, and
+// an unregistered one is let go once its line has stopped.
+TEST_F(TelephonyServiceTest, AddressesLiveWhileHeldAndStartedOnesWhileRegistered) {
+  TelephonyService service;
+  ASSERT_TRUE(service.initialize(testenv::appFolder()));
+  QWeakPointer<TelephonyAddress> dropped = service.addresses()[1].toWeakRef();
+  EXPECT_TRUE(dropped.isNull());
+
+  const TelephonyService::Address kept = service.addresses()[1];
+  EXPECT_EQ(service.addresses()[1], kept);
+
+  QWeakPointer<TelephonyAddress> started;
+  QString error;
+  int token = 0;
+  {
+    const TelephonyService::Address first = service.addresses()[0];
+    started = first.toWeakRef();
+    token = service.registerCallNotifications(first.data(), &error);
+    ASSERT_NE(token, 0) << error.toStdString();
+  }
+  ASSERT_FALSE(started.isNull());
+  EXPECT_TRUE(started.toStrongRef()->isStarted());
+  EXPECT_EQ(service.addresses()[0], started.toStrongRef());
+
+  QSignalSpy stopped(started.toStrongRef().data(), &TelephonyAddress::stopped);
+  service.unregisterNotifications(token);
+  ASSERT_TRUE(stopped.wait(10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return started.isNull(); }, 5000));
   EXPECT_TRUE(portIsFree(ports[0]));
 }
 
@@ -82,7 +115,7 @@ TEST_F(TelephonyServiceTest, ALineRefusesToStartWithoutTheGlibEventLoop) {
     TelephonyService service;
     ASSERT_TRUE(service.initialize(testenv::appFolder()));
     QString error;
-    EXPECT_EQ(service.registerCallNotifications(service.addresses()[0], &error), 0);
+    EXPECT_EQ(service.registerCallNotifications(service.addresses()[0].data(), &error), 0);
     EXPECT_TRUE(error.contains("glib")) << error.toStdString();
     return;
   }
