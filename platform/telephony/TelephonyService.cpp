@@ -8,14 +8,18 @@ namespace telephony {
 
 TelephonyService::TelephonyService(QObject* parent) : QObject(parent) {}
 
-TelephonyService::~TelephonyService() {
-  // The lines started through this object end with it; an address that
-  // somebody still holds stays as a stopped listing.
+TelephonyService::~TelephonyService() { stopRegistered(); }
+
+void TelephonyService::stopRegistered() {
+  // The lines started through this object end with it (or with a new
+  // reading of the lines); an address somebody still holds stays as a
+  // stopped listing.
   for (const Address& address : std::as_const(tokens_)) address->stop();
+  tokens_.clear();
 }
 
 bool TelephonyService::initialize(const QString& appFolder, QString* error) {
-  tokens_.clear();
+  stopRegistered();
   configurationErrors_.clear();
   lines_ = LineConfig::load(appFolder, &configurationErrors_);
   addresses_ = QList<QWeakPointer<TelephonyAddress>>(lines_.size());
@@ -45,7 +49,9 @@ QList<TelephonyService::Address> TelephonyService::addresses() {
 int TelephonyService::registerCallNotifications(TelephonyAddress* address, QString* error) {
   Address held;
   for (const QWeakPointer<TelephonyAddress>& own : std::as_const(addresses_)) {
-    if (address != nullptr && own.toStrongRef().data() == address) held = own.toStrongRef();
+    held = own.toStrongRef();
+    if (held && held.data() == address) break;
+    held.reset();
   }
   if (!held) {
     if (error) *error = QStringLiteral("Not an address of this telephony object");

@@ -57,6 +57,7 @@ class TelephonyService : public QObject {
 
  private:
   void lineStopped();
+  void stopRegistered();
 
   QList<LineSettings> lines_;
   QList<QWeakPointer<TelephonyAddress>> addresses_;  // parallel to lines_
