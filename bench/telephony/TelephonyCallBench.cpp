@@ -5,7 +5,7 @@
 // answered, digits lost, the media clock's lateness and packet gaps, CPU per
 // call and per call-second, and peak memory.
 //
-//   bench_telephony_calls [loads=50,200,500] [hold seconds=4]
+//   telephony_calls_bench [loads=50,200,500] [hold seconds=4]
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -3,7 +3,7 @@
 // the lateness of each packet against the stream's ideal 20 ms schedule
 // (anchored at its earliest packet).
 //
-//   bench_telephony_media [sessions=500] [seconds=20] [first RTP port=40000]
+//   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000]
 
 #include <netinet/in.h>
 #include <sys/resource.h>
