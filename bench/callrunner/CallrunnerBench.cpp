@@ -1,6 +1,9 @@
 // Drives N simultaneous sipp calls through a running call server (one line
 // per call) and prints calls completed, digits lost, CPU per call and peak
-// memory. Usage: callrunner_bench [N ...]   (default 50 200 500)
+// memory; or, with --soak, places ROUNDS rounds of calls on one server and
+// prints what the server holds after each round.
+// Usage: callrunner_bench [N ...]   (default 50 200 500)
+//        callrunner_bench --soak [ROUNDS=20] [LINES=50]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,141 +53,175 @@ qint64 cpuTicks(qint64 pid) {
   return fields.value(11).toLongLong() + fields.value(12).toLongLong();  // utime + stime
 }
 
-QString peakMemory(qint64 pid) {
+// A field of /proc/<pid>/status, e.g. "VmHWM:" (peak memory).
+QString procStatus(qint64 pid, const char* field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return "?";
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return QString::fromLatin1(line.mid(6).trimmed());
+    if (line.startsWith(field)) return QString::fromLatin1(line.mid(qstrlen(field)).trimmed());
   return "?";
 }
 
-void runOnce(int calls, quint16 firstPort) {
-  QTemporaryDir app;
-  QString ini;
-  for (int i = 0; i < calls; ++i)
-    ini += QStringLiteral("[Line%1]\nName=L%1\nSipPort=%2\nRtpPortMin=%3\nRtpPortMax=%4\n\n")
-               .arg(i + 1)
-               .arg(firstPort + i)
-               .arg(30000 + 20 * i)
-               .arg(30000 + 20 * i + 18);
-  {
-    QFile f(app.filePath("Lines.ini"));
+// A call server with one line per simultaneous call, driven through the
+// console protocol, in an application folder of its own.
+class BenchServer {
+ public:
+  BenchServer(int lines, quint16 firstPort) : lines_(lines), firstPort_(firstPort) {
+    writeFiles();
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEXAIVRS_APP_DIR", app_.path());
+    server_.setProcessEnvironment(env);
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    const QString socket = app_.filePath("cr.sock");
+    server_.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socket});
+    server_.waitForStarted();
+    client_.connectToServer(socket);
+    waitFor([&] { return client_.isConnected(); }, 10000);
+    for (int i = 0; i < lines; ++i) {
+      auto* line = client_.createLine(i + 1);
+      QObject::connect(line, &remote::RemoteLine::cellWritten,
+                       [this](int, int column, const QString& t) {
+                         if (column == 2 && t == "Waiting for call ....") ++waiting_;
+                       });
+      line->setSettings({1, 0, 100, 0});
+      line->InitTAPI(QStringLiteral("L%1").arg(i + 1), i + 1, app_.path(),
+                     app_.filePath("Bench.qvs"));
+    }
+    waitFor([&] { return waiting_ == lines; }, 60000);
+  }
+
+  ~BenchServer() {
+    client_.disconnectFromServer();
+    waitFor([&] { return server_.state() == QProcess::NotRunning; }, 30000);
+    if (server_.state() != QProcess::NotRunning) server_.kill();
+    server_.waitForFinished();
+  }
+
+  // One call on every line at once; returns sipp's exit code once the
+  // call-log rows of all calls so far are written (or after a time-out).
+  int placeCalls(const QString& keyLog) {
+    QProcess sipp;
+    sipp.setProcessChannelMode(QProcess::MergedChannels);
+    sipp.setStandardOutputFile(QProcess::nullDevice());
+    sipp.start("timeout", {"180", "sipp", "-sf", QStringLiteral(SOURCE_SCENARIO), "-inf",
+                           app_.filePath("ports.csv"), "-i", "127.0.0.1", "-mi", "127.0.0.1",
+                           "-p", "45060", "-mp", "46000", "-cp", "48888", "-m",
+                           QString::number(lines_), "-l", QString::number(lines_), "-r", "100",
+                           "-nostdin", "-trace_logs", "-log_file", keyLog,
+                           QStringLiteral("127.0.0.1:%1").arg(firstPort_)});
+    waitFor([&] { return sipp.state() == QProcess::NotRunning; }, 200000);
+    callsPlaced_ += lines_;
+    waitFor([&] { return flowPaths().size() >= callsPlaced_; }, 30000);
+    return sipp.exitCode();
+  }
+
+  QList<QString> flowPaths() const {
+    QList<QString> flows;
+    {
+      auto db = QSqlDatabase::addDatabase("QSQLITE", "bench");
+      db.setDatabaseName(app_.filePath("CallLog.db"));
+      if (db.open()) {
+        QSqlQuery q("SELECT FlowPath FROM CallLog", db);
+        while (q.next()) flows << q.value(0).toString();
+      }
+    }
+    QSqlDatabase::removeDatabase("bench");
+    return flows;
+  }
+
+  qint64 pid() const { return server_.processId(); }
+  QString keyLog(int round) const { return app_.filePath(QStringLiteral("keys-%1.log").arg(round)); }
+
+ private:
+  void writeFiles() {
+    QString ini;
+    for (int i = 0; i < lines_; ++i)
+      ini += QStringLiteral("[Line%1]\nName=L%1\nSipPort=%2\nRtpPortMin=%3\nRtpPortMax=%4\n\n")
+                 .arg(i + 1)
+                 .arg(firstPort_ + i)
+                 .arg(30000 + 20 * i)
+                 .arg(30000 + 20 * i + 18);
+    QFile f(app_.filePath("Lines.ini"));
     f.open(QIODevice::WriteOnly);
     f.write(ini.toUtf8());
-    QFile s(app.filePath("Bench.qvs"));
+    QFile s(app_.filePath("Bench.qvs"));
     s.open(QIODevice::WriteOnly);
     s.write(kScript.toUtf8());
-    QFile inj(app.filePath("ports.csv"));
+    QFile inj(app_.filePath("ports.csv"));
     inj.open(QIODevice::WriteOnly);
     inj.write("SEQUENTIAL\n");
-    for (int i = 0; i < calls; ++i)
-      inj.write(QByteArray::number(firstPort + i) + ";" +
+    for (int i = 0; i < lines_; ++i)
+      inj.write(QByteArray::number(firstPort_ + i) + ";" +
                 QByteArray::number(kFirstReceiverPort + i) + "\n");
   }
-  QProcess server;
-  auto env = QProcessEnvironment::systemEnvironment();
-  env.insert("VEXAIVRS_APP_DIR", app.path());
-  server.setProcessEnvironment(env);
-  server.setStandardOutputFile(QProcess::nullDevice());
-  server.setStandardErrorFile(QProcess::nullDevice());
-  const QString socket = app.filePath("cr.sock");
-  server.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socket});
-  server.waitForStarted();
-  remote::RemoteClient client;
-  client.connectToServer(socket);
-  waitFor([&] { return client.isConnected(); }, 10000);
-  int waiting = 0;
-  for (int i = 0; i < calls; ++i) {
-    auto* line = client.createLine(i + 1);
-    QObject::connect(line, &remote::RemoteLine::cellWritten,
-                     [&](int, int column, const QString& t) {
-                       if (column == 2 && t == "Waiting for call ....") ++waiting;
-                     });
-    line->setSettings({1, 0, 100, 0});
-    line->InitTAPI(QStringLiteral("L%1").arg(i + 1), i + 1, app.path(), app.filePath("Bench.qvs"));
-  }
-  waitFor([&] { return waiting == calls; }, 60000);
-  const qint64 cpuBefore = cpuTicks(server.processId());
+
+  QTemporaryDir app_;
+  int lines_;
+  quint16 firstPort_;
+  QProcess server_;
+  remote::RemoteClient client_;
+  int waiting_ = 0;
+  int callsPlaced_ = 0;
+};
+
+void runOnce(int calls, quint16 firstPort) {
+  BenchServer server(calls, firstPort);
+  const qint64 cpuBefore = cpuTicks(server.pid());
   PromptReceivers receivers(kFirstReceiverPort, calls);
-  const QString keyLog = app.filePath("keys.log");
   QElapsedTimer wall;
   wall.start();
-  QProcess sipp;
-  sipp.setProcessChannelMode(QProcess::MergedChannels);
-  sipp.setStandardOutputFile(QProcess::nullDevice());
-  sipp.start("timeout", {"180",
-                         "sipp",
-                         "-sf",
-                         QStringLiteral(SOURCE_SCENARIO),
-                         "-inf",
-                         app.filePath("ports.csv"),
-                         "-i",
-                         "127.0.0.1",
-                         "-mi",
-                         "127.0.0.1",
-                         "-p",
-                         "45060",
-                         "-mp",
-                         "46000",
-                         "-cp",
-                         "48888",
-                         "-m",
-                         QString::number(calls),
-                         "-l",
-                         QString::number(calls),
-                         "-r",
-                         "100",
-                         "-nostdin",
-                         "-trace_logs",
-                         "-log_file",
-                         keyLog,
-                         QStringLiteral("127.0.0.1:%1").arg(firstPort)});
-  waitFor([&] { return sipp.state() == QProcess::NotRunning; }, 200000);
-  QList<QString> flows;
-  waitFor(
-      [&] {
-        flows.clear();
-        {
-          auto db = QSqlDatabase::addDatabase("QSQLITE", "bench");
-          db.setDatabaseName(app.filePath("CallLog.db"));
-          if (db.open()) {
-            QSqlQuery q("SELECT FlowPath FROM CallLog", db);
-            while (q.next()) flows << q.value(0).toString();
-          }
-        }
-        QSqlDatabase::removeDatabase("bench");
-        return flows.size() >= calls;
-      },
-      30000);
+  const int sippExit = server.placeCalls(server.keyLog(1));
+  const QList<QString> flows = server.flowPaths();
   const double seconds = wall.elapsed() / 1000.0;
-  const qint64 cpuMs = (cpuTicks(server.processId()) - cpuBefore) * 1000 / sysconf(_SC_CLK_TCK);
+  const qint64 cpuMs = (cpuTicks(server.pid()) - cpuBefore) * 1000 / sysconf(_SC_CLK_TCK);
   const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
   std::printf(
       "N=%d: sipp exit %d, rows %lld, complete flow paths %d (calls with lost digits %lld), "
       "CPU %lld ms (%.1f ms per call), peak memory %s, wall %.1f s\n",
-      calls, sipp.exitCode(), (long long)flows.size(), complete,
-      (long long)(flows.size() - complete), cpuMs, double(cpuMs) / calls,
-      qPrintable(peakMemory(server.processId())), seconds);
+      calls, sippExit, (long long)flows.size(), complete, (long long)(flows.size() - complete),
+      cpuMs, double(cpuMs) / calls, qPrintable(procStatus(server.pid(), "VmHWM:")), seconds);
   receivers.stop();
-  const QList<double> latencies = receivers.keyToPromptMs(keyLog);
+  const QList<double> latencies = receivers.keyToPromptMs(server.keyLog(1));
   std::printf(
       "N=%d: key to first frame of the next prompt (%lld calls): median %.1f ms, p99 %.1f ms, "
       "worst %.1f ms\n",
       calls, (long long)latencies.size(), PromptReceivers::percentile(latencies, 50),
       PromptReceivers::percentile(latencies, 99), PromptReceivers::percentile(latencies, 100));
   std::fflush(stdout);
-  client.disconnectFromServer();
-  waitFor([&] { return server.state() == QProcess::NotRunning; }, 30000);
-  if (server.state() != QProcess::NotRunning) server.kill();
-  server.waitForFinished();
+}
+
+// Many rounds of calls on one server: what it holds after each round
+// (memory, open files, threads) should level off, not grow with the calls.
+void soak(int rounds, int lines, quint16 firstPort) {
+  BenchServer server(lines, firstPort);
+  PromptReceivers receivers(kFirstReceiverPort, lines);
+  std::printf("round | calls | complete | sipp | resident | open files | threads\n");
+  for (int round = 1; round <= rounds; ++round) {
+    const int sippExit = server.placeCalls(server.keyLog(round));
+    const QList<QString> flows = server.flowPaths();
+    const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
+    std::printf("%5d | %5lld | %8d | %4d | %8s | %10lld | %7s\n", round, (long long)flows.size(),
+                complete, sippExit, qPrintable(procStatus(server.pid(), "VmRSS:")),
+                (long long)QDir(QStringLiteral("/proc/%1/fd").arg(server.pid()))
+                    .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                    .size(),
+                qPrintable(procStatus(server.pid(), "Threads:")));
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  const QStringList arguments = app.arguments().mid(1);
+  if (arguments.value(0) == "--soak") {
+    soak(arguments.value(1, "20").toInt(), arguments.value(2, "50").toInt(), 41000);
+    return 0;
+  }
   QList<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes << QString(argv[i]).toInt();
+  for (const QString& argument : arguments) sizes << argument.toInt();
   if (sizes.isEmpty()) sizes = {50, 200, 500};
   for (int n : sizes) runOnce(n, 41000);
   return 0;
