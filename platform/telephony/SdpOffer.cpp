@@ -3,6 +3,9 @@
 #include <sofia-sip/sdp.h>
 #include <sofia-sip/su_alloc.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace telephony {
 
 namespace {
@@ -31,6 +34,55 @@ void chooseFormats(const sdp_media_t* media, SdpOffer* offer) {
   }
 }
 
+bool isTokenChar(char c) {
+  static const char kPunctuation[] = "!#$%&'*+-.^_`{|}~";
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr(kPunctuation, c) != nullptr);
+}
+
+bool isToken(const QByteArray& text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
+}
+
+bool isNumber(const QByteArray& text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<media> <port>[/<count>] <proto> <fmt> ...", where the proto is tokens
+// joined by '/' and everything else a token.
+bool isWellFormedMediaLine(const QByteArray& fieldsText) {
+  const QList<QByteArray> fields = fieldsText.simplified().split(' ');
+  if (fields.size() < 3) return true;  // the parser names what is missing
+  const QList<QByteArray> port = fields[1].split('/');
+  if (!isToken(fields[0]) || port.size() > 2 || !std::all_of(port.begin(), port.end(), isNumber))
+    return false;
+  const QList<QByteArray> proto = fields[2].split('/');
+  if (!std::all_of(proto.begin(), proto.end(), isToken)) return false;
+  return std::all_of(fields.begin() + 3, fields.end(), isToken);
+}
+
+// The shapes that sofia's SDP parser cannot take: it loops without end,
+// allocating, on some media lines that break the grammar (a transport with
+// a character outside the token set, like "RT\xd0/AVP", or a blank before
+// a '/', like "RTP /AVP"). Such text is refused before it is parsed:
+// control characters anywhere, and "m=" lines that do not follow the
+// grammar.
+QString unparseableShape(const QByteArray& sdp) {
+  for (const char c : sdp) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7f)
+      return QStringLiteral("control character 0x%1").arg(int(byte), 2, 16, QLatin1Char('0'));
+  }
+  // A bare CR ends a line for the parser as well.
+  for (QByteArray line : QByteArray(sdp).replace('\r', '\n').split('\n')) {
+    line = line.trimmed();
+    if (line.startsWith("m=") && !isWellFormedMediaLine(line.mid(2)))
+      return QStringLiteral("malformed \"m=\" line");
+  }
+  return {};
+}
+
 const sdp_connection_t* connectionOf(const sdp_session_t* session, const sdp_media_t* media) {
   return media->m_connections ? media->m_connections : session->sdp_connection;
 }
@@ -41,6 +93,11 @@ SdpOffer SdpOffer::parse(const QByteArray& sdp) {
   SdpOffer offer;
   if (sdp.trimmed().isEmpty()) {
     offer.problem = QStringLiteral("the INVITE carries no SDP offer");
+    return offer;
+  }
+  if (const QString shape = unparseableShape(sdp); !shape.isEmpty()) {
+    offer.problem = QStringLiteral("unreadable SDP (%1)").arg(shape);
+    offer.malformed = true;
     return offer;
   }
   Home home;

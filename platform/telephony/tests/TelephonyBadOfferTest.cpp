@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "127.0.0.1\n      t=0 0\n      m=audio [media_port] RTP/AVP 18 101\n"
                  "      a=rtpmap:18 G729/8000\n      a=rtpmap:101 telephone-event/8000",
                  488, "neither PCMU nor PCMA"},
-        BadOffer{"no body", "", 488, "no SDP offer"}),
+        BadOffer{"no body", "", 488, "no SDP offer"},
+        // The SDP parser would loop on this media line until memory runs out.
+        BadOffer{"media line breaking the grammar",
+                 "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
+                 "127.0.0.1\n      t=0 0\n      m=audio [media_port] RTP /AVP 0",
+                 400, "malformed \"m=\" line"}),
     [](const auto& info) {
       QString name = info.param.label;
       return name.replace(' ', '_').toStdString();

@@ -53,4 +53,34 @@ TEST(TelephonySdpOfferTest, TheAnswerCarriesOnlyTheChosenCodecAndEvents) {
   EXPECT_EQ(reread.telephoneEventPt, 97);
 }
 
+// Offers that would send the SDP parser into an endless, allocating loop
+// are refused as unreadable before it sees them; a session name in UTF-8 is
+// still fine.
+TEST(TelephonySdpOfferTest, HostileShapesAreRefusedBeforeParsing) {
+  const QByteArray head = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n";
+  const struct {
+    const char* label;
+    QByteArray sdp;
+  } refused[] = {
+      {"odd byte in the transport", head + "m=audio 4000 RT\xd0/AVP 0\r\n"},
+      {"control byte in the transport", head + "m=audio 4000 A\x01/B 0\r\n"},
+      {"odd byte after the port", head + "m=audio 700 0 R\xac\xaf 0 94\r\n"},
+      {"blank before a slash", head + "m=audio 5999 RTP /AVP 0 101\r\n"},
+      {"port that is no number", head + "m=audio 40x0 RTP/AVP 0\r\n"},
+      {"line ended by a bare CR", head + "a=x\rm=audio 4000 RT\xd0/AVP 0\r\n"},
+      {"control byte elsewhere", "v=0\r\ns=a\x02" "b\r\n" + head.mid(5) + "m=audio 4000 RTP/AVP 0\r\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.label);
+    const SdpOffer offer = SdpOffer::parse(c.sdp);
+    EXPECT_FALSE(offer.acceptable());
+    EXPECT_TRUE(offer.malformed);
+    EXPECT_TRUE(offer.problem.startsWith("unreadable SDP")) << offer.problem.toStdString();
+  }
+  const SdpOffer utf8 = SdpOffer::parse(
+      "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=Caf\xc3\xa9\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n"
+      "m=audio 4000 RTP/AVP 0\r\n");
+  EXPECT_TRUE(utf8.acceptable()) << utf8.problem.toStdString();
+}
+
 }  // namespace
