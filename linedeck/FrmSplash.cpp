@@ -8,7 +8,9 @@
 namespace linedeck {
 
 FrmSplash::FrmSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // Not kept on top: the wizard that opens on a first start must come
+    // above the splash, which stays up until the console window is shown.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("FrmSplash"));
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(420, 240);

@@ -23,7 +23,7 @@ int ModMain::Main(const QStringList& arguments) {
   CallServerLink::startServerProgram(socketPath);
   log(QStringLiteral("Main After Execute Callrunner"));
 
-  const QString commandLine = arguments.value(1);
+  const QString commandLine = commandLineText(arguments);
   log(QStringLiteral("Main After Check Command Line"));
 
   log(QStringLiteral("Main Before Show Splash"));
@@ -43,6 +43,10 @@ int ModMain::Main(const QStringList& arguments) {
   splash.reset();
   log(QStringLiteral("Main After Unload Splash"));
   return QApplication::exec();
+}
+
+QString ModMain::commandLineText(const QStringList& arguments) {
+  return arguments.mid(1).join(QLatin1Char(' '));
 }
 
 }  // namespace linedeck

@@ -9,8 +9,12 @@ class ModMain {
  public:
   // Starts the call server, shows the splash and the console window and runs
   // the program until the console is closed. arguments: the program's own,
-  // the first after the program name being an optional script path.
+  // all after the program name together being an optional script path.
   static int Main(const QStringList& arguments);
+
+  // The whole command line after the program name as one text: a path with
+  // blanks given without quotes arrives in several arguments.
+  static QString commandLineText(const QStringList& arguments);
 };
 
 }  // namespace linedeck

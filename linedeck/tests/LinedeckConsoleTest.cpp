@@ -12,6 +12,7 @@
 #include "FrmWizard.h"
 #include "HelpViewer.h"
 #include "LinedeckTestSupport.h"
+#include "ModMain.h"
 #include "RemoteLine.h"
 #include "TestEnvironment.h"
 #include "frmAppMain.h"
@@ -386,8 +387,25 @@ TEST(LinedeckMessageBox, RealBoxesCarryTheConsoleTitleAndTheIcon) {
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
+TEST(LinedeckCommandLine, EverythingAfterTheProgramNameIsOnePath) {
+  const struct {
+    QStringList arguments;
+    QString path;
+  } cases[] = {
+      {{"linedeck"}, ""},
+      {{"linedeck", "/srv/ivr/main.qvs"}, "/srv/ivr/main.qvs"},
+      {{"linedeck", "/srv/my scripts/main.qvs"}, "/srv/my scripts/main.qvs"},
+      {{"linedeck", "/srv/my", "scripts/main.qvs"}, "/srv/my scripts/main.qvs"},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(linedeck::ModMain::commandLineText(each.arguments), each.path)
+        << each.arguments.join("|").toStdString();
+}
+
 TEST(LinedeckSplash, AnyKeyClosesIt) {
   linedeck::FrmSplash splash;
+  // Kept on top it would hide the wizard that a first start opens under it.
+  EXPECT_FALSE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   splash.show();
   screenshot(&splash, "splash");
   QTest::keyClick(&splash, Qt::Key_Space);
