@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QStyle>
@@ -41,6 +42,11 @@ QString boxKey(const QString& moduleName) {
   return ModuleLinks::linkValue(moduleName).toCaseFolded();
 }
 
+// The box's description text box.
+QWidget* descriptionOf(VexaModule* box) {
+  return box->findChild<QWidget*>(QStringLiteral("txtDescription"), Qt::FindDirectChildrenOnly);
+}
+
 // Scroll bar values count tens of twips.
 constexpr float kTwipsPerScrollStep = 10;
 
@@ -71,6 +77,7 @@ frmScriptViewer::~frmScriptViewer() {
   for (const auto& box : m_boxes) {
     if (!box) continue;
     box->removeEventFilter(this);
+    descriptionOf(box)->removeEventFilter(this);
     disconnect(box, nullptr, this, nullptr);
   }
   delete m_surface;
@@ -143,6 +150,7 @@ VexaModule* frmScriptViewer::loadModule(int index) {
   auto* box = new VexaModule(m_surface);
   box->setProperty("Index", index);
   box->installEventFilter(this);
+  descriptionOf(box)->installEventFilter(this);
   if (index >= static_cast<int>(m_boxes.size())) m_boxes.resize(index + 1);
   m_boxes[index] = box;
   connect(box, &VexaModule::ShowProperty, this, [this, index] { ShowModuleProperties(index); });
@@ -326,6 +334,20 @@ void frmScriptViewer::dropDraggedBox(float X, float Y) {
 
 bool frmScriptViewer::eventFilter(QObject* watched, QEvent* event) {
   auto* box = qobject_cast<VexaModule*>(watched);
+  // A release on the box's own bare edge (no band, icon or label under it)
+  // ends the drag started there and goes no further: the surface would take
+  // it for a click that places a box or shows the script menu.
+  if (box && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && box->property("Index").toInt() == m_dragIndex) {
+      const QPointF at = mouse->position() * TwipsWidget::kTwipsPerPixel;
+      dropDraggedBox(box->Left() + float(at.x()), box->Top() + float(at.y()));
+    }
+    return true;
+  }
+  // The focus may also enter and leave a box through its description.
+  if (!box && watched->objectName() == QLatin1String("txtDescription"))
+    box = qobject_cast<VexaModule*>(watched->parent());
   if (box && event->type() == QEvent::FocusIn && m_main) m_main->setStatusCaption(box->Caption());
   if (box && event->type() == QEvent::FocusOut &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -167,6 +168,42 @@ TEST_F(FlowsmithCanvas, DraggedBoxMovesToTheDropPointAndItsArrowsFollow) {
   EXPECT_NEAR(start->Left(), 1215 + 200 * 15, 15);
   expectRoutedArrow(0, 1);
   expectRoutedArrow(play, 0);
+}
+
+TEST_F(FlowsmithCanvas, ReleaseOnTheBoxEdgeEndsTheDragAndPlacesNothing) {
+  chooseTool(3);
+  VexaModule* end = canvas->cmVexaModule(1);
+  end->ShowfullMode();
+  // The column of the box left of its description belongs to no part.
+  const QPoint edge(0, end->height() - 10);
+  ASSERT_EQ(end->childAt(edge), nullptr);
+  const float left = end->Left(), top = end->Top();
+  QTest::mousePress(end, Qt::LeftButton, {}, edge);
+  QTest::mouseRelease(end, Qt::LeftButton, {}, edge + QPoint(100, 30));
+  EXPECT_EQ(canvas->moduleUpperBound(), 1) << "no box placed under the dragged one";
+  EXPECT_NEAR(end->Left(), left + 100 * 15, 15);
+  EXPECT_NEAR(end->Top(), top + 30 * 15, 15);
+  expectRoutedArrow(0, 1);
+
+  // A right release there shows no script menu either.
+  QTest::mouseClick(end, Qt::RightButton, {}, edge);
+  EXPECT_FALSE(main->mnuScript()->isVisible());
+}
+
+TEST_F(FlowsmithCanvas, FocusThroughTheDescriptionShowsCaptionAndLeavingDropsTheFrame) {
+  VexaModule* start = canvas->cmVexaModule(0);
+  VexaModule* end = canvas->cmVexaModule(1);
+  end->ShowfullMode();
+  auto* panel = main->findChild<QLabel*>("sbStatusBarPanel1");
+  ASSERT_NE(panel, nullptr);
+  start->setFocus();
+  ASSERT_EQ(panel->text(), "Connected");
+  QWidget* description = end->findChild<QWidget*>("txtDescription");
+  description->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(panel->text(), "End Call");
+  EXPECT_EQ(end->BorderStyle(), 1);
+  start->setFocus();
+  EXPECT_EQ(end->BorderStyle(), 0) << "focus left the box from its description";
 }
 
 struct CloseCase {
