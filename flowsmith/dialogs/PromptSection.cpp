@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "DesignerServices.h"
+#include "CommonDialog.h"
+#include "SharedFileDialog.h"
 #include "modCommon.h"
 
 namespace {
@@ -82,13 +83,18 @@ void PromptSection::optTTS_Click() {
   emit edited();
 }
 
-// A cancelled file dialog leaves the field as it was.
+// On the main window's shared file dialog, so the next browse of another
+// field starts from this choice. A cancelled file dialog leaves the field as
+// it was.
 void PromptSection::cmdBrowse_Click() {
-  FileChooser::Request request;
-  request.title = QStringLiteral("Select Wav File");
-  request.filter = QStringLiteral("Wav Files (*.wav)");
-  const QString chosen = DesignerServices::files().chooseFileToOpen(window(), request);
-  if (!chosen.isEmpty()) m_txtWaveFile->setText(chosen);
+  CommonDialog& dialog = SharedFileDialog::of(this);
+  dialog.Flags = SharedFileDialog::kMustExistExplorer;
+  dialog.Filter = QStringLiteral("Wav Files (*.wav)|*.wav");
+  dialog.DialogTitle = QStringLiteral("Select Wav File");
+  dialog.FileName.clear();
+  dialog.FilterIndex = 1;
+  dialog.ShowOpen(window());
+  if (!dialog.FileName.isEmpty()) m_txtWaveFile->setText(dialog.FileName);
 }
 
 // The preview neither saves nor marks the dialog changed.

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 
+#include "CommonDialog.h"
 #include "DialogTestFixture.h"
 #include "TestEnvironment.h"
 #include "VexaModuleType.h"
@@ -49,16 +50,21 @@ TEST_F(FlowsmithDialogPrompt, BrowseKeepsTheFieldWhenCancelledAndTakesAChosenFil
   setValue(box, QStringLiteral("FileName"), QStringLiteral("prompts/old.wav"));
   const QString chosen = QDir(testenv::scratchFolder()).filePath(QStringLiteral("new.wav"));
   fakes.files->answers = {QString(), chosen};
+  main->dlgCommonDialog()->FileName = QStringLiteral("/earlier/choice.qvs");
   ASSERT_NE(openDialog(box), nullptr);
   click(QStringLiteral("cmdBrowse"));
   ASSERT_EQ(fakes.files->requests.size(), 1);
   EXPECT_EQ(fakes.files->requests[0].title, QStringLiteral("Select Wav File"));
+  EXPECT_EQ(fakes.files->requests[0].fileName, QString());
   EXPECT_TRUE(fakes.files->requests[0].filter.contains(QStringLiteral("*.wav")));
   EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtWaveFile"))->text(),
             QStringLiteral("prompts/old.wav"));
   EXPECT_FALSE(dialog->changed());
   click(QStringLiteral("cmdBrowse"));
   EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtWaveFile"))->text(), chosen);
+  // The main window's shared file dialog keeps the choice for the next browse.
+  EXPECT_EQ(main->dlgCommonDialog()->FileName, chosen);
+  EXPECT_EQ(main->dlgCommonDialog()->DialogTitle, QStringLiteral("Select Wav File"));
   pressOk();
   ASSERT_TRUE(closedWith(true));
   EXPECT_EQ(value(box, QStringLiteral("FileName")).toString(), chosen);
