@@ -41,8 +41,8 @@ QWidget* frmPropDigit::buildPlayPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(createNameField(page));
   nameRow->addWidget(createSymbol(flowcore::mtDigitClass, page));
+  nameRow->addWidget(createNameField(page));
   layout->addLayout(nameRow);
 
   layout->addWidget(createPlayFrame(page, &m_chkPlayBeep));

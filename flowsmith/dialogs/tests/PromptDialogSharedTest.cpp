@@ -166,6 +166,21 @@ TEST_P(FlowsmithNamedDialog, RefusedNamesKeepTheDialogOpenUntilCorrected) {
   EXPECT_EQ(boxName(editedBox), QStringLiteral("Fresh Name"));
 }
 
+// The kind's symbol, 70 x 35 pixels, stands left of the name field.
+TEST_P(FlowsmithNamedDialog, SymbolStandsLeftOfTheNameField) {
+  ASSERT_NE(openDialog(editedBox), nullptr);
+  auto* symbol = control<QWidget>(QStringLiteral("Image1"));
+  auto* name = control<QWidget>(QStringLiteral("txtModuleName"));
+  ASSERT_NE(symbol, nullptr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(symbol->size(), QSize(70, 35));
+  const QRect symbolArea(symbol->mapTo(dialog, QPoint(0, 0)), symbol->size());
+  const QRect nameArea(name->mapTo(dialog, QPoint(0, 0)), name->size());
+  EXPECT_LT(symbolArea.right(), nameArea.left());
+  EXPECT_LT(symbolArea.top(), nameArea.bottom());
+  EXPECT_LT(nameArea.top(), symbolArea.bottom());
+}
+
 TEST_P(FlowsmithNamedDialog, RenameUpdatesCaptionAndLinksToTheBox) {
   ASSERT_NE(openDialog(0), nullptr);
   chooseLink(control<QComboBox>(QStringLiteral("cboCurrModule")), editedBox);
@@ -250,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(AllDialogs, FlowsmithDialogShared, ::testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(
     AllDialogs, FlowsmithNamedDialog,
     ::testing::ValuesIn(casesWhere([](const DialogCase& c) { return c.hasNameField; })), caseName);
-INSTANTIATE_TEST_SUITE_P(
-    AllDialogs, FlowsmithLinkingDialog,
-    ::testing::ValuesIn(casesWhere([](const DialogCase& c) { return !c.links.empty(); })),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(AllDialogs, FlowsmithLinkingDialog,
+                         ::testing::ValuesIn(casesWhere([](const DialogCase& c) {
+                           return !c.links.empty();
+                         })),
+                         caseName);
