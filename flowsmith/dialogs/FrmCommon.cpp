@@ -138,7 +138,10 @@ void FrmCommon::cmdWaveFiles_Click() {
 }
 
 void FrmCommon::cmdOk_Click() {
-  if (changed()) SaveScripts();
+  if (changed()) {
+    SaveScripts();
+    m_scriptListSaved = true;
+  }
   accept();
 }
 

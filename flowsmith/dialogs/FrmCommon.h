@@ -24,6 +24,10 @@ class FrmCommon : public ScriptDialog {
 
   void reject() override;
 
+  // Whether OK wrote the dialog's list into the module (the prompt set may
+  // have changed the module without it).
+  bool scriptListSaved() const { return m_scriptListSaved; }
+
  private:
   void LoadScripts();
   void SaveScripts();
@@ -40,6 +44,7 @@ class FrmCommon : public ScriptDialog {
   QString m_chosenPath;
   // The prompt-set dialog saved into the module during this opening.
   bool m_promptSetSaved = false;
+  bool m_scriptListSaved = false;
 
   QListWidget* LstScripts = nullptr;
   QLineEdit* TxtScriptName = nullptr;

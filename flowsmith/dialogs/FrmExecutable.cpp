@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "CommonDialog.h"
 #include "FormRows.h"
 #include "SharedFileDialog.h"
 #include "VexaModuleType.h"
+#include "clsExecAppClass.h"
 
 FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmExecutable"));
@@ -53,8 +55,20 @@ void FrmExecutable::LoadProperties() {
   loadLinkLists();
   TxtFileName->setText(textProperty(QStringLiteral("FileName")));
   txtArguments->setText(textProperty(QStringLiteral("CommandLine")));
-  const int runMode = numberProperty(QStringLiteral("RunMode"));
+  const int runMode = storedRunMode();
   cboRunMode->setCurrentIndex(runMode >= 0 && runMode < cboRunMode->count() ? runMode : -1);
+}
+
+// The run mode as the call engine reads it: the number its text starts with
+// (the empty start value reads 0). A value beyond 16 bits reads 0.
+int FrmExecutable::storedRunMode() const {
+  const auto* program = dynamic_cast<const flowcore::clsExecAppClass*>(module());
+  if (!program) return 0;
+  try {
+    return program->RunMode();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 void FrmExecutable::SaveProperties() {

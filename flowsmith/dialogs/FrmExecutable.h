@@ -17,6 +17,7 @@ class FrmExecutable : public ModuleDialogBase {
   void SaveProperties() override;
 
  private:
+  int storedRunMode() const;
   // Picks the program with the main window's file dialog; a cancel leaves
   // the field as it was.
   void cmdBrowse_Click();

@@ -74,10 +74,13 @@ void FrmScripts::SaveProperties() {
 // The linked-scripts dialog is owned like this one (by the main window),
 // so that disabling this window leaves it usable.
 void FrmScripts::CmdAddNew_Click() {
-  mofrmCommon = new FrmCommon(parentWidget());
-  connect(mofrmCommon, &ScriptDialog::CompleteEdit, this, [this](bool modified) {
+  auto* linked = new FrmCommon(parentWidget());
+  mofrmCommon = linked;
+  // Only a saved list is offered anew (the choice then starts empty); prompt
+  // files saved from the linked-scripts dialog leave the list and the choice.
+  connect(linked, &ScriptDialog::CompleteEdit, this, [this, linked](bool modified) {
     setEnabled(true);
-    if (modified) FillModuleLists();
+    if (modified && linked->scriptListSaved()) FillModuleLists();
   });
   setEnabled(false);
   mofrmCommon->Popup(m_commonModule);

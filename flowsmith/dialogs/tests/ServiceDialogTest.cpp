@@ -230,9 +230,33 @@ TEST_F(FlowsmithDialogService, RunModeIsStoredAsTheChosenPosition) {
   }
 }
 
+// The list shows the run mode the call engine will use: the number the
+// stored text starts with, 0 for the empty start value.
+TEST_F(FlowsmithDialogService, RunModeOpensAsTheCallEngineReadsIt) {
+  const struct {
+    QVariant stored;
+    int shown;  // list position, -1 for none
+  } cases[] = {{QString(), 0},
+               {QString("1"), 1},
+               {QString(" 1 Normal"), 1},
+               {QString("0.6"), 1},
+               {QString("2"), -1},
+               {QString("Silent"), 0},
+               {QVariant(true), 0},
+               {QVariant::fromValue<qint16>(1), 1}};
+  const int box = place(mtExecuteApp, 3000, 2400);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.stored.toString().toStdString());
+    moduleOf(box).Properties().Item("RunMode").setValue(entry.stored);
+    ASSERT_TRUE(openDialog(box));
+    EXPECT_EQ(control<QComboBox>("cboRunMode")->currentIndex(), entry.shown);
+    pressCancel();
+  }
+}
+
 TEST_F(FlowsmithDialogService, ConditionKeepsLineBreaksAndAnEmptyConditionIsEmpty) {
   const int box = place(mtCondition, 3000, 2400);
-  for (const QString condition : {QString("<digits> = 1\nor <digits> = 2"), QString()}) {
+  for (const QString& condition : {QString("<digits> = 1\nor <digits> = 2"), QString()}) {
     ASSERT_TRUE(openDialog(box));
     if (condition.isEmpty()) shoot("frmPropCondition");
     control<QPlainTextEdit>("txtCondition")->setPlainText(condition);
@@ -270,6 +294,33 @@ TEST_F(FlowsmithDialogService, OpenScriptOffersTheLinkedScriptsAndStoresTheChoic
   emit scripts->activated(0);
   pressOk();
   ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(text(box, "ScriptName"), "/scripts/Billing.qvs");
+}
+
+// Prompt files saved from inside the linked-scripts dialog, which is then
+// cancelled, leave the script list and the choice as they were.
+TEST_F(FlowsmithDialogService, AddNewSavingOnlyPromptFilesKeepsTheChoice) {
+  common()->AddScript("/scripts/Billing.qvs");
+  const int box = place(mtOpenScript, 3000, 2400);
+  moduleOf(box).Properties().Item("ScriptName").setValue(QString("/scripts/Billing.qvs"));
+  ASSERT_TRUE(openDialog(box));
+  click("CmdAddNew");
+  QWidget* linked = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "FrmCommon" && widget->isVisible()) linked = widget;
+  ASSERT_NE(linked, nullptr);
+  fakes.files->answers.push_back("/p/beep.wav");
+  whileModal([&] { clickIn(linked, "cmdWaveFiles"); },
+             [](QWidget* promptSet) {
+               clickIn(promptSet, "cmdBrowseBeep");
+               clickIn(promptSet, "cmdOk");
+             });
+  clickIn(linked, "cmdCancel");
+  EXPECT_EQ(common()->BeepFileName(), "/p/beep.wav");
+  EXPECT_TRUE(dialog->isEnabled());
+  EXPECT_EQ(control<QComboBox>("cboScripts")->currentIndex(), 0);
+  pressOk();
+  EXPECT_EQ(completions->count(), 1);
   EXPECT_EQ(text(box, "ScriptName"), "/scripts/Billing.qvs");
 }
 
