@@ -329,6 +329,9 @@ void FrmWizard::addPortRow(const QString& address, const QString& script, int en
   setCell(row, 2, script);
   portGrid_->item(row, 1)->setData(kEntryRole, entry);
   addresses_->SelectAddress(qint16(entry), true);
+  // Like any grid with data rows, the port grid always has a current row
+  // (the first until the operator picks another): Remove acts on it.
+  if (portGrid_->currentRow() < 0) portGrid_->setCurrentCell(0, 1);
 }
 
 void FrmWizard::CmdRemove_Click() {

@@ -261,6 +261,26 @@ TEST_F(LinedeckWizard, RemovingARowRenumbersAndFreesItsAddress) {
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
 }
 
+TEST_F(LinedeckWizard, RemoveWithoutPickingARowRemovesTheFirst) {
+  writeLines({"A", "B"});
+  writeStore(2, 0, 50, 0, {{"A", "a.qvs"}});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    addPort(w, "B", "b.qvs");
+    click(w, "CmdRemove");
+    EXPECT_EQ(portRows(w), QStringList({"1|B|b.qvs"}));
+    click(w, "CmdRemove");
+    EXPECT_EQ(portRows(w), QStringList());
+    // The first port added afterwards is current again.
+    addPort(w, "A", "a2.qvs");
+    click(w, "CmdRemove");
+    EXPECT_EQ(portRows(w), QStringList());
+    click(w, "CmdCancel");
+  });
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+}
+
 TEST_F(LinedeckWizard, EveryWayOfClosingButFinishChangesNothing) {
   const struct {
     const char* name;
