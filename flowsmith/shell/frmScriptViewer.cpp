@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -371,8 +372,11 @@ void frmScriptViewer::layoutScrollBars() {
   m_horizontal->setGeometry(0, height() - thickness, std::max(0, width() - thickness), thickness);
   m_vertical->raise();
   m_horizontal->raise();
-  const float outerWidth = width() * TwipsWidget::kTwipsPerPixel;
-  const float outerHeight = height() * TwipsWidget::kTwipsPerPixel;
+  // The window's outer size: its MDI frame when it has one.
+  const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  const QSize outer = frame ? frame->size() : size();
+  const float outerWidth = outer.width() * TwipsWidget::kTwipsPerPixel;
+  const float outerHeight = outer.height() * TwipsWidget::kTwipsPerPixel;
   const int verticalMax =
       std::max(0, int((CanvasSurface::kHeightTwips - outerHeight) / kTwipsPerScrollStep));
   const int horizontalMax =

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -204,6 +205,24 @@ TEST_F(FlowsmithCanvas, FocusThroughTheDescriptionShowsCaptionAndLeavingDropsThe
   EXPECT_EQ(end->BorderStyle(), 1);
   start->setFocus();
   EXPECT_EQ(end->BorderStyle(), 0) << "focus left the box from its description";
+}
+
+TEST_F(FlowsmithCanvas, ScrollBarsSpanTheSurfaceBeyondTheWindowAndMoveIt) {
+  QMdiSubWindow* window = main->mdiArea()->currentSubWindow();
+  window->showNormal();
+  window->resize(600, 400);
+  QScrollBar* vertical = canvas->scrlVert();
+  QScrollBar* horizontal = canvas->scrlHori();
+  // Tens of twips of surface beyond the window's outer size.
+  EXPECT_EQ(vertical->maximum(), int((54645 - 400 * 15) / 10));
+  EXPECT_EQ(horizontal->maximum(), int((85200 - 600 * 15) / 10));
+  EXPECT_EQ(vertical->singleStep(), vertical->maximum() / 100);
+  EXPECT_EQ(vertical->pageStep(), vertical->maximum() / 10);
+  EXPECT_EQ(horizontal->singleStep(), horizontal->maximum() / 100);
+  EXPECT_EQ(horizontal->pageStep(), horizontal->maximum() / 10);
+  vertical->setValue(300);
+  horizontal->setValue(150);
+  EXPECT_EQ(canvas->picMain()->pos(), pixels(-1500, -3000));
 }
 
 struct CloseCase {
