@@ -278,6 +278,20 @@ TEST_F(LinedeckWizard, RemoveWithoutPickingARowRemovesTheFirst) {
     EXPECT_EQ(portRows(w), QStringList());
     click(w, "CmdCancel");
   });
+  // A row picked in an earlier showing does not carry over.
+  writeStore(2, 0, 50, 0, {{"A", "a.qvs"}, {"B", "b.qvs"}});
+  loadSettings();
+  runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    clickPortRow(w, 1);
+    click(w, "CmdCancel");
+  });
+  runWizard([](FrmWizard* w) {
+    click(w, "CmdNext");
+    click(w, "CmdRemove");
+    EXPECT_EQ(portRows(w), QStringList({"1|B|b.qvs"}));
+    click(w, "CmdCancel");
+  });
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
 }
 
