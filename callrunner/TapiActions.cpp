@@ -6,18 +6,18 @@
 #include <atomic>
 
 #include "CallLogWriter.h"
+#include "EmailAction.h"
+#include "EmailFields.h"
 #include "FlowPath.h"
 #include "ModuleProperties.h"
 #include "PathResolver.h"
 #include "PlaceholderExpander.h"
+#include "SharedEmailAction.h"
 #include "StepError.h"
 #include "ValueConversion.h"
+#include "clsEmailClass.h"
 #include "clsQueryClass.h"
 #include "clsTapi.h"
-#include "EmailAction.h"
-#include "EmailFields.h"
-#include "SharedEmailAction.h"
-#include "clsEmailClass.h"
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -44,10 +44,13 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
     log(QStringLiteral("Process Module :: Null "));
     FlowPath::beginEntry(record_.strCallFlow, FlowPath::noModuleEntry());
   } else {
+    // The separator goes in before the module is looked up, so a step that
+    // cannot find its module leaves it in the flow path.
+    FlowPath::beginEntry(record_.strCallFlow, QString());
     node = requireCurrentModule();
     kind = node->ModuleType();
     log(QStringLiteral("Process Module :: ") + node->ModuleName());
-    FlowPath::beginEntry(record_.strCallFlow, node->ModuleName());
+    FlowPath::appendSuffix(record_.strCallFlow, node->ModuleName());
   }
   log(QStringLiteral("Module Type :: ") + QString::number(kind));
   if (noModule || kind == flowcore::mtTerminate) {
@@ -212,10 +215,9 @@ clsTapi::ActionOutcome clsTapi::openScriptAction(const flowcore::clsModules& nod
   const QString target = GetNextModuleName(node, QStringLiteral("ScriptName"));
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::openScriptSuffix(target));
   log(QStringLiteral("New Script :: ") + target);
+  // A target the set lacks leaves the line without a current script: the
+  // next action of this step then fails and its handler logs it.
   SelectScript(target);
-  if (!currentScript_)
-    throw StepError(StepError::kObjectNotSet,
-                    QStringLiteral("The script set holds no script \"%1\"").arg(target));
   return {ActionOutcome::Kind::ContinueHere, {}};
 }
 

@@ -1,7 +1,8 @@
 #include "ModuleProperties.h"
-#include "StepError.h"
-#include "clsTapi.h"
 #include "PromptExpressionPlayer.h"
+#include "StepError.h"
+#include "Voice.h"
+#include "clsTapi.h"
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
@@ -134,13 +135,17 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   QString file = P::text(*node, QStringLiteral("FileName"));
   if (file.isEmpty()) co_return;
   file = file.toLower().replace(QStringLiteral("@apppath[]"), record_.strClAppPath);
-  // A prompt expression ("@..." numbers, digits, dates) plays its prompt files in turn.
+  // A prompt expression ("@..." numbers, digits, dates) queues its prompt
+  // files on the voice in the background, whatever the flags: the step goes
+  // on while they play one after another, and the caller's first key in the
+  // next input module stops them. Prompts found before an expression failed
+  // are queued too.
   callrunner::PromptExpressionPlayer player(currentScript_.get(),
                                             [this](const QString& text) { return expand(text); });
-  if (player.PlayRevisedFiles(file)) {
-    for (const QString& prompt : player.files()) co_await PlayPromptFile(prompt, flags);
-    co_return;
-  }
+  const bool expression = player.PlayRevisedFiles(file);
+  for (const QString& prompt : player.files())
+    co_await PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);
+  if (expression) co_return;
   log(QStringLiteral("Play File :: ") + file);
   co_await PlayPromptFile(file, flags);
 }

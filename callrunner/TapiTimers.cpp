@@ -1,9 +1,9 @@
+#include "CallRecorder.h"
 #include "FlowPath.h"
 #include "InputTimerRule.h"
 #include "ModuleProperties.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "CallRecorder.h"
 
 void clsTapi::setInputTimer(bool on) {
   if (!on) {
@@ -87,6 +87,7 @@ void clsTapi::StartRecording() {
   record_.blnRecord = false;
   if (call_ && call_->mediaSession() &&
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
+    log(QStringLiteral("Start Recording "));
     record_.blnRecord = true;
     record_.lngTimerCounter = 0;
     recordTimer_.start();

@@ -2,12 +2,12 @@
 
 #include <QLocale>
 
+#include "CallRecorder.h"
 #include "InputTimerRule.h"
 #include "StepError.h"
 #include "TelephonyAddress.h"
 #include "TelephonyService.h"
 #include "Voice.h"
-#include "CallRecorder.h"
 
 namespace {
 
@@ -89,12 +89,14 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
   writeCell(0, QString::number(iRowNo));
   writeCell(1, address_->name());
   connectLine();
-  if (!RegisterNotification1()) return;
+  // A failed registration is logged and shown by itself; the line still
+  // loads its scripts, though no call reaches it.
+  RegisterNotification1();
   log(QStringLiteral("Token Number :: ") + QString::number(token_));
   LoadScriptFile();
 }
 
-bool clsTapi::RegisterNotification1() {
+void clsTapi::RegisterNotification1() {
   log(QStringLiteral("Event Filter :: 98367"));
   if (token_ != 0) UnRegisterCallNotifications1();
   QString error;
@@ -104,12 +106,11 @@ bool clsTapi::RegisterNotification1() {
             .arg(StepError::kInvalidArgument)
             .arg(error));
     writeStatus(QStringLiteral("Error In Initializing Device .... "));
-    return false;
+    return;
   }
   token_ = token;
   log(QStringLiteral("Registration Token :: ") + QString::number(token_));
   writeStatus(QStringLiteral("Waiting for call ...."));
-  return true;
 }
 
 void clsTapi::UnRegisterCallNotifications1() {

@@ -84,7 +84,7 @@ class clsTapi : public QObject {
   };
 
   // Line start and stop (clsTapi.cpp).
-  bool RegisterNotification1();
+  void RegisterNotification1();
   void UnRegisterCallNotifications1();
   void writeCell(int column, const QString& text);
   void writeStatus(const QString& text) { writeCell(2, text); }

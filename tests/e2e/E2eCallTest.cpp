@@ -3,6 +3,8 @@
 // lines in calls at once.
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTest>
+#include <QUdpSocket>
 
 #include "CallServerFixture.h"
 #include "CallerScenario.h"
@@ -159,6 +161,53 @@ TEST_F(E2eCall, AMissingScriptFileGivesTheDefaultScript) {
   EXPECT_EQ(callLogRows()[0][4], missing);
   EXPECT_TRUE(containsInOrder(logLines(), {"Processing Script :: " + missing, "Script Not Found ",
                                            "Default Script Added"}));
+}
+
+// A line whose SIP port is taken cannot register: its row says so, and the
+// line still logs its token and loads its script.
+TEST_F(E2eCall, ALineThatCannotRegisterShowsItAndStillLoadsItsScript) {
+  const QString script = writeScript("Busy.qvs", {kStart.arg("[End Call]"), kEnd});
+  startServer(1);
+  QUdpSocket taken;
+  ASSERT_TRUE(
+      taken.bind(QHostAddress::LocalHost, lines_[0].sipPort, QAbstractSocket::DontShareAddress));
+  LineUnderTest& line = lines_[0];
+  line.proxy = client_->createLine(1);
+  QObject::connect(line.proxy, &remote::RemoteLine::cellWritten, line.proxy,
+                   [this](int row, int column, const QString& text) {
+                     lines_[0].cells << Cell{row, column, text};
+                   });
+  line.proxy->setSettings({/*Rings*/ 1, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
+  line.proxy->InitTAPI(line.name, 1, appFolder_, script);
+  ASSERT_TRUE(waitForStatus(0, "Error In Initializing Device .... "))
+      << line.statuses().join(" | ").toStdString();
+  EXPECT_FALSE(line.statuses().contains("Waiting for call ...."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().contains("Processing Script :: " + script); },
+                              10000));
+  QStringList prefixes;
+  for (const QString& text : logLines()) prefixes << text.section(" :: ", 0, 1);
+  EXPECT_TRUE(
+      containsInOrder(prefixes, {"Event Filter :: 98367", "<<Error>> Register Tapi :: Error",
+                                 "Token Number :: 0", "Processing Script :: " + script}));
+}
+
+// The step fails at the next action, after its flow-path separator: the call
+// stays without prompts until the caller hangs up.
+TEST_F(E2eCall, OpeningAScriptTheSetLacksLeavesTheCallSilent) {
+  const QString script = writeScript(
+      "Open.qvs", {kStart.arg("[Open]"), "[Open]\nType=12\nScriptName=Nowhere.qvs", kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("9", {"pause:1000"}, Ending::CallerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [Open] : Script :Nowhere.qvs  ");
+  EXPECT_TRUE(containsInOrder(
+      logLines(), {"Process Module :: [Open]", "Module Type :: 12", "Goto Next Script",
+                   "New Script :: Nowhere.qvs",
+                   "<<Error>> Tapi Event :: State :: Error :: 91 : The line has no current script",
+                   "Save Call Info"}));
 }
 
 TEST_F(E2eCall, TwoLinesInCallsAtOnceKeepTheirOwnState) {

@@ -82,6 +82,12 @@ TEST_F(E2eRecording, TheCallersAudioLandsInTheRecordingFileAndTheRow) {
   const QStringList row = callLogRows().first();
   EXPECT_EQ(row[3], path);
   EXPECT_EQ(row[2], "[Connected] : Message Recorded : " + path + "  [Message]  [End Call]");
+
+  EXPECT_TRUE(containsInOrder(
+      logLines(), {"[Message] :: Recording ", "Start Recording ", "Record Timer :: Time over",
+                   "Stop Recording", "Close Wave In", "Recorded File Name :: " + path,
+                   "Process Module :: [Message]", "Module Type :: 7", "Next Module :: [End Call]",
+                   "Process Module :: [End Call]", "Disconnect Call "}));
 }
 
 }  // namespace

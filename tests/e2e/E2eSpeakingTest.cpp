@@ -61,4 +61,37 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeakingCase{"UnknownTag", "@XYZ[12]", {}, {}}),
     [](const testing::TestParamInfo<SpeakingCase>& info) { return info.param.name; });
 
+// The prompts of an expression play in the background: the play module moves
+// on at once to the menu, whose first key stops the prompts still queued.
+class E2eExpressionInBackground : public CallServerFixture {};
+
+TEST_F(E2eExpressionInBackground, AKeyInTheNextMenuCutsItShort) {
+  MuLawPromptSet prompts;
+  const QString promptSection = prompts.write(QDir(appFolder_).filePath("prompts"));
+  const QString digits = "12121212121212121212";  // 20 prompts, 2 s
+  const QString script = writeScript(
+      "Cut.qvs",
+      {"[Connected]\nType=1\nNextModule=[Say]",
+       "[Say]\nType=3\nReplayCount=1\nNextModule=[Menu]\nisTextMsg=False\nFileName=@NUM[" + digits +
+           "]",
+       "[Menu]\nType=4\nTimeOut=20\nOnDigit5=[End Call]\nOnTimeOut=[End Call]",
+       "[End Call]\nType=0", promptSection});
+  startServer(1);
+  startLine(0, script);
+
+  RtpReceiver receiver;
+  CallerScenario caller("77", {"pause:500", "key:5"}, CallerScenario::Ending::ServerHangsUp,
+                        receiver.port());
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows().first()[2], "[Connected]  [Say]  [Menu] : Selected : 5  [End Call]");
+
+  QStringList all;
+  for (const QChar digit : digits) all << QString(digit);
+  const QStringList heard = prompts.promptsIn(receiver.audio());
+  EXPECT_LT(heard.size(), all.size()) << heard.join(' ').toStdString();
+  EXPECT_EQ(heard, all.mid(0, heard.size())) << heard.join(' ').toStdString();
+}
+
 }  // namespace
