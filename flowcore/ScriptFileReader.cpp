@@ -1,6 +1,7 @@
 #include "ScriptFileReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUtf8StringView>
 
@@ -50,6 +51,13 @@ ScriptFileReader::ScriptFileReader(const QList<QStringView>& lines, const QStrin
     : lines_(lines), fileName_(fileName), script_(std::make_shared<colIVRS>()) {}
 
 std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, ScriptError* error) {
+  // Only regular files: opening a pipe waits for a writer and reading a
+  // device may never end, either of which would stall the caller's thread.
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isFile()) {
+    if (error) *error = ScriptError(fileName, 0, QStringLiteral("The file is not a regular file"));
+    return nullptr;
+  }
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error)

@@ -18,8 +18,8 @@ namespace flowcore {
 // blanks are skipped anywhere except between a header and its kind line.
 class ScriptFileReader {
  public:
-  // Reads the file; nullptr with *error set when it cannot be read or is not
-  // a valid script.
+  // Reads the file; nullptr with *error set when it is not a regular file,
+  // cannot be read or is not a valid script.
   static std::shared_ptr<colIVRS> readFile(const QString& fileName, ScriptError* error);
 
   // Parses bytes as a script file holds them: UTF-8, or Windows-1252 where

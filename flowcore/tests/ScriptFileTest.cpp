@@ -1,12 +1,18 @@
 // Script files on disk: the exact bytes written, round trips of every kind,
 // malformed files refused with their line, odd-but-valid files accepted,
 // encodings, and saves that must leave the old file alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "ClsScript.h"
 #include "clsCommon.h"
@@ -204,6 +210,33 @@ TEST_F(FlowcoreScriptFile, RefusesAMissingFile) {
   EXPECT_EQ(reader.ReadScript(path("missing.qvs")), nullptr);
   EXPECT_EQ(reader.lastError().fileName(), path("missing.qvs"));
   EXPECT_FALSE(QFile::exists(path("missing.qvs")));
+}
+
+TEST_F(FlowcoreScriptFile, RefusesWhatIsNotARegularFile) {
+  // A pipe would hold the reader in open() until some writer came.
+  const QString pipe = path("pipe.qvs");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::promise<ScriptError> result;
+  std::future<ScriptError> outcome = result.get_future();
+  std::thread reader([&] {
+    ClsScript script;
+    const bool refused = script.ReadScript(pipe) == nullptr;
+    result.set_value(refused ? script.lastError() : ScriptError());
+  });
+  const bool returned = outcome.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!returned) {  // let a reader that waits for a writer go
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  reader.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(outcome.get().fileName(), pipe);
+
+  for (const QString& other : {QStringLiteral("/dev/null"), dir_.path()}) {
+    ClsScript script;
+    EXPECT_EQ(script.ReadScript(other), nullptr) << other.toStdString();
+    EXPECT_EQ(script.lastError().fileName(), other);
+  }
 }
 
 namespace {
