@@ -49,11 +49,14 @@ bool isNumber(const QByteArray& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "<media> <port>[/<count>] <proto> <fmt> ...", where the proto is tokens
-// joined by '/' and everything else a token.
+// "<media> <port>[/<count>] <proto> <fmt> ...": blanks between the fields,
+// the proto tokens joined by '/', everything else a token.
 bool isWellFormedMediaLine(const QByteArray& fieldsText) {
-  const QList<QByteArray> fields = fieldsText.simplified().split(' ');
-  if (fields.size() < 3) return true;  // the parser names what is missing
+  const auto allowed = [](char c) { return isTokenChar(c) || c == '/' || c == ' '; };
+  if (!std::all_of(fieldsText.begin(), fieldsText.end(), allowed)) return false;
+  QList<QByteArray> fields = fieldsText.split(' ');
+  fields.removeAll(QByteArray());
+  if (fields.size() < 3) return false;
   const QList<QByteArray> port = fields[1].split('/');
   if (!isToken(fields[0]) || port.size() > 2 || !std::all_of(port.begin(), port.end(), isNumber))
     return false;
@@ -64,8 +67,8 @@ bool isWellFormedMediaLine(const QByteArray& fieldsText) {
 
 // The shapes that sofia's SDP parser cannot take: it loops without end,
 // allocating, on some media lines that break the grammar (a transport with
-// a character outside the token set, like "RT\xd0/AVP", or a blank before
-// a '/', like "RTP /AVP"). Such text is refused before it is parsed:
+// a character outside the token set, like "RT\xd0/AVP", a blank before a
+// '/', like "RTP /AVP", or a tab). Such text is refused before it is parsed:
 // control characters anywhere, and "m=" lines that do not follow the
 // grammar.
 QString unparseableShape(const QByteArray& sdp) {
@@ -75,8 +78,7 @@ QString unparseableShape(const QByteArray& sdp) {
       return QStringLiteral("control character 0x%1").arg(int(byte), 2, 16, QLatin1Char('0'));
   }
   // A bare CR ends a line for the parser as well.
-  for (QByteArray line : QByteArray(sdp).replace('\r', '\n').split('\n')) {
-    line = line.trimmed();
+  for (const QByteArray& line : QByteArray(sdp).replace('\r', '\n').split('\n')) {
     if (line.startsWith("m=") && !isWellFormedMediaLine(line.mid(2)))
       return QStringLiteral("malformed \"m=\" line");
   }

@@ -67,6 +67,8 @@ TEST(TelephonySdpOfferTest, HostileShapesAreRefusedBeforeParsing) {
       {"odd byte after the port", head + "m=audio 700 0 R\xac\xaf 0 94\r\n"},
       {"blank before a slash", head + "m=audio 5999 RTP /AVP 0 101\r\n"},
       {"port that is no number", head + "m=audio 40x0 RTP/AVP 0\r\n"},
+      {"odd port and nothing after it", head + "m=audio 4v\xc3\xcf:9\r\n"},
+      {"tabs after an unknown transport", head + "m=audio 4000 RTP/T\t\t\r\n"},
       {"line ended by a bare CR", head + "a=x\rm=audio 4000 RT\xd0/AVP 0\r\n"},
       {"control byte elsewhere", "v=0\r\ns=a\x02" "b\r\n" + head.mid(5) + "m=audio 4000 RTP/AVP 0\r\n"},
   };
