@@ -1,38 +1,22 @@
 #include "SdpOffer.h"
 
-#include <sofia-sip/sdp.h>
-#include <sofia-sip/su_alloc.h>
-
+#include <QList>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace telephony {
+
+// The offer is read here rather than by sofia's SDP parser: that parser
+// loops without end, allocating, on some malformed media lines (a blank
+// before a '/', an odd byte in the transport, a tab after it, a line led
+// by a blank), so one INVITE could take the whole server down. This reader
+// takes only what an answer needs and refuses anything it cannot read.
 
 namespace {
 
 const int kPcmu = 0;
 const int kPcma = 8;
-
-struct Home {
-  Home() { su_home_init(&home); }
-  ~Home() { su_home_deinit(&home); }
-  su_home_t home;
-};
-
-bool isEncoding(const sdp_rtpmap_t* map, const char* name) {
-  return map->rm_encoding && qstricmp(map->rm_encoding, name) == 0 && map->rm_rate == 8000;
-}
-
-// Picks the first G.711 type in the caller's order, and its telephone events.
-// (For RTP the parser keeps the m= line's payload types, in order, as rtpmaps.)
-void chooseFormats(const sdp_media_t* media, SdpOffer* offer) {
-  for (const sdp_rtpmap_t* map = media->m_rtpmaps; map; map = map->rm_next) {
-    if (offer->payloadType < 0 && (isEncoding(map, "PCMU") || isEncoding(map, "PCMA")))
-      offer->payloadType = isEncoding(map, "PCMU") ? kPcmu : kPcma;
-    if (offer->telephoneEventPt < 0 && isEncoding(map, "telephone-event"))
-      offer->telephoneEventPt = int(map->rm_pt);
-  }
-}
 
 bool isTokenChar(char c) {
   static const char kPunctuation[] = "!#$%&'*+-.^_`{|}~";
@@ -44,49 +28,156 @@ bool isToken(const QByteArray& text) {
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
-bool isNumber(const QByteArray& text) {
-  return !text.isEmpty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A decimal number of at most nine digits, or nothing.
+std::optional<int> numberOf(const QByteArray& text) {
+  if (text.isEmpty() || text.size() > 9) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return text.toInt();
 }
 
-// "<media> <port>[/<count>] <proto> <fmt> ...": blanks between the fields,
-// the proto tokens joined by '/', everything else a token.
-bool isWellFormedMediaLine(const QByteArray& fieldsText) {
-  const auto allowed = [](char c) { return isTokenChar(c) || c == '/' || c == ' '; };
-  if (!std::all_of(fieldsText.begin(), fieldsText.end(), allowed)) return false;
-  QList<QByteArray> fields = fieldsText.split(' ');
+// Fields separated by single or repeated blanks.
+QList<QByteArray> fieldsOf(const QByteArray& value) {
+  QList<QByteArray> fields = value.split(' ');
   fields.removeAll(QByteArray());
-  if (fields.size() < 3) return false;
+  return fields;
+}
+
+struct RtpMap {
+  int payloadType = -1;
+  QByteArray encoding;
+  int rate = 0;
+};
+
+struct Media {
+  QByteArray type;
+  int port = 0;
+  QByteArray proto;
+  QList<int> formats;  // payload types, in the caller's order
+  QByteArray connection;
+  QList<RtpMap> rtpMaps;
+};
+
+struct Description {
+  QByteArray connection;  // session level
+  QList<Media> media;
+};
+
+// "IN IP4 192.0.2.1" or "IN IP6 ::1", perhaps with "/ttl": the address.
+QByteArray connectionAddress(const QByteArray& value) {
+  const QList<QByteArray> fields = fieldsOf(value);
+  if (fields.size() != 3 || fields[0] != "IN" || (fields[1] != "IP4" && fields[1] != "IP6"))
+    return {};
+  return fields[2].split('/').first();
+}
+
+// "<media> <port>[/<count>] <proto> <fmt> ..."; false when the line breaks
+// that shape. Formats that are not numbers (non-RTP media) are skipped.
+bool readMediaLine(const QByteArray& value, Media* media) {
+  const QList<QByteArray> fields = fieldsOf(value);
+  if (fields.size() < 3 || !isToken(fields[0])) return false;
   const QList<QByteArray> port = fields[1].split('/');
-  if (!isToken(fields[0]) || port.size() > 2 || !std::all_of(port.begin(), port.end(), isNumber))
-    return false;
+  const std::optional<int> portNumber = numberOf(port[0]);
+  if (!portNumber || port.size() > 2 || (port.size() == 2 && !numberOf(port[1]))) return false;
   const QList<QByteArray> proto = fields[2].split('/');
   if (!std::all_of(proto.begin(), proto.end(), isToken)) return false;
-  return std::all_of(fields.begin() + 3, fields.end(), isToken);
+  media->type = fields[0];
+  media->port = *portNumber;
+  media->proto = fields[2];
+  for (qsizetype i = 3; i < fields.size(); ++i) {
+    if (!isToken(fields[i])) return false;
+    if (const std::optional<int> format = numberOf(fields[i]); format && *format <= 127)
+      media->formats.append(*format);
+  }
+  return true;
 }
 
-// The shapes that sofia's SDP parser cannot take: it loops without end,
-// allocating, on some media lines that break the grammar (a transport with
-// a character outside the token set, like "RT\xd0/AVP", a blank before a
-// '/', like "RTP /AVP", or a tab). Such text is refused before it is parsed:
-// control characters anywhere, and "m=" lines that do not follow the
-// grammar.
-QString unparseableShape(const QByteArray& sdp) {
-  for (const char c : sdp) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7f)
-      return QStringLiteral("control character 0x%1").arg(int(byte), 2, 16, QLatin1Char('0'));
-  }
-  // A bare CR ends a line for the parser as well.
-  for (const QByteArray& line : QByteArray(sdp).replace('\r', '\n').split('\n')) {
-    if (line.startsWith("m=") && !isWellFormedMediaLine(line.mid(2)))
-      return QStringLiteral("malformed \"m=\" line");
-  }
-  return {};
+// "rtpmap:<pt> <encoding>/<rate>[/<channels>]"; anything else is ignored.
+void readAttribute(const QByteArray& value, Media* media) {
+  if (!value.startsWith("rtpmap:")) return;
+  const QList<QByteArray> fields = fieldsOf(value.mid(7));
+  if (fields.size() != 2) return;
+  const QList<QByteArray> parts = fields[1].split('/');
+  const std::optional<int> payloadType = numberOf(fields[0]);
+  const std::optional<int> rate = numberOf(parts.value(1));
+  if (!payloadType || !rate || parts.size() > 3) return;
+  media->rtpMaps.append({*payloadType, parts[0], *rate});
 }
 
-const sdp_connection_t* connectionOf(const sdp_session_t* session, const sdp_media_t* media) {
-  return media->m_connections ? media->m_connections : session->sdp_connection;
+// Splits the text into "x=value" lines; nullopt (and *why) when it is not a
+// session description at all.
+std::optional<Description> readDescription(const QByteArray& sdp, QString* why) {
+  Description description;
+  QByteArray text = sdp;
+  text.replace("\r\n", "\n");
+  bool first = true;
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.isEmpty()) continue;
+    if (line.size() < 2 || line[1] != '=' || line[0] < 'a' || line[0] > 'z') {
+      *why = QStringLiteral("a line is not of the form x=value");
+      return std::nullopt;
+    }
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+        *why = QStringLiteral("control character in a line");
+        return std::nullopt;
+      }
+    }
+    const char kind = line[0];
+    const QByteArray value = line.mid(2);
+    if (first && (kind != 'v' || value != "0")) {
+      *why = QStringLiteral("it does not start with v=0");
+      return std::nullopt;
+    }
+    first = false;
+    if (kind == 'm') {
+      Media media;
+      if (!readMediaLine(value, &media)) {
+        *why = QStringLiteral("malformed \"m=\" line");
+        return std::nullopt;
+      }
+      description.media.append(media);
+    } else if (kind == 'c') {
+      const QByteArray address = connectionAddress(value);
+      if (description.media.isEmpty())
+        description.connection = address;
+      else
+        description.media.last().connection = address;
+    } else if (kind == 'a' && !description.media.isEmpty()) {
+      readAttribute(value, &description.media.last());
+    }
+  }
+  if (first) {
+    *why = QStringLiteral("no lines");
+    return std::nullopt;
+  }
+  return description;
+}
+
+// What a payload type stands for: its rtpmap, else the static G.711 types.
+RtpMap mappingOf(const Media& media, int payloadType) {
+  for (const RtpMap& map : media.rtpMaps) {
+    if (map.payloadType == payloadType) return map;
+  }
+  if (payloadType == kPcmu) return {kPcmu, "PCMU", 8000};
+  if (payloadType == kPcma) return {kPcma, "PCMA", 8000};
+  return {payloadType, {}, 0};
+}
+
+bool isEncoding(const RtpMap& map, const char* name) {
+  return qstricmp(map.encoding.constData(), name) == 0 && map.rate == 8000;
+}
+
+// Picks the first G.711 type in the caller's order, and its telephone events.
+void chooseFormats(const Media& media, SdpOffer* offer) {
+  for (const int format : media.formats) {
+    const RtpMap map = mappingOf(media, format);
+    if (offer->payloadType < 0 && (isEncoding(map, "PCMU") || isEncoding(map, "PCMA")))
+      offer->payloadType = isEncoding(map, "PCMU") ? kPcmu : kPcma;
+    if (offer->telephoneEventPt < 0 && isEncoding(map, "telephone-event"))
+      offer->telephoneEventPt = format;
+  }
 }
 
 }  // namespace
@@ -97,41 +188,33 @@ SdpOffer SdpOffer::parse(const QByteArray& sdp) {
     offer.problem = QStringLiteral("the INVITE carries no SDP offer");
     return offer;
   }
-  if (const QString shape = unparseableShape(sdp); !shape.isEmpty()) {
-    offer.problem = QStringLiteral("unreadable SDP (%1)").arg(shape);
+  QString why;
+  const std::optional<Description> description = readDescription(sdp, &why);
+  if (!description) {
+    offer.problem = QStringLiteral("unreadable SDP (%1)").arg(why);
     offer.malformed = true;
     return offer;
   }
-  Home home;
-  sdp_parser_t* parser = sdp_parse(&home.home, sdp.constData(), sdp.size(), 0);
-  const sdp_session_t* session = sdp_session(parser);
-  if (!session) {
-    offer.problem =
-        QStringLiteral("unreadable SDP (%1)").arg(QString::fromUtf8(sdp_parsing_error(parser)));
-    offer.malformed = true;
-    sdp_parser_free(parser);
-    return offer;
-  }
-  const sdp_media_t* audio = nullptr;
-  for (const sdp_media_t* media = session->sdp_media; media && !audio; media = media->m_next)
-    if (media->m_type == sdp_media_audio && media->m_port != 0 && media->m_proto == sdp_proto_rtp)
-      audio = media;
-  if (!audio) {
+  const auto audio =
+      std::find_if(description->media.begin(), description->media.end(), [](const Media& m) {
+        return m.type == "audio" && m.port != 0 &&
+               m.proto.compare("RTP/AVP", Qt::CaseInsensitive) == 0;
+      });
+  if (audio == description->media.end()) {
     offer.problem = QStringLiteral("the SDP offers no RTP audio stream");
-  } else {
-    chooseFormats(audio, &offer);
-    const sdp_connection_t* connection = connectionOf(session, audio);
-    if (offer.payloadType < 0)
-      offer.problem = QStringLiteral("the SDP offers neither PCMU nor PCMA");
-    else if (!connection || !connection->c_address ||
-             offer.peerAddress.setAddress(QString::fromUtf8(connection->c_address)) == false)
-      offer.problem = QStringLiteral("the SDP has no usable connection address");
-    else if (audio->m_port > 65535)
-      offer.problem = QStringLiteral("the SDP audio port is out of range");
-    else
-      offer.peerPort = quint16(audio->m_port);
+    return offer;
   }
-  sdp_parser_free(parser);
+  chooseFormats(*audio, &offer);
+  const QByteArray connection =
+      audio->connection.isEmpty() ? description->connection : audio->connection;
+  if (offer.payloadType < 0)
+    offer.problem = QStringLiteral("the SDP offers neither PCMU nor PCMA");
+  else if (connection.isEmpty() || !offer.peerAddress.setAddress(QString::fromLatin1(connection)))
+    offer.problem = QStringLiteral("the SDP has no usable connection address");
+  else if (audio->port > 65535)
+    offer.problem = QStringLiteral("the SDP audio port is out of range");
+  else
+    offer.peerPort = quint16(audio->port);
   if (!offer.acceptable()) {
     offer.payloadType = -1;
     offer.telephoneEventPt = -1;

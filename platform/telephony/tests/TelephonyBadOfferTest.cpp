@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "      a=rtpmap:18 G729/8000\n      a=rtpmap:101 telephone-event/8000",
                  488, "neither PCMU nor PCMA"},
         BadOffer{"no body", "", 488, "no SDP offer"},
-        // The SDP parser would loop on this media line until memory runs out.
+        // A blank inside the transport: a shape known to hang SDP parsers.
         BadOffer{"media line breaking the grammar",
                  "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
                  "127.0.0.1\n      t=0 0\n      m=audio [media_port] RTP /AVP 0",

@@ -53,11 +53,12 @@ TEST(TelephonySdpOfferTest, TheAnswerCarriesOnlyTheChosenCodecAndEvents) {
   EXPECT_EQ(reread.telephoneEventPt, 97);
 }
 
-// Offers that would send the SDP parser into an endless, allocating loop
-// are refused as unreadable before it sees them; a session name in UTF-8 is
-// still fine.
-TEST(TelephonySdpOfferTest, HostileShapesAreRefusedBeforeParsing) {
-  const QByteArray head = "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n";
+// Offers that break the grammar are refused as unreadable (shapes that have
+// sent SDP parsers into endless loops among them); a session name in UTF-8
+// is still fine.
+TEST(TelephonySdpOfferTest, MalformedOffersAreRefusedAsUnreadable) {
+  const QByteArray head =
+      "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 192.0.2.1\r\nt=0 0\r\n";
   const struct {
     const char* label;
     QByteArray sdp;
@@ -70,7 +71,13 @@ TEST(TelephonySdpOfferTest, HostileShapesAreRefusedBeforeParsing) {
       {"odd port and nothing after it", head + "m=audio 4v\xc3\xcf:9\r\n"},
       {"tabs after an unknown transport", head + "m=audio 4000 RTP/T\t\t\r\n"},
       {"line ended by a bare CR", head + "a=x\rm=audio 4000 RT\xd0/AVP 0\r\n"},
-      {"control byte elsewhere", "v=0\r\ns=a\x02" "b\r\n" + head.mid(5) + "m=audio 4000 RTP/AVP 0\r\n"},
+      {"media line led by a blank", head + " m=audio 408 G729/804000/2 =00\r\n"},
+      {"not a description", "this is not a session description"},
+      {"no version line first", "o=- 1 1 IN IP4 192.0.2.1\r\nm=audio 4000 RTP/AVP 0\r\n"},
+      {"control byte elsewhere",
+       "v=0\r\ns=a\x02"
+       "b\r\n" +
+           head.mid(5) + "m=audio 4000 RTP/AVP 0\r\n"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.label);
