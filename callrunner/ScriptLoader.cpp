@@ -25,6 +25,10 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
     return result;
   }
   flowcore::ClsScript reader;
+  // Linked scripts are stored paths too: "\" and letter case as for the main one.
+  reader.setPathResolver([appFolder](const QString& stored) {
+    return lineconf::PathResolver::resolve(stored, appFolder);
+  });
   result.scriptSet = reader.ReadAllScript(path);
   if (!result.scriptSet) {
     log(QStringLiteral("Invalid Script"));

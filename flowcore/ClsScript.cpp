@@ -42,7 +42,7 @@ std::shared_ptr<colLinedeckS> ClsScript::ReadAllScript(const QString& aScriptNam
 // repeated links.
 void ClsScript::collectLinkedScript(const QString& scriptName) {
   if (scriptSet_->Item(scriptName)) return;
-  auto script = ReadScript(scriptName);
+  auto script = ReadScript(resolvePath_ ? resolvePath_(scriptName) : scriptName);
   if (!script) {
     readErrors_.append(lastError_);
     return;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "ScriptError.h"
@@ -10,7 +11,8 @@
 
 namespace flowcore {
 
-// Moves scripts between memory and script files. Paths are used as given.
+// Moves scripts between memory and script files. Paths are used as given,
+// apart from linked scripts' paths when a path resolver is set.
 // Nothing here shows a message: a failed read or save answers nullptr or
 // false and leaves its reason in lastError() (and, for ReadAllScript, the
 // reason of every script that could not be read in readErrors()), for the
@@ -23,6 +25,12 @@ class ClsScript {
   // script itself cannot be read; linked scripts that cannot be read are left
   // out and their errors listed in readErrors().
   std::shared_ptr<colLinedeckS> ReadAllScript(const QString& aScriptName);
+
+  // Turns a linked script's stored path into the file to read (the set still
+  // keys the script by its stored path). Without one, paths are read as
+  // written.
+  using PathResolver = std::function<QString(const QString&)>;
+  void setPathResolver(PathResolver resolve) { resolvePath_ = std::move(resolve); }
 
   // One script file; nullptr when it cannot be read or is not a valid script.
   std::shared_ptr<colIVRS> ReadScript(const QString& aScriptName);
@@ -46,6 +54,7 @@ class ClsScript {
   void collectLinkedScript(const QString& scriptName);
   void collectLinks(const colIVRS& script);
 
+  PathResolver resolvePath_;
   std::shared_ptr<colLinedeckS> scriptSet_;
   ScriptError lastError_;
   QList<ScriptError> readErrors_;

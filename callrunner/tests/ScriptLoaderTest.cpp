@@ -86,6 +86,20 @@ TEST_F(CallrunnerScriptLoader, ReadsTheMainScriptThroughBackslashesAndCaseAndTak
   EXPECT_EQ(lines_.last(), "Beep File : Greeting\\Tone.wav");
 }
 
+// A linked script is found through backslashes and letter case, and kept
+// under the path the main script stores, which is what an open-script
+// module names.
+TEST_F(CallrunnerScriptLoader, ReadsLinkedScriptsThroughBackslashesAndCase) {
+  write("Scripts/Sub/Linked.qvs", "[Connected]\r\nType=1\r\n");
+  const QString main = write("Scripts/Main.qvs",
+                             "[Connected]\r\nType=1\r\n\r\n[LinkScript]\r\nType=98\r\nAddScript="
+                             "scripts\\sub\\linked.QVS\r\n");
+  const auto result = load(main);
+  ASSERT_TRUE(result.scriptSet);
+  EXPECT_TRUE(result.scriptSet->Item("scripts\\sub\\linked.QVS"));
+  EXPECT_EQ(lines_, QStringList{"Processing Script :: " + main});
+}
+
 TEST_F(CallrunnerScriptLoader, AScriptWithoutBeepKeepsTheDefault) {
   const QString path = write("plain.qvs", "[Connected]\r\nType=1\r\n");
   const auto result = load(path);
