@@ -1,5 +1,8 @@
 #include "RemoteServer.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,6 +17,12 @@ namespace {
 // How long listen() waits for a server at the path to answer.
 constexpr int kProbeTimeoutMs = 1000;
 
+bool isOtherThanSocket(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  return !S_ISSOCK(info.st_mode);
+}
+
 }  // namespace
 
 RemoteServer::RemoteServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
@@ -27,13 +36,23 @@ RemoteServer::~RemoteServer() { close(); }
 bool RemoteServer::listen(const QString& socketPath) {
   close();
   error_.clear();
+  if (socketPath.isEmpty()) {
+    error_ = QStringLiteral("no socket path: there is no folder private to this user for it");
+    return false;
+  }
   if (!takeLock(socketPath)) return false;
   if (serverAlreadyAnswers(socketPath)) {
     error_ = QStringLiteral("another server is already listening on %1").arg(socketPath);
     lock_.reset();
     return false;
   }
-  // Nobody answers and we hold the lock: whatever is at the path is stale.
+  // Nobody answers and we hold the lock: a socket at the path is stale. Any
+  // other file there is someone's data, never ours to remove.
+  if (isOtherThanSocket(socketPath)) {
+    error_ = QStringLiteral("%1 exists and is not a socket").arg(socketPath);
+    lock_.reset();
+    return false;
+  }
   QLocalServer::removeServer(socketPath);
   if (!server_->listen(socketPath)) {
     error_ = server_->errorString();

@@ -143,4 +143,91 @@ TEST(RemoteSocketTest, DefaultPathAvoidsARuntimeFolderOthersCanEnter) {
   EXPECT_EQ(modeOf(folder) & 0777, mode_t(0700));
 }
 
+// The shared temporary folder is the fall-back when the runtime folder is not
+// private; what is already there under our folder's name decides.
+TEST(RemoteSocketTest, FallbackFolderIsUsedOnlyWhenPrivateToTheUser) {
+  enum class Outcome { UsedOwnerOnly, Refused };
+  const struct {
+    const char* name;
+    std::function<void(const QString& folder)> prepare;
+    Outcome outcome;
+    bool needsRoot;
+  } cases[] = {
+      {"missing: created", [](const QString&) {}, Outcome::UsedOwnerOnly, false},
+      {"ours with loose rights: narrowed",
+       [](const QString& folder) {
+         ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+         ::chmod(QFile::encodeName(folder).constData(), 0777);
+       },
+       Outcome::UsedOwnerOnly, false},
+      {"a link to a private folder",
+       [](const QString& folder) {
+         const QString target = folder + "-target";
+         ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
+         ASSERT_TRUE(QFile::link(target, folder));
+       },
+       Outcome::Refused, false},
+      {"a plain file",
+       [](const QString& folder) {
+         QFile file(folder);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       },
+       Outcome::Refused, false},
+      {"another user's",
+       [](const QString& folder) {
+         ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+       },
+       Outcome::Refused, true},
+  };
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  int count = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder away
+    const QString temp = testenv::scratchFolder() + QStringLiteral("/temp-%1").arg(++count);
+    QDir().mkpath(temp);
+    const QString folder = temp + QStringLiteral("/vexaivrs-%1").arg(::getuid());
+    c.prepare(folder);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = remoteDefaultSocketPath();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
+
+    if (c.outcome == Outcome::Refused) {
+      EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+      RemoteServer server;
+      EXPECT_FALSE(server.listen(path));
+      EXPECT_FALSE(server.errorString().isEmpty());
+      EXPECT_FALSE(QFile::exists(QStringLiteral(".lock")));
+      continue;
+    }
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_TRUE(S_ISDIR(modeOf(folder)));
+    EXPECT_EQ(modeOf(folder) & 0777, mode_t(0700));
+  }
+}
+
+// A socket path mistyped onto a file of the user's is refused, not removed.
+TEST(RemoteSocketTest, ServerLeavesAFileThatIsNoSocketAlone) {
+  const QString path = remotetest::freshSocketPath();
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+  }
+  RemoteServer server;
+  EXPECT_FALSE(server.listen(path));
+  EXPECT_TRUE(server.errorString().contains("not a socket")) << server.errorString().toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("notes"));
+
+  // The refusal held no lock: once the file is gone the path can be used.
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_TRUE(server.listen(path)) << server.errorString().toStdString();
+}
+
 }  // namespace
