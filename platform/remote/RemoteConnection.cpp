@@ -38,6 +38,18 @@ void RemoteConnection::send(const RemoteMessage& message) {
                         << "bytes";
     return;
   }
+  if (givingUp_) return;
+  // A peer that stops reading would make this side buffer without end. The
+  // connection is dropped from the event loop, not from inside the sender's
+  // own call, which the drop's consequences (lines stopping) would re-enter.
+  if (socket_->bytesToWrite() + frame.size() > RemoteMessage::kMaxUnreadBytes) {
+    givingUp_ = true;
+    const QString why =
+        QStringLiteral("the other side has left %1 bytes unread").arg(socket_->bytesToWrite());
+    QMetaObject::invokeMethod(
+        this, [this, why] { abortWithError(why); }, Qt::QueuedConnection);
+    return;
+  }
   socket_->write(frame);
 }
 

@@ -58,6 +58,7 @@ class RemoteConnection : public QObject {
   QByteArray buffer_;
   QSet<qint32> openLines_;
   bool closedSignalled_ = false;
+  bool givingUp_ = false;  // the peer stopped reading; the drop is on its way
 };
 
 }  // namespace remote

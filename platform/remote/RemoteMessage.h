@@ -18,6 +18,9 @@ class RemoteMessage {
   static constexpr quint8 kProtocolVersion = 1;
   static constexpr int kHeaderSize = 4;
   static constexpr quint32 kMaxBodySize = 64 * 1024;
+  // Bytes one side keeps waiting for a peer that does not read before it
+  // gives up on that peer: far more than a console's backlog after a pause.
+  static constexpr qint64 kMaxUnreadBytes = 16 * 1024 * 1024;
 
   enum class Type : quint8 {
     // console -> server

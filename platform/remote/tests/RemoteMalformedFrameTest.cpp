@@ -1,10 +1,16 @@
 // Bad bytes on the wire drop that one connection and nothing else.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -131,6 +137,45 @@ TEST(RemoteClientMalformedFrameTest, ConsoleDropsAServerThatSendsBadFrames) {
     EXPECT_FALSE(lineReleased.at(0).at(0).toBool());
     EXPECT_FALSE(client.isConnected());
   }
+}
+
+// A console that stops reading (hung, or hostile) must not make the server
+// buffer its cell writes without end: past a bound the server drops it as a
+// console that left, and serves the others as before.
+TEST(RemoteServerBacklogTest, DropsAConsoleThatNeverReads) {
+  const QString path = remotetest::freshSocketPath();
+  RemoteServer server;
+  ASSERT_TRUE(server.listen(path));
+  remotetest::ServerRecorder recorder(server);
+
+  // A bare socket nobody reads from, so only the kernel's buffer takes bytes.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const QByteArray create = RemoteMessage::createLine(1, 1).toFrame();
+  ASSERT_EQ(::write(fd, create.constData(), size_t(create.size())), create.size());
+  ASSERT_TRUE(waitUntil([&] { return recorder.lastClient != nullptr; }));
+
+  const QPointer<RemoteConnection> stuck(recorder.lastClient);
+  const QString bigCell(30000, QLatin1Char('x'));
+  const int enoughWrites = int(RemoteMessage::kMaxUnreadBytes / (bigCell.size() * 2)) + 50;
+  for (int i = 0; i < enoughWrites && stuck && stuck->isOpen(); ++i) {
+    stuck->writeCell(1, 1, 2, bigCell);
+    if (i % 20 == 0) QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(waitUntil([&] { return server.clientCount() == 0; }));
+  ASSERT_EQ(recorder.leftWithLines.size(), 1);
+  EXPECT_EQ(recorder.leftWithLines.first(), QList<qint32>{1});
+  EXPECT_EQ(recorder.lastClientLeftCount, 1);
+  ::close(fd);
+
+  RemoteClient next;
+  next.connectToServer(path);
+  next.createLine(2);
+  EXPECT_TRUE(waitUntil([&] { return recorder.requests.size() == 2; }));
 }
 
 }  // namespace
