@@ -128,8 +128,8 @@ void Voice::dropAll(bool purgeOutput) {
   if (purgeOutput && handedOver && output_) output_->purge();
   raisePendingEnd();
   // Raised last, with the voice already idle, so a listener may speak again.
-  for (const auto& stream : dropped)
-    if (stream.started) emit EndStream(stream.number, playedBytes(stream));
+  // Streams that never started end too: whoever waits for one must hear of it.
+  for (const auto& stream : dropped) emit EndStream(stream.number, playedBytes(stream));
 }
 
 void Voice::onRendered(int number, QVector<qint16> samples, const QString& error, bool last) {
@@ -184,12 +184,13 @@ void Voice::onItemFinished(quint64 item, bool completed) {
   stream->items.removeOne(item);
   if (completed && item != stream->lastItem) return;  // a piece in the middle
   const int number = stream->number;
-  const bool started = stream->started;
   const qint64 position = completed ? stream->bytes : playedBytes(*stream);
   streams_.erase(stream);
-  // Cut short without our purge: the output dropped its queue too.
-  if (!completed) dropUnstartedItems();
-  if (started) endStream(number, position, completed);
+  // Cut short without our purge (or refused by a stopped output): the output
+  // dropped its queue too, so the streams it held end with this one.
+  const std::deque<Stream> dropped = completed ? std::deque<Stream>() : dropUnstartedItems();
+  endStream(number, position, completed);
+  for (const auto& gone : dropped) emit EndStream(gone.number, 0);
 }
 
 void Voice::endStream(int number, qint64 position, bool completed) {
@@ -202,9 +203,18 @@ void Voice::endStream(int number, qint64 position, bool completed) {
   emit EndStream(number, position);
 }
 
-void Voice::dropUnstartedItems() {
-  std::erase_if(streams_, [](const Stream& s) { return !s.items.isEmpty() && !s.started; });
+std::deque<Voice::Stream> Voice::dropUnstartedItems() {
+  std::deque<Stream> dropped;
+  std::deque<Stream> kept;
+  for (auto& stream : streams_) {
+    const bool gone = !stream.items.isEmpty() && !stream.started;
+    if (gone) stream.request->cancel();
+    (gone ? dropped : kept).push_back(std::move(stream));
+  }
+  streams_ = std::move(kept);
+  return dropped;
 }
+
 void Voice::raisePendingEnd() {
   if (pendingEndNumber_ == 0) return;
   const int number = std::exchange(pendingEndNumber_, 0);

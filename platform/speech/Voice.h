@@ -84,8 +84,12 @@ class Voice : public QObject {
  signals:
   // A stream's first sample went to the output (position 0).
   void StartStream(int streamNumber, qint64 streamPosition);
-  // A stream ended: played out, or stopped by a purge. The position is the
-  // number of bytes of 8 kHz 16-bit audio of the stream that were played.
+  // A stream ended: played out, stopped by a purge, or dropped because its
+  // output stopped or went away. Every stream Speak or SpeakStream accepted
+  // ends exactly once, also one that never started (then without StartStream,
+  // at position 0); only releasing the voice itself ends its streams
+  // silently. The position is the number of bytes of 8 kHz 16-bit audio of
+  // the stream that were played.
   // When another stream of this voice is already queued, EndStream of the
   // one is raised together with StartStream of the next.
   void EndStream(int streamNumber, qint64 streamPosition);
@@ -113,7 +117,8 @@ class Voice : public QObject {
   void handOverRendered();
   void onItemStarted(quint64 item);
   void onItemFinished(quint64 item, bool completed);
-  void dropUnstartedItems();
+  // Takes out the streams whose audio the output holds but never started.
+  std::deque<Stream> dropUnstartedItems();
   void endStream(int number, qint64 position, bool completed);
   void raisePendingEnd();
   std::deque<Stream>::iterator findItem(quint64 item);

@@ -5,8 +5,13 @@
 CaptureOutput::CaptureOutput(Pace pace, QObject* parent) : AudioPlayout(parent), pace_(pace) {}
 
 telephony::AudioPlayout::ItemId CaptureOutput::enqueue(QVector<qint16> samples) {
-  queue_.push_back({++lastId_, std::move(samples)});
   ++enqueuedCount;
+  if (stopped_) {
+    const ItemId refused = ++lastId_;
+    QTimer::singleShot(0, this, [this, refused] { emit itemFinished(refused, false); });
+    return refused;
+  }
+  queue_.push_back({++lastId_, std::move(samples)});
   if (onEnqueue) onEnqueue();
   scheduleStart();
   return lastId_;
@@ -21,6 +26,11 @@ void CaptureOutput::scheduleStart() {
 void CaptureOutput::purge() {
   queue_.clear();
   if (const ItemId cut = std::exchange(playing_, 0)) emit itemFinished(cut, false);
+}
+
+void CaptureOutput::stop() {
+  stopped_ = true;
+  purge();
 }
 
 void CaptureOutput::startNext() {

@@ -21,6 +21,11 @@ class CaptureOutput : public telephony::AudioPlayout {
   ItemId enqueue(QVector<qint16> samples) override;
   void purge() override;
 
+  // Stops as a call's media does when the call ends: the item playing is cut
+  // short, queued items are dropped without a signal, and every item given
+  // later finishes at once, not completed, without starting.
+  void stop();
+
   // Manual pace: ends the item playing and starts the next. False when
   // nothing plays.
   bool finishCurrent();
@@ -49,4 +54,5 @@ class CaptureOutput : public telephony::AudioPlayout {
   ItemId playing_ = 0;
   QVector<qint16> playingSamples_;
   ItemId lastId_ = 0;
+  bool stopped_ = false;
 };

@@ -2,6 +2,8 @@
 #include <sndfile.h>
 
 #include <QDir>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 #include "CaptureOutput.h"
@@ -74,35 +76,93 @@ TEST(SpeechEvents, QueuedStreamsEndAndStartTogetherInOrder) {
 TEST(SpeechEvents, PurgeEndsThePlayingStreamAndDropsTheQueuedOnes) {
   SpeakingVoice s(CaptureOutput::Pace::Manual);
   const int first = s.voice.Speak("First prompt.", Voice::SVSFlagsAsync);
-  s.voice.Speak("Second prompt.", Voice::SVSFlagsAsync);
-  s.voice.SpeakStream(toneFile("third.wav", 800), Voice::SVSFlagsAsync);
+  const int second = s.voice.Speak("Second prompt.", Voice::SVSFlagsAsync);
+  const int third = s.voice.SpeakStream(toneFile("third.wav", 800), Voice::SVSFlagsAsync);
   ASSERT_TRUE(waitUntil([&] { return !s.log.entries.isEmpty(); }));
 
   EXPECT_EQ(s.voice.Speak("", Voice::SVSFPurgeBeforeSpeak), 0);
   EXPECT_TRUE(s.voice.errorString().isEmpty());
-  EXPECT_EQ(s.log.entries, expectedInOrder({first}));  // the end comes at once
+  // The ends come at once: the playing stream's, then the dropped ones'.
+  const QStringList purged =
+      expectedInOrder({first}) +
+      QStringList({QStringLiteral("E%1").arg(second), QStringLiteral("E%1").arg(third)});
+  EXPECT_EQ(s.log.entries, purged);
 
   const int after = s.voice.Speak("After the purge.", Voice::SVSFlagsAsync);
-  ASSERT_TRUE(waitUntil([&] { return s.output.isPlaying() && s.log.entries.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return s.output.isPlaying() && s.log.entries.size() == 5; }));
   ASSERT_TRUE(waitUntil([&] {
     s.output.finishCurrent();
-    return s.log.ends() == 2;
+    return s.log.ends() == 4;
   }));
-  EXPECT_EQ(s.log.entries, expectedInOrder({first, after}));
+  EXPECT_EQ(s.log.entries, purged + expectedInOrder({after}));
   // Only the stream after the purge played out.
   EXPECT_EQ(s.output.completedBytes(), s.log.endPositions.value(after));
 }
 
-TEST(SpeechEvents, PurgeBeforeAnythingStartedRaisesNothing) {
+TEST(SpeechEvents, PurgeBeforeAnythingStartedEndsTheDroppedStreams) {
   SpeakingVoice s(CaptureOutput::Pace::Instant);
-  s.voice.Speak("Never heard.", Voice::SVSFlagsAsync);
-  s.voice.SpeakStream(toneFile("never.wav", 8000), Voice::SVSFlagsAsync);
+  const int text = s.voice.Speak("Never heard.", Voice::SVSFlagsAsync);
+  const int file = s.voice.SpeakStream(toneFile("never.wav", 8000), Voice::SVSFlagsAsync);
   const int kept = s.voice.SpeakStream(toneFile("kept.wav", 800),
                                        Voice::SVSFPurgeBeforeSpeak | Voice::SVSFlagsAsync);
   ASSERT_GT(kept, 0);
-  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 1; }));
-  EXPECT_EQ(s.log.entries, expectedInOrder({kept}));
+  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 3; }));
+  // The dropped streams end at once, without a start, before the new one.
+  EXPECT_EQ(s.log.entries,
+            QStringList({QStringLiteral("E%1").arg(text), QStringLiteral("E%1").arg(file)}) +
+                expectedInOrder({kept}));
+  EXPECT_EQ(s.log.endPositions.value(text), 0);
   EXPECT_EQ(s.output.completedBytes(), 800 * 2);
+}
+
+// However the speech is stopped, a caller waiting for the end of any stream
+// it was given hears of it: once, in order, the stream playing first.
+TEST(SpeechEvents, EveryStreamEndsOnceHoweverTheSpeechStops) {
+  struct Case {
+    const char* name;
+    std::function<void(Voice&, std::unique_ptr<CaptureOutput>&)> stop;
+  };
+  const Case cases[] = {
+      {"purge", [](Voice& v, auto&) { v.Speak("", Voice::SVSFPurgeBeforeSpeak); }},
+      {"output unset", [](Voice& v, auto&) { v.setOutput(nullptr); }},
+      {"output destroyed", [](Voice&, auto& output) { output.reset(); }},
+      {"output purged by its owner", [](Voice&, auto& output) { output->purge(); }},
+      {"output stopped", [](Voice&, auto& output) { output->stop(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto output = std::make_unique<CaptureOutput>(CaptureOutput::Pace::Manual);
+    Voice voice;
+    voice.setOutput(output.get());
+    EventLog log(voice);
+    const QVector<int> streams = {
+        voice.Speak("Playing when it stops.", Voice::SVSFlagsAsync),
+        voice.SpeakStream(toneFile("queued.wav", 800), Voice::SVSFlagsAsync),
+        voice.Speak(QString("Still being synthesised when it stops. ").repeated(6),
+                    Voice::SVSFDefault)};
+    ASSERT_FALSE(streams.contains(0));
+    ASSERT_TRUE(waitUntil([&] { return !log.entries.isEmpty(); }));
+    c.stop(voice, output);
+    ASSERT_TRUE(waitUntil([&] { return log.ends() == 3; })) << log.entries.join(' ').toStdString();
+    EXPECT_EQ(log.entries,
+              QStringList(
+                  {QStringLiteral("S%1").arg(streams[0]), QStringLiteral("E%1").arg(streams[0]),
+                   QStringLiteral("E%1").arg(streams[1]), QStringLiteral("E%1").arg(streams[2])}));
+    // Nothing more arrives later, and nothing is left to play.
+    QTest::qWait(50);
+    EXPECT_EQ(log.ends(), 3);
+    if (output) EXPECT_FALSE(output->isPlaying());
+  }
+}
+
+TEST(SpeechEvents, SpeechGivenToAStoppedOutputEndsAtOnce) {
+  SpeakingVoice s(CaptureOutput::Pace::Instant);
+  s.output.stop();
+  const int stream = s.voice.Speak("The caller has gone.", Voice::SVSFDefault);
+  ASSERT_GT(stream, 0);
+  ASSERT_TRUE(waitUntil([&] { return s.log.ends() == 1; }));
+  EXPECT_EQ(s.log.entries, QStringList({QStringLiteral("E%1").arg(stream)}));
+  EXPECT_EQ(s.log.endPositions.value(stream), 0);
 }
 
 TEST(SpeechEvents, TwoVoicesAtOnceEachHearOnlyTheirOwnStreams) {
@@ -160,10 +220,11 @@ TEST(SpeechEvents, AnOutputGoneMidStreamEndsThatStream) {
   voice.setOutput(output.get());
   EventLog log(voice);
   const int playing = voice.Speak("Playing when the call ends.", Voice::SVSFlagsAsync);
-  voice.Speak("Queued when the call ends.", Voice::SVSFlagsAsync);
+  const int queued = voice.Speak("Queued when the call ends.", Voice::SVSFlagsAsync);
   ASSERT_TRUE(waitUntil([&] { return !log.entries.isEmpty(); }));
   output.reset();
-  EXPECT_EQ(log.entries, expectedInOrder({playing}));
+  EXPECT_EQ(log.entries,
+            expectedInOrder({playing}) + QStringList({QStringLiteral("E%1").arg(queued)}));
   EXPECT_EQ(voice.output(), nullptr);
   EXPECT_EQ(voice.Speak("No output now.", Voice::SVSFlagsAsync), 0);
 }
