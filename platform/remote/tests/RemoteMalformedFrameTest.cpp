@@ -139,6 +139,33 @@ TEST(RemoteClientMalformedFrameTest, ConsoleDropsAServerThatSendsBadFrames) {
   }
 }
 
+// Every whole request a console wrote before hanging up is handled, in order,
+// before the server hears that it left; a half-written one is dropped.
+TEST(RemoteServerHangUpTest, RequestsSentJustBeforeHangingUpAreHandledInOrder) {
+  const QString path = remotetest::freshSocketPath();
+  RemoteServer server;
+  ASSERT_TRUE(server.listen(path));
+  remotetest::ServerRecorder recorder(server);
+  QStringList seenWhenLeft;
+  QObject::connect(&server, &RemoteServer::clientLeft,
+                   [&](RemoteConnection*) { seenWhenLeft = recorder.requests; });
+
+  QLocalSocket console;
+  console.connectToServer(path);
+  ASSERT_TRUE(console.waitForConnected(5000));
+  const QByteArray half = RemoteMessage::createLine(3, 3).toFrame();
+  console.write(RemoteMessage::createLine(1, 1).toFrame() +
+                RemoteMessage::initTapi(1, {"line-a", 1, "/app", ""}).toFrame() +
+                RemoteMessage::createLine(2, 2).toFrame() + RemoteMessage::release(1).toFrame() +
+                half.left(half.size() - 1));
+  console.disconnectFromServer();
+
+  ASSERT_TRUE(waitUntil([&] { return recorder.lastClientLeftCount == 1; }));
+  EXPECT_EQ(seenWhenLeft, (QStringList{"create 1 port 1", "init 1 line-a|1|/app|",
+                                       "create 2 port 2", "release 1"}));
+  EXPECT_EQ(recorder.leftWithLines, QList<QList<qint32>>{{2}});
+}
+
 // A console that stops reading (hung, or hostile) must not make the server
 // buffer its cell writes without end: past a bound the server drops it as a
 // console that left, and serves the others as before.
