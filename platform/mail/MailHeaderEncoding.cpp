@@ -55,7 +55,10 @@ QByteArray MailHeaderEncoding::unstructured(const QString& text) {
 }
 
 QByteArray MailHeaderEncoding::phrase(const QString& text) {
-  if (!isPrintableAscii(text) || text.contains(QLatin1String("=?"))) return encodedWords(text);
+  // A quoted string cannot be folded: a long one goes as encoded-words too.
+  if (!isPrintableAscii(text) || text.contains(QLatin1String("=?")) ||
+      text.size() > kLongestPlainValue)
+    return encodedWords(text);
   QByteArray quoted = text.toLatin1();
   quoted.replace('\\', "\\\\").replace('"', "\\\"");
   return '"' + quoted + '"';

@@ -141,6 +141,33 @@ TEST(MailMimeWriter, WritesSevenBitTextWithCrlfLineEnds) {
   EXPECT_TRUE(headers.contains("\r\nSubject: =?UTF-8?B?"));
 }
 
+// SMTP servers refuse lines over 998 characters: long header values are
+// folded however long the text in them is.
+TEST(MailMimeWriter, FoldsLongHeaderValues) {
+  const QString longText(2500, QLatin1Char('a'));
+  const struct {
+    const char* name;
+    QString MailMessage::*field;
+    QString value;
+  } cases[] = {
+      {"display name", &MailMessage::from, longText + QStringLiteral(" <ivr@example.org>")},
+      {"quoted display name", &MailMessage::from,
+       QLatin1Char('"') + longText + QStringLiteral("\" <ivr@example.org>")},
+      {"subject", &MailMessage::subject, longText},
+      {"many recipients", &MailMessage::to,
+       QStringList(200, QStringLiteral("desk@example.org")).join(QLatin1Char(';'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MailMessage message = plainMessage();
+    message.*(c.field) = c.value;
+    QString error;
+    const auto envelope = MailMimeWriter::write(message, &error);
+    ASSERT_TRUE(envelope.has_value()) << error.toStdString();
+    for (const QByteArray& line : envelope->content.split('\n')) ASSERT_LE(line.size(), 999);
+  }
+}
+
 TEST(MailMimeWriter, GivesEachMessageItsOwnId) {
   auto messageId = [] {
     QString error;
