@@ -67,6 +67,7 @@ std::vector<BadInput> badInputs() {
       {"UnknownType", frame(1, 42, int32s({1}))},
       {"TrailingBytes", frame(1, 4, int32s({1, 0}))},
       {"OddStringLength", frame(1, 3, int32s({1, 3}) + "abc")},
+      {"HugeStringLength", frame(1, 3, int32s({1, 0x7FFFFFF0}) + "abcd")},
       {"AnswerSentToServer", RemoteMessage::cellWrite(1, 1, 2, "x").toFrame()},
       {"Garbage", QByteArray("\x00\x00\x00\x05hello", 9)},
       {"HttpRequest", QByteArray("GET / HTTP/1.0\r\n\r\n")},
