@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "CaptureOutput.h"
 #include "SampleRateConverter.h"
@@ -123,4 +124,72 @@ TEST(SpeechUnreadableFile, FailsWithAReasonRaisesNoEventsAndTheVoiceGoesOn) {
   EXPECT_EQ(log.entries,
             QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
   EXPECT_EQ(output.enqueuedCount, 1);
+}
+
+namespace {
+
+// Rewrites bytes of a file in place.
+void patch(const QString& path, qint64 offset, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(offset));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray littleEndian32(quint32 value) {
+  QByteArray bytes(4, 0);
+  for (int i = 0; i < 4; ++i) bytes[i] = char((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+}  // namespace
+
+// Headers that lie about the audio: each file is either read (as whatever
+// audio it really holds) or refused with a reason, and never brings the
+// program down or makes it claim memory the file does not justify.
+TEST(SpeechHostileWaveFile, IsReadOrRefusedCleanly) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"flac claiming 2^36 frames",
+       [](const QString& path) {
+         speechtest::writeTone(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1, 800);
+         // STREAMINFO's 36-bit sample count: the low nibble of byte 21 and bytes 22-25.
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+         QByteArray head = file.read(26);
+         file.close();
+         head[21] = char(head[21] | 0x0f);
+         patch(path, 21, QByteArray(1, head[21]) + QByteArray(4, char(0xff)));
+       }},
+      {"wav at 1 Hz",
+       [](const QString& path) {
+         speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
+         patch(path, 24, littleEndian32(1));
+       }},
+      {"wav at 2^31-1 Hz",
+       [](const QString& path) {
+         speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
+         patch(path, 24, littleEndian32(0x7fffffff));
+       }},
+      {"wav whose data chunk claims 4 GB",
+       [](const QString& path) {
+         speechtest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800);
+         patch(path, 40, littleEndian32(0xfffffff0));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = pathFor(QStringLiteral("hostile-%1.wav").arg(&c - cases));
+    c.make(path);
+    WaveFileReader reader(path);
+    QVector<qint16> samples;
+    if (reader.read(samples)) {
+      EXPECT_LE(samples.size(), 800 * 8000);
+    } else {
+      EXPECT_TRUE(reader.errorString().contains(path)) << reader.errorString().toStdString();
+    }
+  }
 }
