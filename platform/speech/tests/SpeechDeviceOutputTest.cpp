@@ -28,8 +28,11 @@ TEST(SpeechDeviceOutput, SpeechIntoAnUnopenedDeviceStillEnds) {
   voice.setOutput(&output);
   speechtest::EventLog log(voice);
   const int stream = voice.Speak("Preview.", Voice::SVSFlagsAsync);
+  const int queued = voice.Speak("A second preview, queued behind it.", Voice::SVSFlagsAsync);
   ASSERT_GT(stream, 0);
-  ASSERT_TRUE(speechtest::waitUntil([&] { return log.ends() == 1; }));
-  EXPECT_EQ(log.entries,
+  ASSERT_GT(queued, 0);
+  ASSERT_TRUE(speechtest::waitUntil([&] { return log.ends() == 2; }));
+  EXPECT_EQ(log.entries.first(2),
             QStringList({QStringLiteral("S%1").arg(stream), QStringLiteral("E%1").arg(stream)}));
+  EXPECT_TRUE(log.entries.contains(QStringLiteral("E%1").arg(queued)));
 }
