@@ -56,7 +56,8 @@ void CallServerFixture::startServer(int lineCount) {
     LineUnderTest line;
     line.name = QStringLiteral("SIP Line %1").arg(i + 1);
     line.sipPort = testenv::freeUdpPort();
-    const int rtpBase = 20000 + 400 * i + (QCoreApplication::applicationPid() % 50) * 800;
+    // RTP within 20000..29999, apart from sipp's media ports above it.
+    const int rtpBase = 20000 + 400 * i + (QCoreApplication::applicationPid() % 12) * 800;
     ini += QStringLiteral(
                "[Line%1]\nName=%2\nSipAddress=127.0.0.1\nSipPort=%3\nRtpPortMin=%4\n"
                "RtpPortMax=%5\nRingIntervalMs=4000\n\n")

@@ -67,9 +67,10 @@ quint16 freeUdpPort() { return freePort(SOCK_DGRAM); }
 quint16 freeTcpPort() { return freePort(SOCK_STREAM); }
 
 quint16 freeUdpPortBlock(int count) {
-  // 20000..31999: above the lines' default RTP range and below the
-  // ephemeral range, so only other tests' blocks can compete for it.
-  constexpr int first = 20000, last = 31999;
+  // 30000..32767: above the RTP ranges the tests give their lines
+  // (20000..29999) and below the ephemeral range, so only other tests'
+  // blocks can compete for it.
+  constexpr int first = 30000, last = 32767;
   static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
   std::uniform_int_distribution<int> pick(first / 2, (last - count) / 2);
   for (int attempt = 0; attempt < 200; ++attempt) {
