@@ -9,12 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QSaveFile>
+#include <QFile>
 #include <QVector>
-#include <QtEndian>
 #include <cmath>
 #include <cstdio>
 #include <utility>
+
+#include <sndfile.h>
 
 #include "SpeechEngine.h"
 #include "SpeechRequest.h"
@@ -72,36 +73,24 @@ const std::pair<const char*, const char*> kPrompts[] = {
     {"december", "December"},
 };
 
-void appendLE32(QByteArray& out, quint32 value) {
-  char bytes[4];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 4);
-}
-
-void appendLE16(QByteArray& out, quint16 value) {
-  char bytes[2];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 2);
-}
-
-// A 16-bit PCM wave file, 8 kHz mono, written whole or not at all.
+// A 16-bit PCM wave file, 8 kHz mono, written by libsndfile under a
+// temporary name and renamed, so an interrupted build never leaves half a
+// prompt under a prompt's name.
 bool writeWave(const QString& path, const QVector<qint16>& samples) {
-  const quint32 dataSize = static_cast<quint32>(samples.size()) * 2;
-  QByteArray out("RIFF");
-  appendLE32(out, 36 + dataSize);
-  out += "WAVEfmt ";
-  appendLE32(out, 16);
-  appendLE16(out, 1);  // PCM
-  appendLE16(out, 1);  // mono
-  appendLE32(out, kRate);
-  appendLE32(out, kRate * 2);
-  appendLE16(out, 2);
-  appendLE16(out, 16);
-  out += "data";
-  appendLE32(out, dataSize);
-  for (const qint16 sample : samples) appendLE16(out, static_cast<quint16>(sample));
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+  const QString partial = path + QStringLiteral(".part");
+  SF_INFO format{};
+  format.samplerate = kRate;
+  format.channels = 1;
+  format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(QFile::encodeName(partial).constData(), SFM_WRITE, &format);
+  if (!file) return false;
+  const bool written = sf_write_short(file, samples.constData(), samples.size()) == samples.size();
+  if (sf_close(file) != 0 || !written) {
+    QFile::remove(partial);
+    return false;
+  }
+  QFile::remove(path);
+  return QFile::rename(partial, path);
 }
 
 // Cuts the synthesiser's silence before and after the word, keeping 20 ms,
