@@ -276,7 +276,7 @@ TEST_F(LinedeckCallLog, MissingTableIsReportedAndTheWindowGoesOn) {
   ASSERT_EQ(messages.messages.size(), 1);
   EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
   EXPECT_TRUE(messages.messages[0].text.startsWith("The call log cannot be read"));
-  EXPECT_TRUE(logText().contains("<<Error>> Call Log Show :: Error :: "));
+  EXPECT_TRUE(testenv::logText().contains("<<Error>> Call Log Show :: Error :: "));
   EXPECT_TRUE(window->isVisible());
 }
 

@@ -89,7 +89,7 @@ TEST_F(LinedeckConsole, LoadingStartsEveryPortOnTheServer) {
   EXPECT_EQ(grid()->horizontalHeaderItem(2)->text(), "Status");
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
 
-  const QString log = logText();
+  const QString log = testenv::logText();
   const QStringList inOrder = {"Main Form Show me before Show ",
                                "Main Form at Load",
                                "Main Form Start IVR ",
@@ -201,8 +201,8 @@ TEST_F(LinedeckConsole, EmptyStoreOpensTheWizardBeforeTheWindowShows) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->runState(), frmAppMain::Stopped);
   EXPECT_EQ(startStop()->text(), "&Start");
-  EXPECT_TRUE(logText().contains("Main Form Start IVR No of Ports : 0\r\n"));
-  EXPECT_TRUE(logText().contains("Before Show Wizard \r\n"));
+  EXPECT_TRUE(testenv::logText().contains("Main Form Start IVR No of Ports : 0\r\n"));
+  EXPECT_TRUE(testenv::logText().contains("Before Show Wizard \r\n"));
   EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(LinedeckConsole, CommandLineScriptReplacesEveryPortsScriptAndIsKept) {
   ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
 
   for (int port : {1, 2}) EXPECT_EQ(server.lineOfPort(port)->inits[0].scriptPath, given);
-  const QString log = logText();
+  const QString log = testenv::logText();
   EXPECT_TRUE(log.contains("Script Path : " + scriptOne + "\r\n"));
   EXPECT_TRUE(log.contains("Check Setting: " + given + "\r\n"));
 
@@ -275,7 +275,7 @@ TEST_F(LinedeckConsole, UnreachableServerIsReportedAndTheConsoleGoesOn) {
   ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
   EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
   EXPECT_TRUE(messages.messages[0].text.startsWith("Cannot connect to the call server"));
-  EXPECT_TRUE(logText().contains("<<Error>> Call Server :: Error :: Cannot connect"));
+  EXPECT_TRUE(testenv::logText().contains("<<Error>> Call Server :: Error :: Cannot connect"));
 
   // Stop still works on the lines that never reached a server.
   QTest::mouseClick(startStop(), Qt::LeftButton);

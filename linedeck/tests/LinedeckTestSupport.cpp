@@ -90,16 +90,6 @@ QString settingsFile() {
   return testenv::configFolder() + QStringLiteral("/VexaIVRS/VexaIVRS.ini");
 }
 
-QString logText() {
-  QString text;
-  const QString folder = testenv::appFolder() + QStringLiteral("/Log");
-  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.Log")}, QDir::Files)) {
-    QFile file(folder + QLatin1Char('/') + name);
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);

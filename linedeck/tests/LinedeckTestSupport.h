@@ -83,7 +83,6 @@ class FakeCallServer : public QObject {
 // The same folders every test uses, under the process's own folders.
 QString socketPath();
 QString settingsFile();
-QString logText();
 
 // Writes the line configuration with one SIP line per name.
 void writeLines(const QStringList& names);

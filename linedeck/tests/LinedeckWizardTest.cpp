@@ -183,7 +183,7 @@ TEST_F(LinedeckWizard, FinishStoresThePortsAndVoiceSettingsAtOnce) {
     EXPECT_EQ(storedValue(pair[0]), pair[1]) << pair[0].toStdString();
   EXPECT_EQ(storedValue("KEY_VOICE"),
             QString::number(child<QComboBox>(&wizard, "cmbVoice")->count() > 1 ? 1 : 0));
-  const QString log = logText();
+  const QString log = testenv::logText();
   for (const char* line :
        {" Wizard Popup Before Show \r\n", " Wizard Popup Form Load\r\n", " Set Voice Combo\r\n",
         " Show Screen : 2\r\n", " Wizard Popup After Show \r\n"})

@@ -1,14 +1,14 @@
 #include "TestEnvironment.h"
 
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -52,8 +52,8 @@ void setUp() {
   root() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/ivrtest-XXXXXX");
   if (!root()->isValid()) throw std::runtime_error("cannot create a temporary folder");
   for (const char* name : {"app", "config", "runtime", "scratch"}) QDir().mkpath(sub(name));
-  QFile::setPermissions(sub("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+  QFile::setPermissions(sub("runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   setenv("VEXAIVRS_APP_DIR", appFolder().toLocal8Bit().constData(), 1);
   setenv("XDG_CONFIG_HOME", configFolder().toLocal8Bit().constData(), 1);
   setenv("XDG_RUNTIME_DIR", sub("runtime").toLocal8Bit().constData(), 1);
@@ -63,6 +63,16 @@ void setUp() {
 QString appFolder() { return sub("app"); }
 QString configFolder() { return sub("config"); }
 QString scratchFolder() { return sub("scratch"); }
+QString logText() {
+  QString text;
+  const QDir folder(appFolder() + QStringLiteral("/Log"));
+  for (const QString& name : folder.entryList({QStringLiteral("*.Log")}, QDir::Files, QDir::Name)) {
+    QFile file(folder.filePath(name));
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
 quint16 freeUdpPort() { return freePort(SOCK_DGRAM); }
 quint16 freeTcpPort() { return freePort(SOCK_STREAM); }
 
@@ -76,7 +86,8 @@ quint16 freeUdpPortBlock(int count) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     const int base = pick(random) * 2;
     bool free = true;
-    for (int i = 0; i < count && free; ++i) free = bindAndRelease(SOCK_DGRAM, quint16(base + i)) != 0;
+    for (int i = 0; i < count && free; ++i)
+      free = bindAndRelease(SOCK_DGRAM, quint16(base + i)) != 0;
     if (free) return quint16(base);
   }
   throw std::runtime_error("could not find a block of free ports");

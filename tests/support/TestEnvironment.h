@@ -20,6 +20,10 @@ QString configFolder();
 // A scratch folder for the test's own files.
 QString scratchFolder();
 
+// Every log file in the application folder's "Log" folder, one after another
+// (the programs log there by the hour).
+QString logText();
+
 // A local UDP or TCP port that is free at the time of the call.
 quint16 freeUdpPort();
 quint16 freeTcpPort();

@@ -25,16 +25,6 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-QString logText() {
-  QString text;
-  const QDir folder(testenv::appFolder() + QStringLiteral("/Log"));
-  for (const QString& name : folder.entryList({QStringLiteral("*.Log")}, QDir::Files)) {
-    QFile file(folder.filePath(name));
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
 // An address where nothing listens: SMTP there fails at once.
 QString deadServer() { return QStringLiteral("127.0.0.1:%1").arg(testenv::freeTcpPort()); }
 
@@ -109,7 +99,7 @@ TEST_F(CallEmailTest, SendsOverSmtpWithHeadersBodyAndAttachment) {
   EXPECT_TRUE(mail["defects"].toArray().isEmpty());
   EXPECT_FALSE(sendmail.wasRun());
 
-  const QString text = logText();
+  const QString text = testenv::logText();
   const qsizetype sending = text.indexOf("Sending Email with SMTP");
   const qsizetype sent = text.indexOf("Email has been Send with SMTP");
   const qsizetype done = text.indexOf("Send Email\r\n");
@@ -155,7 +145,7 @@ TEST_F(CallEmailTest, FallsBackToSendmailWhenNoServerAnswers) {
   EXPECT_TRUE(input.contains("To: office@example.com\n"));
   EXPECT_TRUE(input.contains("Subject: new message on line 1\n"));
   EXPECT_TRUE(input.contains("please listen to it."));
-  const QString text = logText();
+  const QString text = testenv::logText();
   const qsizetype smtpFailed = text.indexOf("Send Mail CDO <<Error>> :: ");
   const qsizetype trying = text.indexOf("Sending Email with Outlook");
   const qsizetype sent = text.indexOf("Email has been Send with Outlook");
@@ -168,7 +158,7 @@ TEST_F(CallEmailTest, EveryWayFailingIsAFailure) {
   configure(deadServer(), sendmail.program());
   EXPECT_FALSE(send(someMessage()));
   EXPECT_TRUE(sendmail.wasRun());
-  const QString text = logText();
+  const QString text = testenv::logText();
   EXPECT_TRUE(text.contains("Send Mail CDO <<Error>> :: "));
   EXPECT_TRUE(text.contains("Send Mail <<Error>> :: 1 : "));
   EXPECT_TRUE(text.contains("Unable to send mail :: <<Error>> :: 1 :: "));
@@ -214,7 +204,7 @@ TEST_F(CallEmailTest, SmtpPasswordIsNeverLogged) {
   fields.useSmtp = true;
   fields.smtpServer = QStringLiteral("smtp://ivr:Other-Secret-9@") + deadServer();
   EXPECT_FALSE(send(fields));
-  const QString text = logText();
+  const QString text = testenv::logText();
   EXPECT_TRUE(text.contains("Send Mail CDO <<Error>> :: "));
   EXPECT_FALSE(text.contains("Secret-Pass-7"));
   EXPECT_FALSE(text.contains("Other-Secret-9"));

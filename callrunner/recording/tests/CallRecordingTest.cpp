@@ -30,14 +30,6 @@ QByteArray readFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString logText() {
-  QString text;
-  const QDir folder(testenv::appFolder() + QStringLiteral("/Log"));
-  for (const QString& name : folder.entryList({QStringLiteral("*.Log")}, QDir::Files))
-    text += QString::fromUtf8(readFile(folder.filePath(name)));
-  return text;
-}
-
 // Ten frames, each of its own byte value, so order and completeness show.
 QByteArray knownAudio(char first) {
   QByteArray audio;
@@ -153,7 +145,7 @@ TEST_F(CallRecordingTest, RecordsTheCallersAudioForRecordLenSeconds) {
   ASSERT_TRUE(reader.read(samples)) << reader.errorString().toStdString();
   EXPECT_EQ(samples.size(), 2 * 8000);
 
-  const QString text = logText();
+  const QString text = testenv::logText();
   EXPECT_TRUE(text.contains("Close Wave In"));
   EXPECT_TRUE(text.contains("Recorded File Name :: " + path));
 }
@@ -216,8 +208,8 @@ TEST_F(CallRecordingTest, RecordingThatCannotBeWrittenIsReportedNotStored) {
   ASSERT_TRUE(waitFor([&] { return recorder.isTimeOver(); }));
   EXPECT_EQ(recorder.SaveFile(appDir.path(), 1, kSavedAt), QString());
   EXPECT_FALSE(recorder.isRecording());
-  EXPECT_TRUE(logText().contains("<<Error>> :: Save Recorded File :: Error :: "));
-  EXPECT_FALSE(logText().contains("Recorded File Name :: "));
+  EXPECT_TRUE(testenv::logText().contains("<<Error>> :: Save Recorded File :: Error :: "));
+  EXPECT_FALSE(testenv::logText().contains("Recorded File Name :: "));
 }
 
 TEST_F(CallRecordingTest, SavingAgainWithinTheSameSecondReplacesTheFile) {
@@ -248,7 +240,7 @@ TEST_F(CallRecordingTest, StartWithoutAudioOrWhileRecordingFails) {
   EXPECT_FALSE(recorder.StartWaveIn(call.session.get(), 5));
   EXPECT_TRUE(recorder.isRecording());
 
-  const QString text = logText();
+  const QString text = testenv::logText();
   EXPECT_TRUE(text.contains("Start Recording :: <<Error>> : Could Not Open Wave Device : 2"));
   EXPECT_TRUE(text.contains("Start Recording :: <<Error>> : Could Not Open Wave Device : 4"));
 }

@@ -17,16 +17,6 @@ void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(
 
 namespace {
 
-QString logText() {
-  QString text;
-  const QDir folder(testenv::appFolder() + QStringLiteral("/Log"));
-  for (const QString& name : folder.entryList({QStringLiteral("*.Log")}, QDir::Files)) {
-    QFile file(folder.filePath(name));
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
 // A script whose prompt set names each number's file "n<number>.wav" and
 // each month's "m<month>.wav"; FileName5 is left empty.
 std::unique_ptr<flowcore::colIVRS> scriptWithPromptSet() {
@@ -121,7 +111,7 @@ TEST(CallSpeakingPlayers, MissingPromptsAreLoggedAndSkipped) {
   player.PlayMonth(QStringLiteral("13"));  // above 12: nothing, quietly
   player.PlayDigit(QStringLiteral("7"));
   EXPECT_EQ(player.files(), QStringList{QStringLiteral("n7.wav")});
-  const QString log = logText();
+  const QString log = testenv::logText();
   EXPECT_TRUE(log.contains("Callrunner:clsTapi:PlayDigit:<<Error>> : 9 : "));
   EXPECT_TRUE(log.contains("Callrunner:clsTapi:PlayMonth:<<Error>> : 9 : "));
   EXPECT_FALSE(log.contains("Month13"));
@@ -132,7 +122,7 @@ TEST(CallSpeakingPlayers, ScriptWithoutPromptSetSaysNothingAndLogsEachPrompt) {
   PromptExpressionPlayer player(&script, expand);
   EXPECT_TRUE(player.PlayRevisedFiles(QStringLiteral("@dt[2026-03-07]")));
   EXPECT_TRUE(player.files().isEmpty());
-  const QString log = logText();
+  const QString log = testenv::logText();
   EXPECT_EQ(log.count("Callrunner:clsTapi:PlayMonth:<<Error>>"), 1);
   EXPECT_EQ(log.count("Callrunner:clsTapi:PlayDigit:<<Error>>"), 5);  // 7, 2, 1000, 20, 6
 
@@ -147,7 +137,7 @@ TEST(CallSpeakingPlayers, FailureOfTheExpressionIsLoggedAndKeepsEarlierPrompts) 
   player.PlayNumber(QStringLiteral("8"));
   EXPECT_FALSE(player.PlayRevisedFiles(QStringLiteral("@cur[3000000000]")));
   EXPECT_EQ(player.files(), QStringList{QStringLiteral("n8.wav")});
-  EXPECT_TRUE(logText().contains("Callrunner:clsTapi:PlayRevisedFiles:<<Error>> : 6 : Overflow"));
+  EXPECT_TRUE(testenv::logText().contains("Callrunner:clsTapi:PlayRevisedFiles:<<Error>> : 6 : Overflow"));
 }
 
 TEST(CallSpeakingDates, ReadsTheCommonDateForms) {
