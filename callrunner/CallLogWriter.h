@@ -3,21 +3,30 @@
 #include <QDateTime>
 #include <QString>
 
+#include "CallLogRow.h"
+
 struct clsFlowData;
 
-// Appends the call-log row of an ended call to "CallLog.db" in the
-// application folder (table CallLog, created when missing). Each row opens
-// and closes its own connection; values are bound, never pasted into the
-// statement, and a file held by another writer is waited for, so rows of
-// lines that hang up together are all kept.
+// Appends call-log rows to "CallLog.db" in the application folder (table
+// CallLog, created when missing, in write-ahead mode so that the console
+// reads while the server writes). Each row opens and closes its own
+// connection; values are bound, never pasted into the statement.
 class CallLogWriter {
  public:
-  static constexpr int kBusyTimeoutMs = 10000;
+  // How long one attempt waits for a file held by another writer.
+  static constexpr int kBusyTimeoutMs = 1000;
+
+  enum class Result { Written, Busy, Failed };
 
   static QString databasePath(const QString& appFolder);
   // "DD/MM/YYYY HH:NN AMPM".
   static QString callTimeText(const QDateTime& callTime);
 
-  // Writes the row; false (and *error) when it could not be written.
+  // One attempt at writing the row. Busy: the file stayed locked by another
+  // connection; worth trying again.
+  static Result write(const CallLogRow& row, QString* error = nullptr);
+
+  // Writes the row of the call held in the record, on the calling thread;
+  // false (and *error) when it could not be written.
   static bool SaveCallInfo(const clsFlowData& record, QString* error = nullptr);
 };

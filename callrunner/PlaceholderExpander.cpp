@@ -2,7 +2,8 @@
 
 #include "DateText.h"
 #include "NumberWords.h"
-#include "StepError.h"
+#include "SqlStatementBuilder.h"
+#include <exception>
 #include "clsQueryClass.h"
 #include "colIVRS.h"
 
@@ -16,11 +17,6 @@ const QString kWordsTag = QStringLiteral("@CUR[");
 const QString kDateTag = QStringLiteral("@DT[");
 const QString kAppPathTag = QStringLiteral("@apppath[]");
 
-// Inserted values stand in the text as markers until the end, so a value is
-// never searched for tags again and can be bound instead of pasted.
-constexpr char16_t kMarkerOpen = 0xE000;
-constexpr char16_t kMarkerClose = 0xE001;
-
 // Blanks only, as the module texts are trimmed.
 QString trimBlanks(const QString& text) {
   qsizetype first = 0;
@@ -32,6 +28,22 @@ QString trimBlanks(const QString& text) {
 
 struct PassFailure {};
 
+// The argument's parts before and after its first "," (the author's own), or
+// the whole argument with no format when there is none before the "]".
+struct SplitArgument {
+  QString first;
+  QString second;
+  bool split = false;
+};
+
+SplitArgument splitAtComma(const ExpansionText& rest) {
+  const qsizetype comma = rest.indexOfAuthored(u",", 0);
+  const qsizetype close = rest.indexOfAuthored(u"]", 0);
+  if (comma < 0 || comma > close) return {};
+  return {trimBlanks(rest.mid(0, comma).plain()),
+          trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
+}
+
 }  // namespace
 
 PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script, const QString& appFolder,
@@ -39,18 +51,49 @@ PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script, const 
     : script_(script), appFolder_(appFolder), today_(today) {}
 
 QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
-  binding_ = false;
-  return withValues(expand(text));
+  return withFolder(expand(text), false);
 }
 
-PlaceholderExpander::Statement PlaceholderExpander::expandStatement(const QString& text) {
-  binding_ = true;
-  return bindValues(expand(text));
+QString PlaceholderExpander::expandPrompt(const QString& text) {
+  return withFolder(expand(text), true);
 }
 
-QString PlaceholderExpander::expand(const QString& text) {
-  inserted_.clear();
-  QString result = text;
+SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
+  // The folder goes in as a value too: a path may hold a quote.
+  const ExpansionText expanded = expand(text);
+  ExpansionText withFolderValues;
+  for (const ExpansionText::Run& run : expanded.runs()) {
+    if (run.inserted) {
+      withFolderValues += ExpansionText::inserted(run.text, ++lastIdentity_);
+      continue;
+    }
+    qsizetype from = 0;
+    for (qsizetype at = run.text.indexOf(kAppPathTag, 0, Qt::CaseInsensitive); at >= 0;
+         at = run.text.indexOf(kAppPathTag, from, Qt::CaseInsensitive)) {
+      withFolderValues += ExpansionText::authored(run.text.mid(from, at - from));
+      withFolderValues += ExpansionText::inserted(appFolder_, ++lastIdentity_);
+      from = at + kAppPathTag.size();
+    }
+    withFolderValues += ExpansionText::authored(run.text.mid(from));
+  }
+  return SqlStatementBuilder::build(withFolderValues.runs());
+}
+
+QString PlaceholderExpander::withFolder(const ExpansionText& text, bool lowerCase) const {
+  QString result;
+  for (const ExpansionText::Run& run : text.runs()) {
+    QString part = lowerCase ? run.text.toLower() : run.text;
+    // The folder is inserted in its own letter case, and only where the
+    // author wrote the tag: a value holding it stays as it is.
+    if (!run.inserted) part.replace(kAppPathTag, appFolder_, Qt::CaseInsensitive);
+    result += part;
+  }
+  return result;
+}
+
+ExpansionText PlaceholderExpander::expand(const QString& text) {
+  lastIdentity_ = 0;
+  ExpansionText result = ExpansionText::authored(text);
   try {
     for (const QString& tag :
          {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
@@ -58,43 +101,24 @@ QString PlaceholderExpander::expand(const QString& text) {
   } catch (...) {
     // Never fails its caller: the text as far as it was expanded.
   }
-  result = result.toLower();
-  // The folder keeps its own letter case; in a statement it is part of the
-  // author's text, not a value from outside.
-  result.replace(kAppPathTag, binding_ ? appFolder_ : insert(appFolder_, true),
-                 Qt::CaseInsensitive);
   return result;
 }
 
-QString PlaceholderExpander::trimText(const QString& text) {
-  QString trimmed = trimBlanks(text);
-  // Blanks of a value standing at either end go too, as if it were pasted.
-  if (trimmed.endsWith(QChar(kMarkerClose))) {
-    const qsizetype open = trimmed.lastIndexOf(QChar(kMarkerOpen));
-    Inserted& value = inserted_[trimmed.mid(open + 1, trimmed.size() - open - 2).toInt()];
-    while (value.text.endsWith(u' ')) value.text.chop(1);
-  }
-  if (trimmed.startsWith(QChar(kMarkerOpen))) {
-    const qsizetype close = trimmed.indexOf(QChar(kMarkerClose));
-    Inserted& value = inserted_[trimmed.mid(1, close - 1).toInt()];
-    while (value.text.startsWith(u' ')) value.text.remove(0, 1);
-  }
-  return trimmed;
-}
-
-QString PlaceholderExpander::runPass(QString text, const QString& tag) {
-  text = trimText(text);
+ExpansionText PlaceholderExpander::runPass(ExpansionText text, const QString& tag) {
+  text = text.trimmedBlanks();
   qsizetype from = 0;
   for (;;) {
-    const qsizetype at = text.indexOf(tag, from, Qt::CaseInsensitive);
+    // Each round takes the tag and its "]" out of the author's text, so the
+    // pass always ends.
+    const qsizetype at = text.indexOfAuthored(tag, from, Qt::CaseInsensitive);
     if (at < 0) return text;
-    if (text.indexOf(u']', at + tag.size()) < 0) return text;
-    if (tag == kQueryTag && !text.contains(u',')) return text;
-    const QString head = text.left(at);
-    const QString rest = text.mid(at + tag.size());
-    const qsizetype close = rest.indexOf(u']');
-    const QString argument = rest.left(close);
-    const QString tail = rest.mid(close + 1);
+    const qsizetype close = text.indexOfAuthored(u"]", at + tag.size());
+    if (close < 0) return text;
+    if (tag == kQueryTag && text.indexOfAuthored(u",", 0) < 0) return text;
+    const ExpansionText head = text.mid(0, at);
+    const ExpansionText rest = text.mid(at + tag.size());
+    const ExpansionText argument = text.mid(at + tag.size(), close - at - tag.size());
+    const ExpansionText tail = text.mid(close + 1);
     QString replacement;
     try {
       replacement = replacementFor(tag, argument, rest);
@@ -103,43 +127,41 @@ QString PlaceholderExpander::runPass(QString text, const QString& tag) {
     } catch (const std::exception&) {
       return head + rest;
     }
-    text = head + replacement + tail;
-    from = head.size() + replacement.size();
+    const ExpansionText value = ExpansionText::inserted(replacement, ++lastIdentity_);
+    text = head + value + tail;
+    from = head.size() + value.size();
   }
 }
 
-QString PlaceholderExpander::replacementFor(const QString& tag, const QString& argument,
-                                            const QString& rest) {
-  if (tag == kQueryTag) return insert(queryValue(rest));
-  if (tag == kDigitsTag) return insert(moduleValue(argument, QStringLiteral("DigitBuffer")));
-  if (tag == kRecordingTag) return insert(moduleValue(argument, QStringLiteral("RecordFileName")));
-  if (tag == kSpellTag) return insert(NumberWords::SpellDigits(trimBlanks(withValues(argument))));
+QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument,
+                                            const ExpansionText& rest) {
+  const QString plainArgument = trimBlanks(argument.plain());
+  if (tag == kQueryTag) return queryValue(rest);
+  if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
+  if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
+  if (tag == kSpellTag) return NumberWords::SpellDigits(plainArgument);
   if (tag == kWordsTag) {
-    const auto number = NumberWords::leadingWholeNumber(trimBlanks(withValues(argument)));
+    const auto number = NumberWords::leadingWholeNumber(plainArgument);
     if (!number) throw PassFailure{};
-    return insert(NumberWords::NumberToWords(*number));
+    return NumberWords::NumberToWords(*number);
   }
-  return insert(dateValue(rest, argument));
+  return dateValue(rest, argument);
 }
 
-QString PlaceholderExpander::queryValue(const QString& rest) {
-  const qsizetype comma = rest.indexOf(u',');
-  const qsizetype close = rest.indexOf(u']');
-  if (comma < 0 || comma > close) throw PassFailure{};
-  const QString moduleName = trimBlanks(withValues(rest.left(comma)));
-  const QString field = trimBlanks(withValues(rest.mid(comma + 1, close - comma - 1)));
-  if (!script_) throw PassFailure{};
-  const auto node = script_->Item(u'[' + moduleName + u']');
+QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
+  const SplitArgument parts = splitAtComma(rest);
+  if (!parts.split || !script_) throw PassFailure{};
+  const auto node = script_->Item(u'[' + parts.first + u']');
   if (!node) throw PassFailure{};
   const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
   if (!query) throw PassFailure{};
-  const QVariant value = query->getFieldValue(field);
+  const QVariant value = query->getFieldValue(parts.second);
   return value.isNull() ? QString() : value.toString();
 }
 
 QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {
   if (!script_) throw PassFailure{};
-  const auto node = script_->Item(u'[' + trimBlanks(withValues(moduleName)) + u']');
+  const auto node = script_->Item(u'[' + moduleName + u']');
   if (!node || !node->getModule()) throw PassFailure{};
   const auto* item = node->getModule()->Properties().find(property);
   if (!item) throw PassFailure{};
@@ -147,62 +169,12 @@ QString PlaceholderExpander::moduleValue(const QString& moduleName, const QStrin
   return value.isNull() ? QString() : value.toString();
 }
 
-QString PlaceholderExpander::dateValue(const QString& rest, const QString& argument) {
-  const qsizetype comma = rest.indexOf(u',');
-  const qsizetype close = rest.indexOf(u']');
-  const bool hasFormat = comma >= 0 && comma < close;
-  const QString value = trimBlanks(withValues(hasFormat ? rest.left(comma) : argument));
+QString PlaceholderExpander::dateValue(const ExpansionText& rest, const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(rest);
+  const QString value = parts.split ? parts.first : trimBlanks(argument.plain());
   const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
-  if (!hasFormat)
+  if (!parts.split)
     return isToday ? DateText::format(today_, QStringLiteral("mmmm, dd, yyyy")) : value;
-  const QString format = trimBlanks(withValues(rest.mid(comma + 1, close - comma - 1)));
   const auto date = isToday ? std::optional<QDate>(today_) : DateText::parse(value);
-  return date ? DateText::format(*date, format) : value;
-}
-
-QString PlaceholderExpander::insert(const QString& value, bool keepCase) {
-  inserted_.append({value, keepCase});
-  return QChar(kMarkerOpen) + QString::number(inserted_.size() - 1) + QChar(kMarkerClose);
-}
-
-QString PlaceholderExpander::withValues(const QString& text) const {
-  QString result;
-  result.reserve(text.size());
-  qsizetype i = 0;
-  while (i < text.size()) {
-    if (text[i] == kMarkerOpen) {
-      const qsizetype close = text.indexOf(QChar(kMarkerClose), i);
-      const int index = text.mid(i + 1, close - i - 1).toInt();
-      // Values are lower-cased with the text, except the application folder.
-      const Inserted& value = inserted_.at(index);
-      result += value.keepCase ? value.text : value.text.toLower();
-      i = close + 1;
-    } else {
-      result += text[i++];
-    }
-  }
-  return result;
-}
-
-PlaceholderExpander::Statement PlaceholderExpander::bindValues(const QString& text) const {
-  Statement statement;
-  qsizetype i = 0;
-  while (i < text.size()) {
-    if (text[i] != kMarkerOpen) {
-      statement.text += text[i++];
-      continue;
-    }
-    const qsizetype close = text.indexOf(QChar(kMarkerClose), i);
-    const int index = text.mid(i + 1, close - i - 1).toInt();
-    const Inserted& value = inserted_.at(index);
-    statement.values.append(value.keepCase ? value.text : value.text.toLower());
-    // A value the author wrote inside quotes is the whole quoted literal.
-    const QChar before = statement.text.isEmpty() ? QChar() : statement.text.back();
-    const QChar after = close + 1 < text.size() ? text[close + 1] : QChar();
-    const bool quoted = (before == u'\'' || before == u'"') && after == before;
-    if (quoted) statement.text.chop(1);
-    statement.text += u'?';
-    i = close + 1 + (quoted ? 1 : 0);
-  }
-  return statement;
+  return date ? DateText::format(*date, parts.second) : value;
 }

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariantList>
+
+#include "ExpansionText.h"
+#include "SqlStatement.h"
 
 namespace flowcore {
 class colIVRS;
@@ -10,46 +12,41 @@ class colIVRS;
 
 // Expands the placeholders of a module text ("@DBQ[", "@VAR[", "@REC[",
 // "@NUM[", "@CUR[", "@DT[", "@apppath[]") against the modules of the current
-// script as they stand at that moment of the call. The result is lower case,
-// apart from an inserted application folder.
+// script as they stand at that moment of the call. Tags are found in any
+// letter case; an inserted value is never searched for tags again.
+//
+// Prompts come out in lower case (apart from an inserted application
+// folder), as the prompt sets are named in lower case. Every other text keeps
+// its letter case, since databases, paths and mail addresses here tell
+// letter case apart.
 class PlaceholderExpander {
  public:
-  // A statement whose inserted values are bound parameters ("?"), in order.
-  struct Statement {
-    QString text;
-    QVariantList values;
-  };
-
   PlaceholderExpander(const flowcore::colIVRS* script, const QString& appFolder,
                       QDate today = QDate::currentDate());
 
-  // The expanded text, for prompts, command lines, extensions and e-mail.
+  // The expanded text, for command lines, paths, extensions and e-mail.
   QString ReplacePlaceholders(const QString& text);
 
+  // The expanded text of a prompt, in lower case.
+  QString expandPrompt(const QString& text);
+
   // The expanded text for a database: each value a placeholder inserts is a
-  // bound parameter, so no value can change what the statement does. A
-  // placeholder written inside quotes ('@VAR[x]') becomes a bare parameter.
-  Statement expandStatement(const QString& text);
+  // bound parameter (see SqlStatementBuilder), so no value can change what
+  // the statement does.
+  SqlStatement expandStatement(const QString& text);
 
  private:
-  QString expand(const QString& text);
-  QString runPass(QString text, const QString& tag);
-  QString trimText(const QString& text);
-  QString replacementFor(const QString& tag, const QString& argument, const QString& rest);
-  QString queryValue(const QString& rest);
+  ExpansionText expand(const QString& text);
+  ExpansionText runPass(ExpansionText text, const QString& tag);
+  QString replacementFor(const QString& tag, const ExpansionText& argument,
+                         const ExpansionText& rest);
+  QString queryValue(const ExpansionText& rest);
   QString moduleValue(const QString& moduleName, const QString& property);
-  QString dateValue(const QString& rest, const QString& argument);
-  QString insert(const QString& value, bool keepCase = false);
-  QString withValues(const QString& text) const;
-  Statement bindValues(const QString& text) const;
+  QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
+  QString withFolder(const ExpansionText& text, bool lowerCase) const;
 
   const flowcore::colIVRS* script_;
   QString appFolder_;
   QDate today_;
-  bool binding_ = false;
-  struct Inserted {
-    QString text;
-    bool keepCase;
-  };
-  QList<Inserted> inserted_;
+  int lastIdentity_ = 0;
 };

@@ -1,11 +1,5 @@
-#include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <atomic>
 
-#include "CallLogWriter.h"
 #include "EmailAction.h"
 #include "EmailFields.h"
 #include "FlowPath.h"
@@ -14,22 +8,11 @@
 #include "PlaceholderExpander.h"
 #include "SharedEmailAction.h"
 #include "StepError.h"
-#include "ValueConversion.h"
 #include "clsEmailClass.h"
-#include "clsQueryClass.h"
 #include "clsTapi.h"
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;
-
-namespace {
-
-QString conditionConnectionName() {
-  static std::atomic<quint64> counter{0};
-  return QStringLiteral("callrunner-condition-%1").arg(counter.fetch_add(1) + 1);
-}
-
-}  // namespace
 
 clsTapi::ActionOutcome clsTapi::follow(const flowcore::clsModules& node, const QString& link) {
   return {ActionOutcome::Kind::Enter, GetNextModuleName(node, link)};
@@ -77,7 +60,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
       co_await TransferCall(P::text(*node, QStringLiteral("DefaultExt")));
       co_return ActionOutcome{ActionOutcome::Kind::ContinueHere, {}};
     case flowcore::mtQueryClass:
-      co_return queryAction(*node);
+      co_return co_await queryAction(*node);
     case flowcore::mtEmailClass:
       co_return co_await emailAction(*node);
     case flowcore::mtSendFax:
@@ -87,7 +70,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
     case flowcore::mtOpenScript:
       co_return openScriptAction(*node);
     case flowcore::mtCondition:
-      co_return conditionAction(*node);
+      co_return co_await conditionAction(*node);
     default:
       log(QStringLiteral("Unrecognized Call Flow"));
       co_return ActionOutcome{ActionOutcome::Kind::Enter, clsGeneral::STATE_END()};
@@ -137,23 +120,6 @@ clsTapi::ActionOutcome clsTapi::numberInputAction(const flowcore::clsModules& no
   if (record_.strDigitString.size() >= record_.bytMinLength)
     return follow(node, QStringLiteral("OnSuccess"));
   return follow(node, QStringLiteral("OnTimeout"));
-}
-
-clsTapi::ActionOutcome clsTapi::queryAction(const flowcore::clsModules& node) {
-  const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node.getModule());
-  if (!query)
-    throw StepError(StepError::kNoSuchProperty,
-                    QStringLiteral("The module %1 cannot run a query").arg(node.ModuleName()));
-  PlaceholderExpander expander(currentScript_.get(), record_.strClAppPath);
-  const QString written = query->QueryString();
-  query->setRTQueryString(expander.ReplacePlaceholders(written));
-  log(query->RTQueryString());
-  // Values from placeholders are bound, so they never change the statement.
-  const auto statement = expander.expandStatement(written);
-  if (!query->ExecuteRequest(statement.text, statement.values))
-    return follow(node, QStringLiteral("OnFail"));
-  return follow(node,
-                query->RecordFound() ? QStringLiteral("OnSuccess") : QStringLiteral("OnNoRecord"));
 }
 
 StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules& node) {
@@ -219,52 +185,6 @@ clsTapi::ActionOutcome clsTapi::openScriptAction(const flowcore::clsModules& nod
   // next action of this step then fails and its handler logs it.
   SelectScript(target);
   return {ActionOutcome::Kind::ContinueHere, {}};
-}
-
-clsTapi::ActionOutcome clsTapi::conditionAction(const flowcore::clsModules& node) {
-  bool result = false;
-  QString error;
-  try {
-    PlaceholderExpander expander(currentScript_.get(), record_.strClAppPath);
-    const QString written = P::text(node, QStringLiteral("Condition"));
-    log(expander.ReplacePlaceholders(written));
-    const auto statement = expander.expandStatement(written);
-    const QString name = conditionConnectionName();
-    {
-      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-      // Before the first call-log row there is no file to open read-only;
-      // the engine still evaluates the expression, in memory.
-      const QString callLog = CallLogWriter::databasePath(record_.strClAppPath);
-      database.setDatabaseName(QFileInfo::exists(callLog) ? callLog : QStringLiteral(":memory:"));
-      database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-      if (!database.open()) {
-        error = database.lastError().text();
-      } else {
-        // One statement only: the text is prepared, never run as a script.
-        QSqlQuery query(database);
-        query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("Select ") + statement.text)) {
-          error = query.lastError().text();
-        } else {
-          for (const QVariant& value : statement.values) query.addBindValue(value);
-          if (!query.exec())
-            error = query.lastError().text();
-          else if (query.next() && !query.value(0).isNull())
-            result = flowcore::ValueConversion::toBoolean(query.value(0));
-        }
-      }
-      database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-  } catch (const std::exception& failure) {
-    error = StepError::textOf(failure);
-  }
-  if (result) return follow(node, QStringLiteral("OnSuccess"));
-  if (!error.isEmpty())
-    log(QStringLiteral("Process Condition :: Error : %1 : %2")
-            .arg(StepError::kInvalidArgument)
-            .arg(error));
-  return follow(node, QStringLiteral("OnFail"));
 }
 
 StepTask<void> clsTapi::TransferCall(QString extension) {

@@ -127,7 +127,7 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   if (P::flag(*node, QStringLiteral("isTextMsg"))) {
     const QString text = P::text(*node, QStringLiteral("TextToPlay"));
     if (text.isEmpty()) co_return;
-    const QString spoken = expand(text);
+    const QString spoken = expandPrompt(text);
     log(QStringLiteral("Play Message :: ") + spoken);
     co_await PlayText(spoken, flags);
     co_return;
@@ -141,7 +141,7 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   // next input module stops them. Prompts found before an expression failed
   // are queued too.
   callrunner::PromptExpressionPlayer player(currentScript_.get(),
-                                            [this](const QString& text) { return expand(text); });
+                                            [this](const QString& text) { return expandPrompt(text); });
   const bool expression = player.PlayRevisedFiles(file);
   for (const QString& prompt : player.files())
     co_await PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);

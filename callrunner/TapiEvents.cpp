@@ -1,4 +1,4 @@
-#include "CallLogWriter.h"
+#include "CallLogQueue.h"
 #include "CallerIdText.h"
 #include "StepError.h"
 #include "TelephonyAddress.h"
@@ -161,11 +161,8 @@ void clsTapi::onConnected() {
 
 void clsTapi::onDisconnected(int cause) {
   log(QStringLiteral("Save Call Info"));
-  QString error;
-  if (!CallLogWriter::SaveCallInfo(record_, &error))
-    logGlobally(QStringLiteral("Callrunner:ModData:SaveCallInfo: <<Error>> : %1 : %2")
-                    .arg(StepError::kInvalidArgument)
-                    .arg(error));
+  // Written in order on the call log's own thread; this line goes on.
+  CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
   log(QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1\r\n").arg(cause) + kDashes);
   writeStatus(QStringLiteral("Call Diconnected .... "));
   record_.intcountRings = 0;

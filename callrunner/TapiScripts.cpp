@@ -45,3 +45,7 @@ std::shared_ptr<flowcore::clsModules> clsTapi::requireCurrentModule() const {
 QString clsTapi::expand(const QString& text) const {
   return PlaceholderExpander(currentScript_.get(), record_.strClAppPath).ReplacePlaceholders(text);
 }
+
+QString clsTapi::expandPrompt(const QString& text) const {
+  return PlaceholderExpander(currentScript_.get(), record_.strClAppPath).expandPrompt(text);
+}

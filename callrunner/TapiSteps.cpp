@@ -75,6 +75,7 @@ void clsTapi::resumeStep() {
   auto step = std::exchange(suspended_, {});
   awaitedStream_ = 0;
   awaitedMail_ = 0;
+  awaitedDatabase_ = 0;
   pauseTimer_.stop();
   if (step) step.resume();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "RemoteLineSettings.h"
+#include "SqlStatement.h"
 #include "StepTask.h"
 #include "TelephonyCall.h"
 #include "clsFlowData.h"
@@ -83,6 +84,20 @@ class clsTapi : public QObject {
     void await_resume() const { line->throwIfCancelled(); }
   };
 
+  // Suspends the step until its database work has come back with the
+  // outcome; throws StepCancelled when the step was dropped meanwhile.
+  template <typename Outcome>
+  struct DatabaseWait {
+    clsTapi* line;
+    std::shared_ptr<std::optional<Outcome>> outcome;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> step) { line->suspended_ = step; }
+    Outcome await_resume() const {
+      line->throwIfCancelled();
+      return std::move(**outcome);
+    }
+  };
+
   // Line start and stop (clsTapi.cpp).
   void RegisterNotification1();
   void UnRegisterCallNotifications1();
@@ -137,6 +152,7 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::clsModules> currentModule() const;
   std::shared_ptr<flowcore::clsModules> requireCurrentModule() const;
   QString expand(const QString& text) const;
+  QString expandPrompt(const QString& text) const;
 
   // Entering a module (TapiEntry.cpp).
   StepTask<bool> GotoModule(QString name);
@@ -150,16 +166,21 @@ class clsTapi : public QObject {
   StepTask<ActionOutcome> playAction(const flowcore::clsModules& node);
   ActionOutcome digitMenuAction(const flowcore::clsModules& node);
   ActionOutcome numberInputAction(const flowcore::clsModules& node);
-  ActionOutcome queryAction(const flowcore::clsModules& node);
   StepTask<ActionOutcome> emailAction(const flowcore::clsModules& node);
   void onMailFinished(quint64 requestId, bool sent);
   ActionOutcome faxAction(const flowcore::clsModules& node);
   ActionOutcome runProgramAction(const flowcore::clsModules& node);
   ActionOutcome openScriptAction(const flowcore::clsModules& node);
-  ActionOutcome conditionAction(const flowcore::clsModules& node);
   void endCallAction();
   StepTask<void> TransferCall(QString extension);
   ActionOutcome follow(const flowcore::clsModules& node, const QString& link);
+
+  // Database work, off the main thread (TapiDatabase.cpp).
+  StepTask<ActionOutcome> queryAction(const flowcore::clsModules& node);
+  StepTask<ActionOutcome> conditionAction(const flowcore::clsModules& node);
+  template <typename Outcome>
+  DatabaseWait<Outcome> startDatabaseWork(std::function<Outcome()> job);
+  void logStatement(const QString& valuesCaption, const SqlStatement& statement);
 
   // Timers and recording (TapiTimers.cpp).
   void setInputTimer(bool on);
@@ -207,5 +228,8 @@ class clsTapi : public QObject {
   QPointer<callrunner::EmailAction> mailer_;
   quint64 awaitedMail_ = 0;
   std::optional<bool> mailOutcome_;
+  // The database request the step waits for (0: none), and the last one made.
+  quint64 awaitedDatabase_ = 0;
+  quint64 lastDatabaseRequest_ = 0;
   QString transferError_;
 };

@@ -2,9 +2,18 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "CallLogQueue.h"
 #include "CallServer.h"
+#include "DatabaseWorker.h"
 #include "RemoteSocketPath.h"
 #include "clsLog.h"
+
+namespace {
+
+// How long the server, stopping, waits for call-log rows and database work.
+constexpr int kExitGraceMs = 10000;
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
@@ -31,5 +40,10 @@ int main(int argc, char* argv[]) {
     log.setLog(QStringLiteral("Call Server Stopped"));
     QCoreApplication::quit();
   });
-  return app.exec();
+  const int exitCode = app.exec();
+  // Rows of calls that ended last are written, and database work still
+  // running ends, before the database drivers go.
+  CallLogQueue::finish(kExitGraceMs);
+  DatabaseWorker::finish(kExitGraceMs);
+  return exitCode;
 }

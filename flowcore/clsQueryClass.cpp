@@ -1,7 +1,7 @@
 #include "clsQueryClass.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "QueryRunner.h"
+#include "ValueConversion.h"
 
 namespace flowcore {
 
@@ -9,15 +9,6 @@ namespace {
 
 void setFlag(ReturnRecord* rrFlag, ReturnRecord value) {
   if (rrFlag) *rrFlag = value;
-}
-
-// Blanks only, as the statement's kind is told from its first word.
-QString trimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
 }
 
 }  // namespace
@@ -32,62 +23,32 @@ const ModuleObject::Declarations& clsQueryClass::declarations() {
 
 clsQueryClass::clsQueryClass() : PromptModuleObject(declarations()) {}
 
-clsQueryClass::~clsQueryClass() {
-  closeResult();
-  connection_.close();
-}
+clsQueryClass::~clsQueryClass() = default;
 
-bool clsQueryClass::isRowReturning(const QString& statement) {
-  const QString text = trimBlanks(statement);
-  return text.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
-         text.left(5).compare(QLatin1String("EXEC "), Qt::CaseInsensitive) == 0 ||
-         text.left(8).compare(QLatin1String("EXECUTE "), Qt::CaseInsensitive) == 0;
-}
-
-void clsQueryClass::closeResult() {
-  resultOpen_ = false;
-  firstRecord_.reset();
+QString clsQueryClass::connectionText() const {
+  return ValueConversion::toText(readValue(QStringLiteral("ConnectionString")));
 }
 
 bool clsQueryClass::ExecuteRequest() {
-  return run(ValueConversion::toText(readValue(QStringLiteral("RTQueryString"))), nullptr);
+  const QString statement = ValueConversion::toText(readValue(QStringLiteral("RTQueryString")));
+  return applyOutcome(QueryRunner::run(connectionText(), statement));
 }
 
 bool clsQueryClass::ExecuteRequest(const QString& statement, const QVariantList& boundValues) {
-  return run(statement, &boundValues);
+  return applyOutcome(QueryRunner::run(connectionText(), statement, &boundValues));
 }
 
-bool clsQueryClass::run(const QString& statement, const QVariantList* boundValues) {
-  closeResult();
-  connection_.close();
-  lastError_.clear();
-  if (!connection_.open(ValueConversion::toText(readValue(QStringLiteral("ConnectionString"))))) {
-    lastError_ = connection_.lastError();
-    return false;
-  }
-  QSqlQuery query(connection_.database());
-  query.setForwardOnly(true);
-  bool executed = false;
-  if (boundValues) {
-    executed = query.prepare(statement);
-    for (const QVariant& value : *boundValues) query.addBindValue(value);
-    executed = executed && query.exec();
-  } else {
-    executed = query.exec(statement);
-  }
-  if (!executed) {
-    lastError_ = query.lastError().text();
-    return false;
-  }
-  if (isRowReturning(statement)) {
-    // Only the first record is ever read, so it is kept and the query
-    // finished at once: an unfinished result would hold a lock on the
-    // database for as long as the module lives.
-    recordFound_ = query.next();
-    if (recordFound_) firstRecord_ = query.record();
+bool clsQueryClass::applyOutcome(const QueryOutcome& outcome) {
+  // Whatever the previous query left is gone, also when this one failed.
+  resultOpen_ = false;
+  firstRecord_.reset();
+  lastError_ = outcome.error;
+  if (!outcome.executed) return false;
+  if (outcome.rowReturning) {
     resultOpen_ = true;
+    recordFound_ = outcome.firstRecord.has_value();
+    firstRecord_ = outcome.firstRecord;
   }
-  query.finish();
   return true;
 }
 

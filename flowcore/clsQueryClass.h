@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "PromptModuleObject.h"
-#include "QueryConnection.h"
+#include "QueryOutcome.h"
 #include "ReturnRecord.h"
 
 namespace flowcore {
@@ -62,17 +62,18 @@ class clsQueryClass : public PromptModuleObject {
   QVariant getFieldValue(const QString& strColName, ReturnRecord* rrFlag = nullptr) const;
   QVariant getFieldValue(int fieldIndex, ReturnRecord* rrFlag = nullptr) const;
 
+  // Takes what a query run elsewhere (QueryRunner, on another thread) gave,
+  // as ExecuteRequest would have; answers whether it executed.
+  bool applyOutcome(const QueryOutcome& outcome);
+
   // Why the last ExecuteRequest failed; empty after a success.
   QString lastError() const { return lastError_; }
 
  private:
   static const Declarations& declarations();
-  static bool isRowReturning(const QString& statement);
-  bool run(const QString& statement, const QVariantList* boundValues);
-  void closeResult();
   QVariant fieldAt(int fieldIndex, ReturnRecord* rrFlag) const;
+  QString connectionText() const;
 
-  QueryConnection connection_;
   bool resultOpen_ = false;
   std::optional<QSqlRecord> firstRecord_;
   bool recordFound_ = false;

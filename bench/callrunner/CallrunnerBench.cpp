@@ -2,8 +2,12 @@
 // per call) and prints calls completed, digits lost, CPU per call and peak
 // memory; or, with --soak, places ROUNDS rounds of calls on one server and
 // prints what the server holds after each round.
+// With --database, every call also runs a query and a condition on an
+// SQLite file between the menu key and the next prompt, once as it is and
+// once while another program holds the first line's database locked.
 // Usage: callrunner_bench [N ...]   (default 50 200 500)
 //        callrunner_bench --soak [ROUNDS=20] [LINES=50]
+//        callrunner_bench --database [N=500]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +38,38 @@ const QString kScript = QStringLiteral(
     "[End Call]\r\nType=0\r\nisTextMsg=True\r\nTextToPlay=Goodbye\r\n");
 const QString kExpectedFlow =
     QStringLiteral("[Connected]  [Welcome]  [Menu] : Selected : 1  [Account] : 1234  [End Call]");
+
+// The same call with a query and a condition between the key and the next
+// prompt; %1 is the database file.
+const QString kDatabaseScript = QStringLiteral(
+    "[Connected]\r\nType=1\r\nNextModule=[Welcome]\r\n\r\n"
+    "[Welcome]\r\nType=3\r\nNextModule=[Menu]\r\nisTextMsg=True\r\nTextToPlay=Welcome\r\n\r\n"
+    "[Menu]\r\nType=4\r\nTimeOut=20\r\nOnDigit1=[Lookup]\r\nOnTimeOut=[End Call]\r\n"
+    "isTextMsg=True\r\nTextToPlay=\r\n\r\n"
+    "[Lookup]\r\nType=8\r\nConnectionString=%1\r\n"
+    "QueryString=Select Owner From Accounts Where Id = 1\r\nOnSuccess=[Check]\r\n"
+    "OnNoRecord=[Check]\r\nOnFail=[Check]\r\n\r\n"
+    "[Check]\r\nType=13\r\nCondition='@DBQ[Lookup,Owner]' = 'Ada'\r\nOnSuccess=[Account]\r\n"
+    "OnFail=[Account]\r\n\r\n"
+    "[Account]\r\nType=5\r\nMinLength=4\r\nMaxLength=4\r\nTimeOut=20\r\nOnSuccess=[End Call]\r\n"
+    "OnTimeOut=[End Call]\r\nisTextMsg=True\r\nTextToPlay=Enter your account number\r\n\r\n"
+    "[End Call]\r\nType=0\r\nisTextMsg=True\r\nTextToPlay=Goodbye\r\n");
+const QString kExpectedDatabaseFlow = QStringLiteral(
+    "[Connected]  [Welcome]  [Menu] : Selected : 1  [Lookup]  [Check]  [Account] : 1234  "
+    "[End Call]");
+
+// An SQLite file with the one account the database script looks up.
+void writeAccounts(const QString& path) {
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "bench-accounts");
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery q(db);
+    q.exec("CREATE TABLE Accounts (Id INTEGER, Owner TEXT)");
+    q.exec("INSERT INTO Accounts VALUES (1, 'Ada')");
+  }
+  QSqlDatabase::removeDatabase("bench-accounts");
+}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
@@ -66,8 +102,12 @@ QString procStatus(qint64 pid, const char* field) {
 // console protocol, in an application folder of its own.
 class BenchServer {
  public:
-  BenchServer(int lines, quint16 firstPort) : lines_(lines), firstPort_(firstPort) {
-    writeFiles();
+  // firstLineScript, when given, is the first line's script instead of
+  // script; "%APP%" in either stands for the application folder.
+  BenchServer(int lines, quint16 firstPort, const QString& script = kScript,
+              const QString& firstLineScript = QString())
+      : lines_(lines), firstPort_(firstPort) {
+    writeFiles(script, firstLineScript.isEmpty() ? script : firstLineScript);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("VEXAIVRS_APP_DIR", app_.path());
     server_.setProcessEnvironment(env);
@@ -86,7 +126,7 @@ class BenchServer {
                        });
       line->setSettings({1, 0, 100, 0});
       line->InitTAPI(QStringLiteral("L%1").arg(i + 1), i + 1, app_.path(),
-                     app_.filePath("Bench.qvs"));
+                     app_.filePath(i == 0 ? "First.qvs" : "Bench.qvs"));
     }
     waitFor([&] { return waiting_ == lines; }, 60000);
   }
@@ -131,10 +171,17 @@ class BenchServer {
   }
 
   qint64 pid() const { return server_.processId(); }
+  QString filePath(const QString& name) const { return app_.filePath(name); }
   QString keyLog(int round) const { return app_.filePath(QStringLiteral("keys-%1.log").arg(round)); }
 
  private:
-  void writeFiles() {
+  void writeScript(const QString& name, QString text) {
+    QFile file(app_.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(text.replace("%APP%", app_.path()).toUtf8());
+  }
+
+  void writeFiles(const QString& script, const QString& firstLineScript) {
     QString ini;
     for (int i = 0; i < lines_; ++i)
       ini += QStringLiteral("[Line%1]\nName=L%1\nSipPort=%2\nRtpPortMin=%3\nRtpPortMax=%4\n\n")
@@ -145,9 +192,8 @@ class BenchServer {
     QFile f(app_.filePath("Lines.ini"));
     f.open(QIODevice::WriteOnly);
     f.write(ini.toUtf8());
-    QFile s(app_.filePath("Bench.qvs"));
-    s.open(QIODevice::WriteOnly);
-    s.write(kScript.toUtf8());
+    writeScript("Bench.qvs", script);
+    writeScript("First.qvs", firstLineScript);
     QFile inj(app_.filePath("ports.csv"));
     inj.open(QIODevice::WriteOnly);
     inj.write("SEQUENTIAL\n");
@@ -211,6 +257,46 @@ void soak(int rounds, int lines, quint16 firstPort) {
   }
 }
 
+// Key to next prompt with a query and a condition on every call: once on a
+// free database, once while the first line's own database is held locked
+// by another connection (that line waits and fails; the others are
+// measured).
+void runDatabase(int calls, quint16 firstPort) {
+  for (const bool locked : {false, true}) {
+    const QString script = kDatabaseScript.arg("%APP%/Accounts.db");
+    BenchServer server(calls, firstPort, script,
+                       locked ? kDatabaseScript.arg("%APP%/Locked.db") : QString());
+    writeAccounts(server.filePath("Accounts.db"));
+    writeAccounts(server.filePath("Locked.db"));
+    auto holder = QSqlDatabase::addDatabase("QSQLITE", "bench-lock");
+    holder.setDatabaseName(server.filePath("Locked.db"));
+    holder.open();
+    QSqlQuery lock(holder);
+    if (locked) lock.exec("BEGIN EXCLUSIVE");
+    PromptReceivers receivers(kFirstReceiverPort, calls);
+    const int sippExit = server.placeCalls(server.keyLog(1));
+    if (locked) lock.exec("COMMIT");
+    lock.finish();
+    holder.close();
+    const QList<QString> flows = server.flowPaths();
+    receivers.stop();
+    const QSet<quint16> skipped =
+        locked ? QSet<quint16>{kFirstReceiverPort} : QSet<quint16>{};
+    const QList<double> latencies = receivers.keyToPromptMs(server.keyLog(1), skipped);
+    std::printf(
+        "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "
+        "key to next prompt (%lld calls): median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+        calls, locked ? ", first line's database locked" : "", sippExit,
+        (long long)std::count(flows.begin(), flows.end(), kExpectedDatabaseFlow),
+        (long long)flows.size(), (long long)latencies.size(),
+        PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 99),
+        PromptReceivers::percentile(latencies, 100));
+    std::fflush(stdout);
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("bench-lock");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -218,6 +304,10 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = app.arguments().mid(1);
   if (arguments.value(0) == "--soak") {
     soak(arguments.value(1, "20").toInt(), arguments.value(2, "50").toInt(), 41000);
+    return 0;
+  }
+  if (arguments.value(0) == "--database") {
+    runDatabase(arguments.value(1, "500").toInt(), 41000);
     return 0;
   }
   QList<int> sizes;

@@ -69,7 +69,8 @@ void PromptReceivers::run() {
   }
 }
 
-QList<double> PromptReceivers::keyToPromptMs(const QString& sippLog) const {
+QList<double> PromptReceivers::keyToPromptMs(const QString& sippLog,
+                                             const QSet<quint16>& skipped) const {
   QList<double> latencies;
   QFile log(sippLog);
   if (!log.open(QIODevice::ReadOnly)) return latencies;
@@ -79,6 +80,7 @@ QList<double> PromptReceivers::keyToPromptMs(const QString& sippLog) const {
     const qsizetype at = parts.indexOf("key");
     if (at < 0 || parts.size() < at + 4) continue;
     const quint16 port = quint16(parts[at + 1].toUInt());
+    if (skipped.contains(port)) continue;
     // sipp prints its variables as decimals ("1797246993.000000").
     const qint64 keyUs =
         qint64(parts[at + 2].toDouble()) * 1000000 + qint64(parts[at + 3].toDouble());

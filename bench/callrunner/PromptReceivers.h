@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -20,7 +21,8 @@ class PromptReceivers {
 
   // For each "key <port> <sec> <usec>" line sipp logged when it sent the
   // key, the time until the first non-silent packet on that port after it.
-  QList<double> keyToPromptMs(const QString& sippLog) const;
+  // Calls on the ports in `skipped` are left out.
+  QList<double> keyToPromptMs(const QString& sippLog, const QSet<quint16>& skipped = {}) const;
   static double percentile(QList<double> values, double percent);
 
  private:

@@ -42,9 +42,14 @@ class CallrunnerPlaceholders : public testing::Test {
         query_->ExecuteRequest("SELECT Amount, Note FROM Accounts WHERE Acct = ?", {"1234"}));
   }
 
-  QString expand(const QString& text) {
-    return PlaceholderExpander(&script_, "/App/Folder", QDate(2026, 12, 13))
-        .ReplacePlaceholders(text);
+  PlaceholderExpander expander() {
+    return PlaceholderExpander(&script_, "/App/Folder", QDate(2026, 12, 13));
+  }
+  QString expandPrompt(const QString& text) { return expander().expandPrompt(text); }
+  QString expand(const QString& text) { return expander().ReplacePlaceholders(text); }
+
+  void setDigits(const QString& digits) {
+    script_.Item("[Menu]")->getModule()->Properties().Item("DigitBuffer").setValue(digits);
   }
 
   QString dbPath_;
@@ -60,8 +65,8 @@ struct ExpansionCase {
 class CallrunnerPlaceholderTable : public CallrunnerPlaceholders,
                                    public testing::WithParamInterface<ExpansionCase> {};
 
-TEST_P(CallrunnerPlaceholderTable, Expands) {
-  EXPECT_EQ(expand(GetParam().text), GetParam().expanded);
+TEST_P(CallrunnerPlaceholderTable, ExpandsAPromptInLowerCase) {
+  EXPECT_EQ(expandPrompt(GetParam().text), GetParam().expanded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,9 +96,52 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpansionCase{"@APPPATH[]/Greeting/Beep.wav", "/App/Folder/greeting/beep.wav"},
                     ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"}));
 
+class CallrunnerPlaceholderCaseTable : public CallrunnerPlaceholders,
+                                       public testing::WithParamInterface<ExpansionCase> {};
+
+TEST_P(CallrunnerPlaceholderCaseTable, ExpandsOtherTextsInTheirOwnLetterCase) {
+  EXPECT_EQ(expand(GetParam().text), GetParam().expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallrunnerPlaceholderCaseTable,
+    testing::Values(ExpansionCase{"Your Balance Is @dbq[Balance,Amount] Dollars",
+                                  "Your Balance Is 12 Dollars"},
+                    ExpansionCase{"/usr/bin/Play @rec[message]", "/usr/bin/Play /Rec/Call 1.wav"},
+                    ExpansionCase{"@VAR[Nobody] Then", "Nobody] Then"},
+                    ExpansionCase{"@DT[Hello]", "Hello"},
+                    ExpansionCase{"@AppPath[]/RecFiles", "/App/Folder/RecFiles"}));
+
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount FROM Accounts WHERE Acct = ?", {"9"}));
   EXPECT_EQ(expand("[@DBQ[Balance,Amount]]"), "[]");
+}
+
+// Script texts and values may hold any character, including any a
+// implementation might be tempted to use as an in-band marker.
+TEST_F(CallrunnerPlaceholders, NoTextOrValueCanPassForAnInsertedValue) {
+  const QString open(QChar(0xE000));
+  const QString close(QChar(0xE001));
+  const QString forged = open + "0" + close;
+  for (const QString& text :
+       {forged, open, close, forged + "@VAR[Menu]", "@VAR[Menu]" + open, open + "@CUR[5]",
+        "@NUM[" + forged + "]", close + open + "9" + close, "@DT[" + open + ",dd]"}) {
+    const QString expanded = expand(text);
+    EXPECT_FALSE(expanded.isNull()) << text.toStdString();
+    EXPECT_EQ(expanded.count(QChar(0xE000)), text.count(QChar(0xE000))) << text.toStdString();
+  }
+  setDigits(open + "1" + close + open);
+  EXPECT_EQ(expand("@VAR[Menu] @VAR[Menu]"), open + "1" + close + open + " " + open + "1" + close +
+                                                  open);
+  const SqlStatement statement = expander().expandStatement("select '@VAR[Menu]', " + forged);
+  EXPECT_EQ(statement.text, "select ?, " + forged);
+  EXPECT_EQ(statement.values, QVariantList{open + "1" + close + open});
+}
+
+TEST_F(CallrunnerPlaceholders, ValuesAreNotSearchedForTagsAgain) {
+  setDigits("@VAR[Menu]@apppath[]");
+  EXPECT_EQ(expand("@VAR[Menu]"), "@VAR[Menu]@apppath[]");
+  EXPECT_EQ(expandPrompt("@VAR[Menu]"), "@var[menu]@apppath[]");
 }
 
 TEST_F(CallrunnerPlaceholders, StatementValuesAreBoundNotPasted) {
@@ -101,10 +149,11 @@ TEST_F(CallrunnerPlaceholders, StatementValuesAreBoundNotPasted) {
   PlaceholderExpander expander(&script_, "/App", QDate(2026, 1, 1));
   const auto quoted =
       expander.expandStatement("SELECT * FROM T WHERE a = '@VAR[Menu]' AND b = @CUR[2]");
-  EXPECT_EQ(quoted.text, "select * from t where a = ? and b = ?");
-  EXPECT_EQ(quoted.values, (QVariantList{"1' or '1'='1", "two"}));
+  EXPECT_EQ(quoted.text, "SELECT * FROM T WHERE a = ? AND b = ?");
+  EXPECT_EQ(quoted.values, (QVariantList{"1' OR '1'='1", "two"}));
   const auto bare = expander.expandStatement("1 = @VAR[Menu]");
   EXPECT_EQ(bare.text, "1 = ?");
+  EXPECT_EQ(bare.values, QVariantList{"1' OR '1'='1"});
 }
 
 TEST_F(CallrunnerPlaceholders, ABoundValueCannotChangeTheStatement) {

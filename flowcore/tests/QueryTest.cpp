@@ -176,26 +176,25 @@ TEST(FlowcoreQueryConnection, ReadsBeforeAnyQueryAreNotKnown) {
   EXPECT_FALSE(q.RecordFound());
 }
 
-TEST(FlowcoreQueryConnection, EachModuleHasItsOwnConnectionRemovedWithIt) {
+TEST(FlowcoreQueryConnection, EachQueryRunsOnAConnectionOfItsOwnClosedAfterIt) {
   QTemporaryDir dir;
   const QString first = dir.filePath("first.db");
   const QString second = dir.filePath("second.db");
   createDatabase(first);
   createDatabase(second);
   const QStringList before = QSqlDatabase::connectionNames();
-  {
-    clsQueryClass a;
-    a.setConnectionString(first);
-    a.setRTQueryString("SELECT Name FROM Callers WHERE Id = 1");
-    auto b = std::make_unique<clsQueryClass>();
-    b->setConnectionString(second);
-    b->setRTQueryString("UPDATE Callers SET Name = 'Second' WHERE Id = 1");
-    ASSERT_TRUE(a.ExecuteRequest());
-    ASSERT_TRUE(b->ExecuteRequest());
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before.size() + 2);
-    b.reset();
-    ASSERT_TRUE(a.ExecuteRequest());
-    EXPECT_EQ(a.getFieldValue("Name").toString(), "Ann");  // the other file was changed
-  }
+  clsQueryClass a;
+  a.setConnectionString(first);
+  a.setRTQueryString("SELECT Name FROM Callers WHERE Id = 1");
+  clsQueryClass b;
+  b.setConnectionString(second);
+  b.setRTQueryString("UPDATE Callers SET Name = 'Second' WHERE Id = 1");
+  ASSERT_TRUE(a.ExecuteRequest());
+  ASSERT_TRUE(b.ExecuteRequest());
+  // The first record is kept, not the connection: nothing stays open, so
+  // no module holds a lock on its file between queries.
   EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+  EXPECT_EQ(a.getFieldValue("Name").toString(), "Ann");
+  ASSERT_TRUE(a.ExecuteRequest());
+  EXPECT_EQ(a.getFieldValue("Name").toString(), "Ann");  // the other file was changed
 }

@@ -87,6 +87,7 @@ class E2eRoute : public E2eModule, public testing::WithParamInterface<RouteCase>
       QSqlQuery query(db);
       ASSERT_TRUE(query.exec("CREATE TABLE Accounts (Id TEXT, Owner TEXT)"));
       ASSERT_TRUE(query.exec("INSERT INTO Accounts VALUES ('1234', 'Ada')"));
+      ASSERT_TRUE(query.exec("INSERT INTO Accounts VALUES ('12345', 'Bea')"));
     }
     QSqlDatabase::removeDatabase("e2e-accounts");
   }
@@ -112,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
             "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
             "OnFail=[Broken]\nQueryString=Select Owner From Accounts Where Id = '@VAR[Account]'",
             "9999", "[Check]  [No]  [End Call]"},
+        RouteCase{"QueryOnTheDigitsAsAPrefix",
+                  "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
+                  "OnFail=[Broken]\nQueryString=Select Owner From Accounts Where Id Like "
+                  "'@VAR[Account]%' And Owner = 'Bea'",
+                  "1234", "[Check]  [Yes]  [End Call]"},
         RouteCase{"QueryTheDatabaseRefuses",
                   "[Check]\nType=8\nConnectionString=%1\nOnSuccess=[Yes]\nOnNoRecord=[No]\n"
                   "OnFail=[Broken]\nQueryString=Select Owner From NoSuchTable",
@@ -124,8 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
             "1234", "[Check]  [No]  [End Call]"},
         RouteCase{
             "ConditionOnTheCallersDigits",
-            "[Check]\nType=13\nCondition=@VAR[Account] = '4321'\nOnSuccess=[Yes]\nOnFail=[No]",
+            "[Check]\nType=13\nCondition=@VAR[Account] = 4321\nOnSuccess=[Yes]\nOnFail=[No]",
             "4321", "[Check]  [Yes]  [End Call]"},
+        RouteCase{
+            "ConditionComparesDigitsAsANumber",
+            "[Check]\nType=13\nCondition=@VAR[Account] > 5000\nOnSuccess=[Yes]\nOnFail=[No]",
+            "1234", "[Check]  [No]  [End Call]"},
+        RouteCase{"ConditionOnQuotedDigitsComparesText",
+                  "[Check]\nType=13\nCondition='@VAR[Account]' = '0042'\nOnSuccess=[Yes]\n"
+                  "OnFail=[No]",
+                  "0042", "[Check]  [Yes]  [End Call]"},
         RouteCase{"ConditionTheEngineCannotEvaluate",
                   "[Check]\nType=13\nCondition=nonsense(\nOnSuccess=[Yes]\nOnFail=[No]", "1234",
                   "[Check]  [No]  [End Call]"}),
@@ -184,7 +198,8 @@ TEST_F(E2eModule, EmailThroughTheRelayFollowsOnSuccess) {
   ASSERT_EQ(sink.messageCount(), 1);
   const QJsonObject message = sink.parsed(1);
   EXPECT_EQ(message["rcpt_tos"].toArray().first().toString(), "office@example.com");
-  EXPECT_EQ(message["headers"].toObject()["subject"].toString(), "account 1357 called");
+  // Mail fields keep the author's letter case.
+  EXPECT_EQ(message["headers"].toObject()["subject"].toString(), "Account 1357 Called");
   EXPECT_FALSE(sendmail.wasRun());
   EXPECT_TRUE(containsInOrder(
       logLines(), {"Sending Email with SMTP", "Email has been Send with SMTP", "Send Email"}));

@@ -1,0 +1,62 @@
+#include "ExpansionText.h"
+
+ExpansionText ExpansionText::authored(const QString& text) {
+  ExpansionText result;
+  result.text_ = text;
+  result.owner_.fill(0, text.size());
+  return result;
+}
+
+ExpansionText ExpansionText::inserted(const QString& value, int identity) {
+  ExpansionText result;
+  result.text_ = value;
+  result.owner_.fill(identity, value.size());
+  return result;
+}
+
+bool ExpansionText::isAuthored(qsizetype from, qsizetype length) const {
+  for (qsizetype i = from; i < from + length; ++i)
+    if (owner_[i] != 0) return false;
+  return true;
+}
+
+qsizetype ExpansionText::indexOfAuthored(QStringView needle, qsizetype from,
+                                         Qt::CaseSensitivity sensitivity) const {
+  if (needle.isEmpty()) return -1;
+  for (qsizetype at = text_.indexOf(needle, qMax<qsizetype>(from, 0), sensitivity); at >= 0;
+       at = text_.indexOf(needle, at + 1, sensitivity))
+    if (isAuthored(at, needle.size())) return at;
+  return -1;
+}
+
+ExpansionText ExpansionText::mid(qsizetype position, qsizetype length) const {
+  ExpansionText result;
+  result.text_ = text_.mid(position, length);
+  result.owner_ = owner_.mid(position, length);
+  return result;
+}
+
+ExpansionText& ExpansionText::operator+=(const ExpansionText& other) {
+  text_ += other.text_;
+  owner_ += other.owner_;
+  return *this;
+}
+
+ExpansionText ExpansionText::trimmedBlanks() const {
+  qsizetype first = 0;
+  qsizetype last = text_.size();
+  while (first < last && text_[first] == u' ') ++first;
+  while (last > first && text_[last - 1] == u' ') --last;
+  return mid(first, last - first);
+}
+
+QList<ExpansionText::Run> ExpansionText::runs() const {
+  QList<Run> result;
+  qsizetype start = 0;
+  for (qsizetype i = 1; i <= text_.size(); ++i) {
+    if (i < text_.size() && owner_[i] == owner_[start]) continue;
+    result.append({text_.mid(start, i - start), owner_[start] != 0});
+    start = i;
+  }
+  return result;
+}

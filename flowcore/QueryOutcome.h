@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+namespace flowcore {
+
+// What running one query gave: whether it ran, and for a row-returning query
+// whether a row came back and its first record.
+struct QueryOutcome {
+  bool executed = false;
+  bool rowReturning = false;
+  std::optional<QSqlRecord> firstRecord;
+  QString error;  // why it did not run; empty after a success
+};
+
+}  // namespace flowcore

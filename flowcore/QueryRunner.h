@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include "QueryOutcome.h"
+
+namespace flowcore {
+
+// Runs one query on a fresh connection of its own, opened and closed on the
+// calling thread, so that any thread may run queries side by side. Nothing
+// here throws: a failure is an outcome that did not execute.
+class QueryRunner {
+ public:
+  // statement's "?" marks take boundValues in order when they are given;
+  // without them the statement runs as written.
+  static QueryOutcome run(const QString& connectionString, const QString& statement,
+                          const QVariantList* boundValues = nullptr);
+
+  // SELECT, or EXEC / EXECUTE followed by a blank, at the start.
+  static bool isRowReturning(const QString& statement);
+
+ private:
+  static QString withoutSecrets(QString error, const QString& connectionString);
+};
+
+}  // namespace flowcore
