@@ -58,11 +58,13 @@ void CallLogQueue::stop(int waitMs) {
 }
 
 void CallLogQueue::writeRows() {
+  // The writer's connection belongs to this thread.
+  CallLogWriter writer;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !rows_.empty(); });
     if (rows_.empty()) return;
-    if (!writeFront(lock)) {
+    if (!writeFront(writer, lock)) {
       // Stopping while the file is still locked: what waits is lost.
       giveUpWaitingRows(QStringLiteral("The call log stayed locked"));
       return;
@@ -72,12 +74,12 @@ void CallLogQueue::writeRows() {
 
 // Writes the oldest row, trying again while the file is busy; false when the
 // queue is stopped meanwhile. Called and returning with the lock held.
-bool CallLogQueue::writeFront(std::unique_lock<std::mutex>& lock) {
+bool CallLogQueue::writeFront(CallLogWriter& writer, std::unique_lock<std::mutex>& lock) {
   const CallLogRow row = rows_.front();
   for (;;) {
     lock.unlock();
     QString reason;
-    const CallLogWriter::Result result = CallLogWriter::write(row, &reason);
+    const CallLogWriter::Result result = writer.write(row, &reason);
     lock.lock();
     if (result == CallLogWriter::Result::Busy) {
       if (stopping_) return false;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CallLogRow.h"
+#include "CallLogWriter.h"
 #include "clsLog.h"
 
 // Writes the call-log rows of the process one after another on a thread of
@@ -37,7 +38,7 @@ class CallLogQueue {
 
  private:
   void writeRows();
-  bool writeFront(std::unique_lock<std::mutex>& lock);
+  bool writeFront(CallLogWriter& writer, std::unique_lock<std::mutex>& lock);
   void giveUpWaitingRows(const QString& reason);
 
   lineconf::clsLog& log_;

@@ -28,8 +28,7 @@ CallLogWriter::Result failure(const QSqlError& error, QString* reason) {
   return isBusy(error) ? CallLogWriter::Result::Busy : CallLogWriter::Result::Failed;
 }
 
-CallLogWriter::Result runStatements(QSqlDatabase& database, const CallLogRow& row,
-                                    QString* error) {
+CallLogWriter::Result prepareFile(QSqlDatabase& database, QString* error) {
   QSqlQuery query(database);
   if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
     return failure(query.lastError(), error);
@@ -37,6 +36,11 @@ CallLogWriter::Result runStatements(QSqlDatabase& database, const CallLogRow& ro
           QStringLiteral("CREATE TABLE IF NOT EXISTS CallLog (CallerId TEXT, CallTime TEXT, "
                          "FlowPath TEXT, RecFileName TEXT, ScriptName TEXT)")))
     return failure(query.lastError(), error);
+  return CallLogWriter::Result::Written;
+}
+
+CallLogWriter::Result insertRow(QSqlDatabase& database, const CallLogRow& row, QString* error) {
+  QSqlQuery query(database);
   query.prepare(
       QStringLiteral("INSERT INTO CallLog (CallerId, CallTime, FlowPath, RecFileName, "
                      "ScriptName) VALUES (?, ?, ?, ?, ?)"));
@@ -69,25 +73,50 @@ QString CallLogWriter::callTimeText(const QDateTime& callTime) {
   return QLocale::c().toString(callTime, QStringLiteral("dd/MM/yyyy hh:mm AP"));
 }
 
-CallLogWriter::Result CallLogWriter::write(const CallLogRow& row, QString* error) {
-  QString reason;
-  const QString name = nextConnectionName();
+CallLogWriter::CallLogWriter() : connectionName_(nextConnectionName()) {}
+
+CallLogWriter::~CallLogWriter() { close(); }
+
+void CallLogWriter::close() {
+  if (openPath_.isEmpty()) return;
+  QSqlDatabase::database(connectionName_, false).close();
+  QSqlDatabase::removeDatabase(connectionName_);
+  openPath_.clear();
+}
+
+CallLogWriter::Result CallLogWriter::open(const QString& path, QString* reason) {
+  if (openPath_ == path) return Result::Written;
+  close();
+  openPath_ = path;
   Result result = Result::Failed;
   {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    database.setDatabaseName(databasePath(row.appFolder));
+    QSqlDatabase database =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    database.setDatabaseName(path);
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!database.open())
-      result = failure(database.lastError(), &reason);
-    else
-      result = runStatements(database, row, &reason);
-    database.close();
+    result =
+        database.open() ? prepareFile(database, reason) : failure(database.lastError(), reason);
   }
-  QSqlDatabase::removeDatabase(name);
-  if (result != Result::Written && error) *error = reason;
+  if (result != Result::Written) close();
+  return result;
+}
+
+CallLogWriter::Result CallLogWriter::write(const CallLogRow& row, QString* error) {
+  QString reason;
+  Result result = open(databasePath(row.appFolder), &reason);
+  if (result == Result::Written) {
+    QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    result = insertRow(database, row, &reason);
+  }
+  // A connection that failed is opened anew for the next row.
+  if (result != Result::Written) {
+    close();
+    if (error) *error = reason;
+  }
   return result;
 }
 
 bool CallLogWriter::SaveCallInfo(const clsFlowData& record, QString* error) {
-  return write(CallLogRow::fromRecord(record), error) == Result::Written;
+  CallLogWriter writer;
+  return writer.write(CallLogRow::fromRecord(record), error) == Result::Written;
 }

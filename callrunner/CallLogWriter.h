@@ -9,10 +9,18 @@ struct clsFlowData;
 
 // Appends call-log rows to "CallLog.db" in the application folder (table
 // CallLog, created when missing, in write-ahead mode so that the console
-// reads while the server writes). Each row opens and closes its own
-// connection; values are bound, never pasted into the statement.
+// reads while the server writes); values are bound, never pasted into the
+// statement. A writer keeps its connection open from row to row, on the
+// thread that uses it, and opens it again after any failure: opening a file
+// in write-ahead mode anew for every row, while other connections come and
+// go, costs each of them a wait.
 class CallLogWriter {
  public:
+  CallLogWriter();
+  ~CallLogWriter();
+  CallLogWriter(const CallLogWriter&) = delete;
+  CallLogWriter& operator=(const CallLogWriter&) = delete;
+
   // How long one attempt waits for a file held by another writer.
   static constexpr int kBusyTimeoutMs = 1000;
 
@@ -24,9 +32,16 @@ class CallLogWriter {
 
   // One attempt at writing the row. Busy: the file stayed locked by another
   // connection; worth trying again.
-  static Result write(const CallLogRow& row, QString* error = nullptr);
+  Result write(const CallLogRow& row, QString* error = nullptr);
 
-  // Writes the row of the call held in the record, on the calling thread;
-  // false (and *error) when it could not be written.
+  // Writes the row of the call held in the record with a writer of its own,
+  // on the calling thread; false (and *error) when it could not be written.
   static bool SaveCallInfo(const clsFlowData& record, QString* error = nullptr);
+
+ private:
+  Result open(const QString& path, QString* reason);
+  void close();
+
+  QString connectionName_;
+  QString openPath_;  // the file the open connection is on; empty when closed
 };

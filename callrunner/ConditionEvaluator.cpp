@@ -13,42 +13,80 @@
 
 namespace {
 
-QString nextConnectionName() {
-  static std::atomic<quint64> counter{0};
-  return QStringLiteral("callrunner-condition-%1").arg(counter.fetch_add(1) + 1);
-}
-
 QString errorText(const QSqlError& error) {
   const QString text = error.text().trimmed();
   return text.isEmpty() ? QStringLiteral("The database gave no reason") : text;
 }
 
-void openCallLog(QSqlDatabase& database, const QString& appFolder) {
-  const QString path = CallLogWriter::databasePath(appFolder);
-  if (!QFileInfo::exists(path)) {
-    // Before the first call-log row there is no file: the engine still
-    // evaluates the expression, in memory.
-    database.setDatabaseName(QStringLiteral(":memory:"));
-    return;
-  }
-  // Opened for reading and writing without creating it, then made
-  // read-only: a read-only connection cannot read a database in
-  // write-ahead mode once its writer has closed it.
-  database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(CallLogWriter::kBusyTimeoutMs));
-  database.setDatabaseName(
-      QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-      QStringLiteral("?mode=rw"));
-}
+// The call log as this thread's conditions see it, opened once and kept open:
+// opening a file in write-ahead mode anew for every condition, while the
+// call-log writer and other conditions come and go, costs each of them a
+// wait for the file's shared memory to be set up again.
+class ThreadCallLog {
+ public:
+  ~ThreadCallLog() { close(); }
 
-ConditionEvaluator::Outcome evaluateOn(QSqlDatabase& database, const SqlStatement& condition) {
+  // The connection for the folder's call log, or an error. Before the first
+  // call-log row there is no file: the engine still evaluates expressions,
+  // in memory.
+  QSqlDatabase connectionFor(const QString& appFolder, QString* error) {
+    const QString path = CallLogWriter::databasePath(appFolder);
+    const QString target = QFileInfo::exists(path) ? path : QStringLiteral(":memory:");
+    if (target != target_) open(target, error);
+    return target_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name_, false);
+  }
+
+  // After a failure the next condition opens the file anew.
+  void close() {
+    if (target_.isEmpty()) return;
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+    target_.clear();
+  }
+
+ private:
+  void open(const QString& target, QString* error) {
+    close();
+    static std::atomic<quint64> counter{0};
+    name_ = QStringLiteral("callrunner-condition-%1").arg(counter.fetch_add(1) + 1);
+    bool opened = false;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+      configure(database, target);
+      opened = database.open();
+      QSqlQuery readOnly(database);
+      if (!opened)
+        *error = errorText(database.lastError());
+      else if (!(opened = readOnly.exec(QStringLiteral("PRAGMA query_only = 1"))))
+        *error = errorText(readOnly.lastError());
+    }
+    target_ = target;
+    if (!opened) close();
+  }
+
+  static void configure(QSqlDatabase& database, const QString& target) {
+    if (target == QLatin1String(":memory:")) {
+      database.setDatabaseName(target);
+      return;
+    }
+    // Opened for reading and writing without creating it, then made
+    // read-only: a read-only connection cannot set up the shared memory of
+    // a file in write-ahead mode that no other connection holds open.
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                                   .arg(CallLogWriter::kBusyTimeoutMs));
+    database.setDatabaseName(
+        QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        QStringLiteral("?mode=rw"));
+  }
+
+  QString name_;
+  QString target_;  // the file (or ":memory:") the open connection is on
+};
+
+ConditionEvaluator::Outcome evaluateOn(QSqlDatabase database, const SqlStatement& condition) {
   ConditionEvaluator::Outcome outcome;
   QSqlQuery query(database);
   query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral("PRAGMA query_only = 1"))) {
-    outcome.error = errorText(query.lastError());
-    return outcome;
-  }
   // One statement only: the text is prepared, never run as a script.
   if (!query.prepare(QStringLiteral("Select ") + condition.text)) {
     outcome.error = errorText(query.lastError());
@@ -66,7 +104,6 @@ ConditionEvaluator::Outcome evaluateOn(QSqlDatabase& database, const SqlStatemen
       outcome.error = QString::fromUtf8(failure.what());
     }
   }
-  query.finish();
   return outcome;
 }
 
@@ -74,17 +111,13 @@ ConditionEvaluator::Outcome evaluateOn(QSqlDatabase& database, const SqlStatemen
 
 ConditionEvaluator::Outcome ConditionEvaluator::evaluate(const QString& appFolder,
                                                          const SqlStatement& condition) {
+  thread_local ThreadCallLog callLog;
   Outcome outcome;
-  const QString name = nextConnectionName();
   {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    openCallLog(database, appFolder);
-    if (!database.open())
-      outcome.error = errorText(database.lastError());
-    else
-      outcome = evaluateOn(database, condition);
-    database.close();
+    const QSqlDatabase database = callLog.connectionFor(appFolder, &outcome.error);
+    if (!database.isValid()) return outcome;
+    outcome = evaluateOn(database, condition);
   }
-  QSqlDatabase::removeDatabase(name);
+  if (!outcome.error.isEmpty()) callLog.close();
   return outcome;
 }

@@ -7,7 +7,7 @@
 // once while another program holds the first line's database locked.
 // Usage: callrunner_bench [N ...]   (default 50 200 500)
 //        callrunner_bench --soak [ROUNDS=20] [LINES=50]
-//        callrunner_bench --database [N=500]
+//        callrunner_bench --database [N=500] [FIRST_SIP_PORT=41000]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -307,7 +307,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (arguments.value(0) == "--database") {
-    runDatabase(arguments.value(1, "500").toInt(), 41000);
+    runDatabase(arguments.value(1, "500").toInt(), quint16(arguments.value(2, "41000").toUInt()));
     return 0;
   }
   QList<int> sizes;
