@@ -56,12 +56,17 @@ CallLogWriter::Result insertRow(QSqlDatabase& database, const CallLogRow& row, Q
 }  // namespace
 
 CallLogRow CallLogRow::fromRecord(const clsFlowData& record) {
+  // Every column is text: a value the call never got is stored as "", not
+  // as a database null.
+  const auto text = [](const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+  };
   return {record.strClAppPath,
-          record.strCallerID,
-          CallLogWriter::callTimeText(record.DtCallTime),
-          record.strCallFlow,
-          record.strRecordedFileName,
-          record.strScriptFile};
+          text(record.strCallerID),
+          text(CallLogWriter::callTimeText(record.DtCallTime)),
+          text(record.strCallFlow),
+          text(record.strRecordedFileName),
+          text(record.strScriptFile)};
 }
 
 QString CallLogWriter::databasePath(const QString& appFolder) {

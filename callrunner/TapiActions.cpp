@@ -136,8 +136,8 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
   // The mail goes out off this thread; only this line's step waits for it.
   // EmailAction writes the outcome's log lines.
   mailOutcome_.reset();
-  awaitedMail_ = mailer_->SendMail(fields);
-  co_await LineWait{this};
+  const quint64 request = mailer_->SendMail(fields);
+  co_await LineWait{this, WaitFor::MailResult, request};
   const bool sent = mailOutcome_.value_or(false);
   co_return follow(node, sent ? QStringLiteral("OnSuccess") : QStringLiteral("OnFail"));
 }
@@ -145,8 +145,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
 void clsTapi::onMailFinished(quint64 requestId, bool sent) {
   // A result for a step that was dropped meanwhile (the caller hung up, the
   // line stopped) finds no matching request and is ignored.
-  if (requestId == 0 || requestId != awaitedMail_ || !suspended_) return;
-  awaitedMail_ = 0;
+  if (requestId == 0 || !awaits(WaitFor::MailResult, requestId)) return;
   mailOutcome_ = sent;
   resumeStep();
 }
@@ -196,13 +195,16 @@ StepTask<void> clsTapi::TransferCall(QString extension) {
   QString error;
   transferOutcome_.reset();
   bool succeeded = false;
-  if (call_ && call_->blindTransfer(target, &error)) {
-    if (!transferOutcome_) co_await LineWait{this};
+  transferPending_ = true;
+  if (!callerGone_ && call_ && call_->blindTransfer(target, &error)) {
+    if (!transferOutcome_) co_await LineWait{this, WaitFor::TransferOutcome};
+    transferPending_ = false;
     succeeded = transferOutcome_.value_or(false);
     error = transferError_;
-  } else if (!call_) {
+  } else if (callerGone_ || !call_) {
     error = QStringLiteral("The line has no call");
   }
+  transferPending_ = false;
   if (succeeded) {
     record_.strDigitString.clear();
     record_.strIvrsStatus.clear();

@@ -17,13 +17,12 @@ clsTapi::DatabaseWait<Outcome> clsTapi::startDatabaseWork(std::function<Outcome(
                                           [this, request, outcome](Outcome result) {
                                             // A result for a step that was dropped
                                             // meanwhile finds no request waiting.
-                                            if (request != awaitedDatabase_ || !suspended_)
+                                            if (!awaits(WaitFor::DatabaseResult, request))
                                               return;
                                             *outcome = std::move(result);
                                             resumeStep();
                                           });
-  awaitedDatabase_ = request;
-  return DatabaseWait<Outcome>{this, outcome};
+  return DatabaseWait<Outcome>{this, outcome, request};
 }
 
 void clsTapi::logStatement(const QString& valuesCaption, const SqlStatement& statement) {

@@ -7,6 +7,11 @@
 using flowcore::clsGeneral;
 using P = ModuleProperties;
 
+bool clsTapi::needsCaller(int moduleType) {
+  return moduleType == flowcore::mtDigitClass || moduleType == flowcore::mtNumberClass ||
+         moduleType == flowcore::mtRecordClass || moduleType == flowcore::mtTransferClass;
+}
+
 StepTask<bool> clsTapi::GotoModule(QString name) {
   record_.blnDigitTimerEnabled = false;
   setInputTimer(false);
@@ -30,6 +35,13 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
   if (!node)
     throw StepError(StepError::kInvalidArgument,
                     QStringLiteral("The script has no module \"%1\"").arg(name));
+  if (callerGone_ && needsCaller(node->ModuleType())) {
+    // The caller hung up during the step: it ends before the first module
+    // that would wait for the caller or hand the call on.
+    log(QStringLiteral("Caller Hung Up :: Stopped before ") + node->ModuleName());
+    record_.strIvrsStatus.clear();
+    co_return false;
+  }
   record_.bytMaxLength = 0;
   record_.bytMinLength = 0;
   writeStatus(node->ModuleName());

@@ -14,15 +14,24 @@ const QString kDashes = QString(33, u'-');
 constexpr int kAddressEvent = 2;
 constexpr int kDigitEvent = 32768;
 
+QDateTime wholeSeconds(QDateTime moment) {
+  moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+  return moment;
+}
+
 }  // namespace
 
 void clsTapi::connectLine() {
   connect(address_.data(), &telephony::TelephonyAddress::callNotification, this,
           [this](TelephonyCall* call) {
             if (releasing_) return;
-            // Taken at once: the call's own signals must be connected
-            // before the line emits anything further for it.
-            OnCallNotificationEvent(call);
+            // Taken at once when the line is free: the call's own signals
+            // must be connected before the line emits anything further for
+            // it. A line still finishing the step of a call whose caller
+            // hung up takes the next call when that step is over.
+            deliver([this, next = QPointer<TelephonyCall>(call)] {
+              if (next) OnCallNotificationEvent(next);
+            });
           });
   connect(address_.data(), &telephony::TelephonyAddress::ringing, this, [this] {
     if (!releasing_) deliver([this] { OnAddressEvent(); });
@@ -61,8 +70,14 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
       connect(call, &TelephonyCall::stateChanged, this,
               [this](TelephonyCall::State state, int cause) {
                 if (releasing_) return;
-                // The end of the call drops a step that waits on it.
-                if (state == TelephonyCall::State::Disconnected && stepActive_) cancelStep();
+                // A step that runs, or a recording, goes on without the
+                // caller; the disconnection is handled once it is over.
+                if (state == TelephonyCall::State::Disconnected) {
+                  if (stepActive_)
+                    onCallerHungUp();
+                  else if (record_.blnRecord)
+                    onHungUpWhileRecording();
+                }
                 deliver([this, state, cause] { OnCallStateEvent(state, cause); });
               }),
       connect(call, &TelephonyCall::digitReceived, this,
@@ -71,18 +86,31 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
               }),
       connect(call, &TelephonyCall::transferFinished, this,
               [this](bool succeeded, int sipCode, const QString& reason) {
+                if (!transferPending_ || transferOutcome_) return;
                 transferOutcome_ = succeeded;
                 transferError_ = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-                resumeStep();
+                if (awaits(WaitFor::TransferOutcome)) resumeStep();
               }),
   };
-  // The previous call's values never reach this call's row.
+  // The previous call's values never reach this call's row; a call that is
+  // never answered keeps the time it came.
   record_.resetCallFields();
+  record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
+  callerGone_ = false;
   if (call->isOwner()) {
     createVoice();
   } else {
     log(QStringLiteral("Call notification :: Monitor Mode"));
   }
+}
+
+// The caller hung up to end a message: the recording keeps what it captured
+// and the module moves on to its finish link, without the caller.
+void clsTapi::onHungUpWhileRecording() {
+  callerGone_ = true;
+  log(QStringLiteral("Record :: The caller hung up"));
+  StopRecording();
+  launch(StepKind::RecordTimeOver, runStep());
 }
 
 void clsTapi::OnAddressEvent() {
@@ -102,10 +130,7 @@ void clsTapi::answerCall() {
   call_->detectDigits();
   record_.strCallFlow.clear();
   record_.strRecordedFileName.clear();
-  record_.DtCallTime = QDateTime::currentDateTime();
-  record_.DtCallTime.setTime(QTime(record_.DtCallTime.time().hour(),
-                                   record_.DtCallTime.time().minute(),
-                                   record_.DtCallTime.time().second()));
+  record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   record_.strCallerID.clear();
   createVoice();
   log(QStringLiteral("Answering Call "));
@@ -122,7 +147,7 @@ void clsTapi::answerCall() {
                     .arg(StepError::kObjectNotCreated)
                     .arg(error));
     record_.strIvrsStatus.clear();
-    launch(endWithoutCallStep());
+    launch(StepKind::EndWithoutCall, runStep());
     return;
   }
   // The call's media session is its audio output from now on.
@@ -156,7 +181,7 @@ void clsTapi::onConnected() {
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
   record_.strDigitString.clear();
   log(QStringLiteral("Script Name :: ") + record_.strScriptFile);
-  launch(connectedStep());
+  launch(StepKind::Connected, connectedStep());
 }
 
 void clsTapi::onDisconnected(int cause) {
@@ -192,13 +217,16 @@ void clsTapi::releaseCall() {
 }
 
 void clsTapi::clearCallResults() {
-  // Digits and query results belong to one call; the next call starts clean.
+  // Digits, recordings and query results belong to one call; the next call
+  // starts clean.
   if (!scriptSet_) return;
   for (const auto& script : *scriptSet_) {
     for (const auto& node : *script) {
       const auto module = node->getModule();
       if (!module) continue;
       if (auto* digits = module->Properties().find(u"DigitBuffer")) digits->setValue(QString());
+      if (auto* recording = module->Properties().find(u"RecordFileName"))
+        recording->setValue(QString());
       if (std::dynamic_pointer_cast<flowcore::clsQueryClass>(module)) {
         // A fresh query object with the same settings drops the old result.
         QList<QVariant> values;
@@ -228,7 +256,7 @@ void clsTapi::handleDigit(QChar key) {
     const auto* stop = node->getModule()->Properties().find(u"StopOnDigit");
     if (stop && flowcore::ValueConversion::toBoolean(stop->Value())) {
       StopRecording();
-      launch(digitStep());
+      launch(StepKind::Digit, runStep());
     }
     return;
   }
@@ -252,6 +280,6 @@ void clsTapi::handleDigit(QChar key) {
     record_.intTimerIntervalCounter = 0;
     record_.lngTimeoutInterval = 0;
     stopSpeech();
-    launch(digitStep());
+    launch(StepKind::Digit, runStep());
   }
 }

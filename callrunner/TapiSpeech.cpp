@@ -27,6 +27,7 @@ void clsTapi::applyVoiceSettings() {
 }
 
 StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
+  if (callerGone_) co_return;
   if (!voice_) {
     logGlobally(QStringLiteral("In playttsThe line has no voice %1").arg(StepError::kObjectNotSet));
     co_return;
@@ -44,6 +45,7 @@ StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
 }
 
 StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
+  if (callerGone_) co_return;
   if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
   const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
   if (!QFileInfo(file).isFile()) co_return;
@@ -67,23 +69,25 @@ void clsTapi::stopSpeech() {
 }
 
 clsTapi::LineWait clsTapi::waitForStream(int streamNumber) {
-  awaitedStream_ = streamNumber;
-  return LineWait{this};
+  return LineWait{this, WaitFor::PromptEnd, quint64(streamNumber)};
 }
 
 clsTapi::LineWait clsTapi::pause(int milliseconds) {
-  pauseTimer_.start(milliseconds);
-  return LineWait{this};
+  if (!callerGone_) pauseTimer_.start(milliseconds);
+  return LineWait{this, WaitFor::Pause};
 }
 
 clsTapi::LineWait clsTapi::yieldToEvents() {
-  pauseTimer_.start(0);
-  return LineWait{this};
+  if (!callerGone_) pauseTimer_.start(0);
+  return LineWait{this, WaitFor::Events};
 }
 
 void clsTapi::onStartStream(int) { record_.sMessageStatus = 1; }
 
 void clsTapi::onEndStream(int streamNumber) {
   record_.sMessageStatus = 0;
-  if (suspended_ && awaitedStream_ != 0 && streamNumber >= awaitedStream_) resumeStep();
+  // A purge ends the streams before the awaited one too: any stream from
+  // the awaited one on ends the wait.
+  if (suspended_ && waitingFor_ == WaitFor::PromptEnd && quint64(streamNumber) >= awaitedRequest_)
+    resumeStep();
 }

@@ -18,42 +18,33 @@ void clsTapi::onInputTick() {
   inputTickQueued_ = true;
   deliver([this] {
     inputTickQueued_ = false;
-    if (inputTimer_.isActive()) launch(inputTickStep());
+    if (inputTimer_.isActive()) launch(StepKind::InputTick, inputTickStep());
   });
 }
 
 StepTask<void> clsTapi::inputTickStep() {
-  try {
-    switch (InputTimerRule::decide(record_)) {
-      case InputTimerRule::Tick::RestartWhileSpeaking:
-        record_.intTimerIntervalCounter = 0;
-        break;
-      case InputTimerRule::Tick::PlayBeep:
-        record_.blnPlayBeep = false;
-        co_await PlayPromptFile(record_.strBeepFileName, 0);
-        log(QStringLiteral("IVR Timer :: Play Beep ") + record_.strBeepFileName);
-        record_.intTimerIntervalCounter = 0;
-        break;
-      case InputTimerRule::Tick::TimeOut:
-        setInputTimer(false);
-        record_.intTimerIntervalCounter = 0;
-        record_.lngTimeoutInterval = 0;
-        stopSpeech();
-        log(QStringLiteral("IVR Timer :: Timeout "));
-        co_await runStep();
-        break;
-      case InputTimerRule::Tick::CountOn:
-        break;
-    }
-    record_.intTimerIntervalCounter += InputTimerRule::kIntervalMs;
-  } catch (const StepCancelled&) {
-    throw;
-  } catch (const std::exception& error) {
-    setInputTimer(false);
-    log(QStringLiteral("<<Error>> :: IVR Timer :: Error :: %1 : %2")
-            .arg(StepError::numberOf(error))
-            .arg(StepError::textOf(error)));
+  switch (InputTimerRule::decide(record_)) {
+    case InputTimerRule::Tick::RestartWhileSpeaking:
+      record_.intTimerIntervalCounter = 0;
+      break;
+    case InputTimerRule::Tick::PlayBeep:
+      record_.blnPlayBeep = false;
+      co_await PlayPromptFile(record_.strBeepFileName, 0);
+      log(QStringLiteral("IVR Timer :: Play Beep ") + record_.strBeepFileName);
+      record_.intTimerIntervalCounter = 0;
+      break;
+    case InputTimerRule::Tick::TimeOut:
+      setInputTimer(false);
+      record_.intTimerIntervalCounter = 0;
+      record_.lngTimeoutInterval = 0;
+      stopSpeech();
+      log(QStringLiteral("IVR Timer :: Timeout "));
+      co_await runStep();
+      break;
+    case InputTimerRule::Tick::CountOn:
+      break;
   }
+  record_.intTimerIntervalCounter += InputTimerRule::kIntervalMs;
 }
 
 void clsTapi::onRecordTick() {
@@ -64,23 +55,15 @@ void clsTapi::onRecordTick() {
   recordTickQueued_ = true;
   deliver([this] {
     recordTickQueued_ = false;
-    if (record_.blnRecord) launch(recordTimeOverStep());
+    if (record_.blnRecord) launch(StepKind::RecordTimeOver, recordTimeOverStep());
   });
 }
 
 StepTask<void> clsTapi::recordTimeOverStep() {
-  try {
-    recordTimer_.stop();
-    log(QStringLiteral("Record Timer :: Time over"));
-    StopRecording();
-    co_await runStep();
-  } catch (const StepCancelled&) {
-    throw;
-  } catch (const std::exception& error) {
-    log(QStringLiteral("<<Error>> :: Record Timer :: Error :: %1 : %2")
-            .arg(StepError::numberOf(error))
-            .arg(StepError::textOf(error)));
-  }
+  recordTimer_.stop();
+  log(QStringLiteral("Record Timer :: Time over"));
+  StopRecording();
+  co_await runStep();
 }
 
 void clsTapi::StartRecording() {

@@ -24,7 +24,7 @@ clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std:
   pauseTimer_.setSingleShot(true);
   connect(&inputTimer_, &QTimer::timeout, this, &clsTapi::onInputTick);
   connect(&recordTimer_, &QTimer::timeout, this, &clsTapi::onRecordTick);
-  connect(&pauseTimer_, &QTimer::timeout, this, &clsTapi::resumeStep);
+  connect(&pauseTimer_, &QTimer::timeout, this, &clsTapi::onPauseOver);
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
 }
 

@@ -75,14 +75,28 @@ class clsTapi : public QObject {
     QString target;
   };
 
-  // Suspends the step until the line resumes it; throws StepCancelled when
-  // the step was dropped meanwhile.
+  // What a suspended step waits for. Only that event, for that request,
+  // resumes it; a late outcome of an earlier wait finds nothing and is
+  // dropped.
+  enum class WaitFor { Nothing, PromptEnd, Pause, Events, TransferOutcome, MailResult, DatabaseResult };
+
+  // The kinds of step, each with the log line its failures get.
+  enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
+
+  // Suspends the step until the line resumes it for this wait; throws
+  // StepCancelled when the step was dropped meanwhile. A wait for the
+  // caller (a prompt, a pause) does not wait once the caller has hung up.
   struct LineWait {
     clsTapi* line;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> step) { line->suspended_ = step; }
+    WaitFor kind;
+    quint64 request = 0;
+    bool await_ready() const noexcept { return line->callerGone_ && needsCaller(kind); }
+    void await_suspend(std::coroutine_handle<> step) { line->suspendFor(step, kind, request); }
     void await_resume() const { line->throwIfCancelled(); }
   };
+  static bool needsCaller(WaitFor kind) {
+    return kind == WaitFor::PromptEnd || kind == WaitFor::Pause || kind == WaitFor::Events;
+  }
 
   // Suspends the step until its database work has come back with the
   // outcome; throws StepCancelled when the step was dropped meanwhile.
@@ -90,8 +104,11 @@ class clsTapi : public QObject {
   struct DatabaseWait {
     clsTapi* line;
     std::shared_ptr<std::optional<Outcome>> outcome;
+    quint64 request;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> step) { line->suspended_ = step; }
+    void await_suspend(std::coroutine_handle<> step) {
+      line->suspendFor(step, WaitFor::DatabaseResult, request);
+    }
     Outcome await_resume() const {
       line->throwIfCancelled();
       return std::move(**outcome);
@@ -118,6 +135,7 @@ class clsTapi : public QObject {
   void onConnected();
   void onDisconnected(int cause);
   void onCallHubIdle();
+  void onHungUpWhileRecording();
   void OnDigitEvent(QChar key);
   void handleDigit(QChar key);
   void releaseCall();
@@ -125,13 +143,16 @@ class clsTapi : public QObject {
   void dispatcherError(int eventKind, const std::exception& error);
 
   // Steps (TapiSteps.cpp).
-  DetachedStep launch(StepTask<void> body);
+  DetachedStep launch(StepKind kind, StepTask<void> body);
+  void logStepFailure(StepKind kind, const std::exception& error);
   StepTask<void> runStep();
   StepTask<void> connectedStep();
-  StepTask<void> digitStep();
-  StepTask<void> endWithoutCallStep();
+  void suspendFor(std::coroutine_handle<> step, WaitFor kind, quint64 request);
+  bool awaits(WaitFor kind, quint64 request = 0) const;
+  void onPauseOver();
   void resumeStep();
   void cancelStep();
+  void onCallerHungUp();
   void throwIfCancelled();
 
   // Speech (TapiSpeech.cpp).
@@ -156,6 +177,8 @@ class clsTapi : public QObject {
 
   // Entering a module (TapiEntry.cpp).
   StepTask<bool> GotoModule(QString name);
+  // Menus, number input, recording and transfer need a caller on the line.
+  static bool needsCaller(int moduleType);
   QString GetNextModuleName(const flowcore::clsModules& node, const QString& property);
   StepTask<void> PlayMessage(int flags);
   void enterNumberInput(const flowcore::clsModules& node);
@@ -214,22 +237,25 @@ class clsTapi : public QObject {
   QTimer recordTimer_;
   QTimer pauseTimer_;
 
-  // The step in progress and what waits for it.
+  // The step in progress and what it waits for.
   bool stepActive_ = false;
   bool cancelled_ = false;
   std::coroutine_handle<> suspended_;
-  int awaitedStream_ = 0;
+  WaitFor waitingFor_ = WaitFor::Nothing;
+  quint64 awaitedRequest_ = 0;
+  // The caller hung up during the step: the rest of the step runs without
+  // the caller, up to the first module that needs one.
+  bool callerGone_ = false;
   std::deque<std::function<void()>> queuedEvents_;
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
+  bool transferPending_ = false;
   std::optional<bool> transferOutcome_;
   // The process's e-mail sender, taken on the first e-mail module; the
   // request the step waits for (0: none) and its outcome.
   QPointer<callrunner::EmailAction> mailer_;
-  quint64 awaitedMail_ = 0;
   std::optional<bool> mailOutcome_;
-  // The database request the step waits for (0: none), and the last one made.
-  quint64 awaitedDatabase_ = 0;
+  // The last database request made.
   quint64 lastDatabaseRequest_ = 0;
   QString transferError_;
 };

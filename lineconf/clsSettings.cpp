@@ -19,6 +19,8 @@ const QString kAutoStart = QStringLiteral("KEY_AUTOSTART");
 const QString kPortName = QStringLiteral("KEY_PORTNAME");
 const QString kScript = QStringLiteral("KEY_SCRIPT");
 constexpr qint16 kDefaultVolume = 50;
+// Rings taken for a "KEY_RINGS" that does not convert or is below one.
+constexpr qint16 kRingsWhenUnreadable = 1;
 
 QString portKey(const QString& prefix, int port) { return prefix + QString::number(port); }
 
@@ -53,6 +55,14 @@ qint16 storedNumber(const QSettings& store, const QString& key, qint16 missing,
   if (ok && value >= minimum) return value;
   logInvalid(store, key, QString::number(missing));
   return missing;
+}
+
+// Only a missing "KEY_RINGS", or one that holds 0, marks an empty store.
+bool isEmptyStore(const QSettings& store) {
+  if (!store.contains(kRings)) return true;
+  bool ok = false;
+  const int rings = storedText(store, kRings).trimmed().toInt(&ok);
+  return ok && rings == 0;
 }
 
 // "True", "False" (any case), or a number where non-zero is true.
@@ -143,14 +153,16 @@ bool clsSettings::save() {
 
 void clsSettings::LoadSettings() {
   const std::unique_ptr<QSettings> store = openStore();
-  rings_ = storedNumber(*store, kRings, 0);
-  if (rings_ == 0) {
+  if (isEmptyStore(*store)) {
     // No rings configured means an empty store: start from the defaults and
     // write them at once.
     setDefaults();
     save();
     return;
   }
+  // A rings value that cannot be used is that key's problem only: the ports
+  // and scripts load all the same.
+  rings_ = storedNumber(*store, kRings, kRingsWhenUnreadable, 1);
   rate_ = storedNumber(*store, kRate, 0);
   volume_ = storedNumber(*store, kVolume, kDefaultVolume);
   voice_ = storedNumber(*store, kVoice, 0);

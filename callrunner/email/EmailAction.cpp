@@ -51,6 +51,9 @@ void EmailAction::logAttempt(const MailAttempt& attempt) {
 
 void EmailAction::onDelivered(quint64 requestId, const MailDeliveryReport& report) {
   for (const MailAttempt& attempt : report.attempts) logAttempt(attempt);
+  if (!report.attachmentLeftOut.isEmpty())
+    log_.setLog(QStringLiteral("Send Mail :: Sent without the attachment :: ") +
+                report.attachmentLeftOut);
   if (report.sent) {
     log_.setLog(QStringLiteral("Send Email"));
   } else {

@@ -85,4 +85,22 @@ TEST_F(CallrunnerCallLog, AnUnwritableFolderFailsWithAReason) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(CallrunnerCallLog, ValuesACallNeverGotAreEmptyTextsNotNulls) {
+  clsFlowData unanswered;
+  unanswered.strClAppPath = folder_;
+  ASSERT_TRUE(CallLogWriter::SaveCallInfo(unanswered));
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "calllog-nulls");
+    db.setDatabaseName(QDir(folder_).filePath("CallLog.db"));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(
+        "SELECT COUNT(*) FROM CallLog WHERE CallerId IS NULL OR CallTime IS NULL OR FlowPath IS "
+        "NULL OR RecFileName IS NULL OR ScriptName IS NULL",
+        db);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+  }
+  QSqlDatabase::removeDatabase("calllog-nulls");
+}
+
 }  // namespace

@@ -290,14 +290,28 @@ TEST_F(LineconfSettings, HandWrittenValueWithACommaKeepsItsText) {
   EXPECT_EQ(settings.ScriptName(1), "/ivr/orders,2024.qvs");
 }
 
-TEST_F(LineconfSettings, UnconvertibleRingsCountsAsAnEmptyStore) {
-  storeValues({{"KEY_RINGS", "many"}, {"KEY_PORTCOUNT", "1"}, {"KEY_PORTNAME1", "A"}});
-  clsSettings settings;
-  EXPECT_EQ(settings.Rings(), 0);
-  EXPECT_EQ(settings.NoofPort(), 0);
-  EXPECT_EQ(storedText("KEY_RINGS"), "0");
-  EXPECT_TRUE(storeHas("KEY_PORTNAME1"));
-  EXPECT_TRUE(lineconftest::allLogText(logFolder()).contains("KEY_RINGS"));
+// A rings value that cannot be used affects that key only: the ports and
+// their scripts load, and are written back, as they were.
+TEST_F(LineconfSettings, UnusableRingsKeepsThePortsAndTakesOneRing) {
+  for (const char* rings : {"many", "2.0", "40000", "-1"}) {
+    SCOPED_TRACE(rings);
+    storeValues({{"KEY_RINGS", rings},
+                 {"KEY_PORTCOUNT", "2"},
+                 {"KEY_PORTNAME1", "A"},
+                 {"KEY_SCRIPT1", "/ivr/a.qvs"},
+                 {"KEY_PORTNAME2", "B"},
+                 {"KEY_SCRIPT2", "/ivr/b.qvs"}});
+    {
+      clsSettings settings;
+      EXPECT_EQ(settings.Rings(), 1);
+      EXPECT_EQ(settings.NoofPort(), 2);
+      EXPECT_EQ(settings.PortName(2), "B");
+      EXPECT_EQ(settings.ScriptName(1), "/ivr/a.qvs");
+    }
+    EXPECT_EQ(storedText("KEY_PORTCOUNT"), "2");
+    EXPECT_EQ(storedText("KEY_RINGS"), "1");
+    EXPECT_TRUE(lineconftest::allLogText(logFolder()).contains("KEY_RINGS"));
+  }
 }
 
 }  // namespace

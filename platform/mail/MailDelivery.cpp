@@ -36,13 +36,6 @@ MailDeliveryReport MailDelivery::deliver(const MailMessage& message,
   MailDeliveryReport report;
   QString error;
   const std::optional<MailEnvelope> envelope = MailMimeWriter::write(message, &error);
-  if (!envelope) {
-    // A message that cannot be built fails every way alike.
-    report.attempts = {invalidMessage(MailWay::Smtp, error),
-                       invalidMessage(MailWay::Sendmail, error)};
-    return report;
-  }
-
   const auto tryWay = [&](const MailAttempt& attempt) {
     report.attempts.append(attempt);
     if (attempt.ok) {
@@ -51,8 +44,28 @@ MailDeliveryReport MailDelivery::deliver(const MailMessage& message,
     }
     return attempt.ok;
   };
-  if (tryWay(sendBySmtp(*envelope, options))) return report;
-  tryWay(
-      MailSendmailTransport::send(options.sendmailProgram, *envelope, options.sendmailTimeoutMs));
+  if (envelope) {
+    if (tryWay(sendBySmtp(*envelope, options))) return report;
+    tryWay(MailSendmailTransport::send(options.sendmailProgram, *envelope,
+                                       options.sendmailTimeoutMs));
+    return report;
+  }
+  // An attachment that cannot be added fails the first way; the last way
+  // sends the message without it.
+  MailMessage bare = message;
+  bare.attachmentPath.clear();
+  QString bareError;
+  const std::optional<MailEnvelope> withoutAttachment =
+      message.attachmentPath.trimmed().isEmpty() ? std::nullopt
+                                                 : MailMimeWriter::write(bare, &bareError);
+  tryWay(invalidMessage(MailWay::Smtp, error));
+  if (!withoutAttachment) {
+    // A message that cannot be built fails every way alike.
+    tryWay(invalidMessage(MailWay::Sendmail, error));
+    return report;
+  }
+  report.attachmentLeftOut = error;
+  tryWay(MailSendmailTransport::send(options.sendmailProgram, *withoutAttachment,
+                                     options.sendmailTimeoutMs));
   return report;
 }

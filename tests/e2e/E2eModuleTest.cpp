@@ -218,10 +218,10 @@ TEST_F(E2eModule, EmailWithNoWayOutFollowsOnFail) {
                  "Send Mail <<Error>>", "Unable to send mail"}));
 }
 
-// The caller hangs up while the mail server has not answered: the step is
-// dropped, the call gets its row, the line takes the next call, and the
-// mail's late outcome changes nothing.
-TEST_F(E2eModule, HangingUpWhileTheMailIsOnTheWayDropsTheStep) {
+// The caller hangs up while the mail server has not answered: the mail goes
+// on, its outcome is followed, and the call's one row comes after it with
+// the whole flow path.
+TEST_F(E2eModule, HangingUpWhileTheMailIsOnTheWayStillFollowsItsOutcome) {
   QTcpServer silentServer;
   ASSERT_TRUE(silentServer.listen(QHostAddress::LocalHost));
   FakeSendmail sendmail(/*exitCode*/ 1);
@@ -232,23 +232,99 @@ TEST_F(E2eModule, HangingUpWhileTheMailIsOnTheWayDropsTheStep) {
   startServer(1);
   startLine(0, script);
 
-  CallerScenario first("1001", {"pause:800"}, Ending::CallerHangsUp);
-  first.start(lines_[0].sipPort);
-  ASSERT_TRUE(first.waitForSuccess()) << first.report().toStdString();
-  ASSERT_TRUE(waitForRows(1));
-  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [Mail]");
+  CallerScenario caller("1001", {"pause:800"}, Ending::CallerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   ASSERT_TRUE(silentServer.hasPendingConnections() || silentServer.waitForNewConnection(10000));
-
-  // The mail fails now, during the next call, which must not see it.
-  CallerScenario second("1002", {"pause:2000"}, Ending::CallerHangsUp);
-  second.start(lines_[0].sipPort);
-  QTcpSocket* held = silentServer.nextPendingConnection();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lines_[0].statuses().count("[Mail]") == 2; }, 10000));
-  held->close();
+  QTest::qWait(300);
+  EXPECT_TRUE(callLogRows().isEmpty());  // the step still waits for the mail
+  silentServer.nextPendingConnection()->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return sendmail.wasRun(); }, 20000));
-  ASSERT_TRUE(second.waitForSuccess()) << second.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [Mail]  [No]  [End Call]");
+  EXPECT_TRUE(waitForStatus(0, "Waiting for Call .... "));
+}
+
+// ---- A caller who hangs up does not stop what needs no caller -------------
+
+struct HangUpCase {
+  const char* name;
+  const char* steps;  // the caller's steps, then the caller hangs up
+};
+
+class E2eHangUp : public E2eModule, public testing::WithParamInterface<HangUpCase> {};
+
+// A voice-mail script: record, thank the caller, mail the recording.
+TEST_P(E2eHangUp, TheMessageIsMailedWithItsRecording) {
+  SmtpSink sink;
+  ASSERT_TRUE(sink.isRunning());
+  FakeSendmail sendmail;
+  writeMailSettings(sink.address(), sendmail.program());
+  const QString audio = QDir(appFolder_).filePath("message.ulaw");
+  QFile raw(audio);
+  ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+  raw.write(QByteArray(8000, char(0x20)));
+  raw.close();
+  const QString script = writeScript(
+      "VoiceMail.qvs",
+      {"[Connected]\nType=1\nNextModule=[Message]",
+       "[Message]\nType=7\nRecordLen=8\nPlayBeep=False\nStopOnDigit=True\nOnFinish=[Thanks]",
+       "[Thanks]\nType=3\nNextModule=[Mail]\nisTextMsg=True\nTextToPlay=Thank you for your "
+       "message. We will call you back as soon as we can. Goodbye, and have a nice day.",
+       "[Mail]\nType=9\nSendTo=office@example.com\nMailFrom=ivr@example.com\n"
+       "Subject=Voice mail\nMessage=A new message\nAttachment=@REC[Message]\n"
+       "OnSuccess=[Yes]\nOnFail=[No]",
+       kOutcomes});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("5550100",
+                        QString::fromUtf8(GetParam().steps).arg(audio).split(u' '),
+                        Ending::CallerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sink.messageCount() == 1; }, 10000));
+  const QJsonArray attachments = sink.parsed(1)["attachments"].toArray();
+  ASSERT_EQ(attachments.size(), 1);
+  EXPECT_TRUE(attachments[0].toObject()["filename"].toString().endsWith(".wav"));
+  QTest::qWait(300);  // a second row would come right behind
+  const QList<QStringList> rows = callLogRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0][2].startsWith("[Connected] : Message Recorded : " + rows[0][3]));
+  EXPECT_TRUE(rows[0][2].endsWith("[Message]  [Thanks]  [Mail]  [Yes]  [End Call]"))
+      << rows[0][2].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voicemail, E2eHangUp,
+    testing::Values(
+        HangUpCase{"DuringTheThanks", "pause:300 audio:%1 pause:1200 key:1 pause:1000"},
+        HangUpCase{"DuringTheRecording", "pause:300 audio:%1 pause:1500"}),
+    [](const testing::TestParamInfo<HangUpCase>& info) { return info.param.name; });
+
+// A recording belongs to the call that made it: the next caller's @REC[...]
+// finds nothing.
+TEST_F(E2eModule, ARecordingIsNotHandedToTheNextCall) {
+  const QString script = writeScript(
+      "Record.qvs",
+      {"[Connected]\nType=1\nNextModule=[Menu]",
+       "[Menu]\nType=4\nTimeOut=20\nOnTimeOut=[End Call]\nOnDigit1=[Message]\n"
+       "OnDigit2=[Check]",
+       "[Message]\nType=7\nRecordLen=1\nPlayBeep=False\nStopOnDigit=False\nOnFinish=[Check]",
+       "[Check]\nType=13\nCondition='@REC[Message]' = ''\nOnSuccess=[Yes]\nOnFail=[No]",
+       kOutcomes});
+  startServer(1);
+  startLine(0, script);
+  for (const QString& key : {"1", "2"}) {
+    CallerScenario caller(key, {"pause:300", "key:" + key}, Ending::ServerHangsUp);
+    caller.start(lines_[0].sipPort);
+    ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  }
   ASSERT_TRUE(waitForRows(2));
-  EXPECT_EQ(callLogRows()[1][2], "[Connected]  [Mail]");
+  const QList<QStringList> rows = callLogRows();
+  EXPECT_TRUE(rows[0][2].endsWith("[Message]  [Check]  [No]  [End Call]")) << rows[0][2].toStdString();
+  EXPECT_EQ(rows[1][2], "[Connected]  [Menu] : Selected : 2  [Check]  [Yes]  [End Call]");
+  EXPECT_EQ(rows[1][3], "");
 }
 
 }  // namespace

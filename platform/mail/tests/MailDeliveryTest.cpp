@@ -219,9 +219,11 @@ TEST_F(MailDeliveryTest, InvalidMessageReachesNoWay) {
   };
   MailMessage injected = recordingMessage();
   injected.subject = QStringLiteral("hi\r\nBcc: victim@example.org");
-  MailMessage directory = recordingMessage();
-  directory.attachmentPath = testenv::scratchFolder();
-  for (const Case& c : {Case{"header injection", injected}, Case{"directory", directory}}) {
+  MailMessage noRecipient = recordingMessage();
+  noRecipient.to = QStringLiteral("  ");
+  noRecipient.attachmentPath = testenv::scratchFolder() + QStringLiteral("/missing.wav");
+  for (const Case& c :
+       {Case{"header injection", injected}, Case{"no recipient, no attachment", noRecipient}}) {
     SCOPED_TRACE(c.what);
     const MailDeliveryReport report = MailDelivery::deliver(c.message, options(sink_.address()));
     EXPECT_FALSE(report.sent);
@@ -233,6 +235,27 @@ TEST_F(MailDeliveryTest, InvalidMessageReachesNoWay) {
   }
   EXPECT_EQ(sink_.messageCount(), 0);
   EXPECT_FALSE(sendmail_.wasRun());
+}
+
+TEST_F(MailDeliveryTest, AnAttachmentThatCannotBeAddedGoesOutWithoutItByTheLastWay) {
+  for (const QString& attachment :
+       {testenv::scratchFolder() + QStringLiteral("/missing.wav"), testenv::scratchFolder()}) {
+    SCOPED_TRACE(attachment.toStdString());
+    FakeSendmail sendmail;
+    MailMessage message = recordingMessage();
+    message.attachmentPath = attachment;
+    MailDeliveryOptions viaSink = options(sink_.address());
+    viaSink.sendmailProgram = sendmail.program();
+    const MailDeliveryReport report = MailDelivery::deliver(message, viaSink);
+    ASSERT_TRUE(report.sent);
+    EXPECT_EQ(report.way, MailWay::Sendmail);
+    ASSERT_EQ(report.attempts.size(), 2);
+    EXPECT_EQ(report.attempts[0].errorCode, MailAttempt::InvalidMessage);
+    EXPECT_FALSE(report.attachmentLeftOut.isEmpty());
+    EXPECT_FALSE(sendmail.input().contains("Content-Disposition: attachment"));
+    EXPECT_TRUE(sendmail.input().contains("a caller left a message"));
+  }
+  EXPECT_EQ(sink_.messageCount(), 0);
 }
 
 TEST_F(MailDeliveryTest, KeepsCredentialsOutOfErrors) {
