@@ -1,5 +1,6 @@
 #include "ModuleProperties.h"
 
+#include "PropertyTypeCode.h"
 #include "StepError.h"
 #include "ValueConversion.h"
 
@@ -29,7 +30,20 @@ QString ModuleProperties::text(const flowcore::clsModules& node, const QString& 
 }
 
 qint32 ModuleProperties::number(const flowcore::clsModules& node, const QString& name) {
-  return flowcore::ValueConversion::toLong(value(node, name));
+  // Read as the type the module's getter gives, so a hand-edited value out
+  // of that type's range fails the step instead of being cut short. The
+  // record length is declared a byte but read as a 16-bit integer.
+  const flowcore::VexaProperty& item = property(node, name);
+  if (name.compare(QLatin1String("RecordLen"), Qt::CaseInsensitive) == 0)
+    return flowcore::ValueConversion::toShort(item.Value());
+  switch (item.PropType()) {
+    case flowcore::ptUnsignedByte:
+      return flowcore::ValueConversion::toUnsignedByte(item.Value());
+    case flowcore::ptInteger16:
+      return flowcore::ValueConversion::toShort(item.Value());
+    default:
+      return flowcore::ValueConversion::toLong(item.Value());
+  }
 }
 
 bool ModuleProperties::flag(const flowcore::clsModules& node, const QString& name) {

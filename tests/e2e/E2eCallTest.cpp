@@ -239,4 +239,37 @@ TEST_F(E2eCall, TwoLinesInCallsAtOnceKeepTheirOwnState) {
   EXPECT_TRUE(lines_[1].statuses().contains("[Two]"));
 }
 
+// A hand-edited number beyond its property's range fails the step with the
+// error line; it is never cut down to some other value.
+struct RangeCase {
+  const char* name;
+  const char* module;
+};
+
+class E2eRange : public E2eCall, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(E2eRange, ANumberOutOfItsPropertysRangeFailsTheStep) {
+  const QString script =
+      writeScript("Range.qvs", {kStart.arg("[Account]"), GetParam().module, kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("7", {"pause:800"}, Ending::CallerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows().first()[2], "[Connected]");
+  const QStringList log = logLines();
+  EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+    return line.startsWith("<<Error>> Tapi Event :: State :: Error :: 13 : ");
+  })) << log.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, E2eRange,
+    testing::Values(
+        RangeCase{"MaxLength",
+                  "[Account]\nType=5\nMinLength=1\nMaxLength=300\nTimeOut=10\nOnSuccess=[End Call]"},
+        RangeCase{"RecordLen", "[Account]\nType=7\nRecordLen=70000\nOnFinish=[End Call]"}),
+    [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
 }  // namespace
