@@ -4,7 +4,7 @@
 #include "EmailFields.h"
 #include "FlowPath.h"
 #include "ModuleProperties.h"
-#include "PathResolver.h"
+#include "ProgramLauncher.h"
 #include "PlaceholderExpander.h"
 #include "SharedEmailAction.h"
 #include "StepError.h"
@@ -165,12 +165,10 @@ clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& nod
   log(QStringLiteral("Run Application :: strAppName \r\nCommand Line :: ") + commandLine);
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::runProgramSuffix(file, commandLine));
   // An argument list, never a shell: no text of the call can add commands.
-  const QString program = lineconf::PathResolver::resolve(file, record_.strClAppPath);
-  const bool started =
-      !file.trimmed().isEmpty() &&
-      QProcess::startDetached(program, QProcess::splitCommand(commandLine), record_.strClAppPath);
-  if (!started) {
-    log(QStringLiteral("Run Application :: Could not start ") + file);
+  const ProgramLauncher::Outcome launched = ProgramLauncher::start(
+      file, QProcess::splitCommand(commandLine), record_.strClAppPath);
+  if (!launched.started) {
+    log(QStringLiteral("Run Application :: Could not start :: ") + launched.reason);
     return follow(node, QStringLiteral("OnFail"));
   }
   return follow(node, QStringLiteral("OnSuccess"));

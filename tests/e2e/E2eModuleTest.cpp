@@ -172,6 +172,50 @@ TEST_F(E2eModule, RunProgramStartsTheProgramWithTheCallersDigits) {
 
 // ---- Transfer --------------------------------------------------------------
 
+// Names are found as a shell finds them: a bare name on PATH, a file that
+// is not a program opened by the desktop's default program; what cannot
+// start follows OnFail and says why.
+TEST_F(E2eModule, RunProgramFindsProgramsOnThePathAndOpensDocuments) {
+  const QString bin = QDir(testenv::scratchFolder()).filePath("bin");
+  QDir().mkpath(bin);
+  const auto writeProgram = [&bin](const QString& name, const QByteArray& body) {
+    QFile file(QDir(bin).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  };
+  writeProgram("recordargs", "printf '%s\\n' \"$@\" > args.txt\n");
+  writeProgram("xdg-open", "printf '%s\\n' \"$@\" > opened.txt\n");
+  qputenv("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
+  QFile notes(QDir(appFolder_).filePath("Notes.txt"));
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.close();
+
+  const QString flow = callAndFlowPath(
+      {accountThen("[Program]"),
+       "[Program]\nType=11\nFileName=recordargs\nCommandLine=one two\nOnSuccess=[Document]\n"
+       "OnFail=[Broken]",
+       "[Document]\nType=11\nFileName=Notes.txt\nCommandLine=\nOnSuccess=[Missing]\n"
+       "OnFail=[Broken]",
+       "[Missing]\nType=11\nFileName=no-such-program\nCommandLine=\nOnSuccess=[Yes]\n"
+       "OnFail=[No]"},
+      "1234");
+  EXPECT_EQ(flow,
+            "[Connected]  [Account] : 1234  [Program] : Run : recordargs one two  [Document] : Run "
+            ": Notes.txt   [Missing] : Run : no-such-program   [No]  [End Call]");
+  const auto contents = [this](const char* name) {
+    QFile file(QDir(appFolder_).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return contents("args.txt") == "one\ntwo\n"; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return contents("opened.txt") == notes.fileName().toUtf8() + "\n"; }, 10000))
+      << contents("opened.txt").data();
+  EXPECT_TRUE(logLines().contains(
+      "Run Application :: Could not start :: \"no-such-program\" was not found"));
+}
+
 TEST_F(E2eModule, TransferSendsTheCallerToTheExtensionEntered) {
   const QString flow =
       callAndFlowPath({accountThen("[Transfer]"), "[Transfer]\nType=6\nDefaultExt=@VAR[Account]"},
