@@ -137,7 +137,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
   // EmailAction writes the outcome's log lines.
   mailOutcome_.reset();
   const quint64 request = mailer_->SendMail(fields);
-  co_await LineWait{this, WaitFor::MailResult, request};
+  co_await steps_.waitFor(WaitFor::MailResult, request);
   const bool sent = mailOutcome_.value_or(false);
   co_return follow(node, sent ? QStringLiteral("OnSuccess") : QStringLiteral("OnFail"));
 }
@@ -145,7 +145,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::emailAction(const flowcore::clsModules
 void clsTapi::onMailFinished(quint64 requestId, bool sent) {
   // A result for a step that was dropped meanwhile (the caller hung up, the
   // line stopped) finds no matching request and is ignored.
-  if (requestId == 0 || !awaits(WaitFor::MailResult, requestId)) return;
+  if (requestId == 0 || !steps_.awaits(WaitFor::MailResult, requestId)) return;
   mailOutcome_ = sent;
   resumeStep();
 }
@@ -194,12 +194,12 @@ StepTask<void> clsTapi::TransferCall(QString extension) {
   transferOutcome_.reset();
   bool succeeded = false;
   transferPending_ = true;
-  if (!callerGone_ && call_ && call_->blindTransfer(target, &error)) {
-    if (!transferOutcome_) co_await LineWait{this, WaitFor::TransferOutcome};
+  if (!steps_.callerGone() && call_ && call_->blindTransfer(target, &error)) {
+    if (!transferOutcome_) co_await steps_.waitFor(WaitFor::TransferOutcome);
     transferPending_ = false;
     succeeded = transferOutcome_.value_or(false);
     error = transferError_;
-  } else if (callerGone_ || !call_) {
+  } else if (steps_.callerGone() || !call_) {
     error = QStringLiteral("The line has no call");
   }
   transferPending_ = false;

@@ -10,19 +10,19 @@
 using P = ModuleProperties;
 
 template <typename Outcome>
-clsTapi::DatabaseWait<Outcome> clsTapi::startDatabaseWork(std::function<Outcome()> job) {
+StepMachine::ResultWait<Outcome> clsTapi::startDatabaseWork(std::function<Outcome()> job) {
   const quint64 request = ++lastDatabaseRequest_;
   auto outcome = std::make_shared<std::optional<Outcome>>();
   DatabaseWorker::instance().run<Outcome>(this, std::move(job),
                                           [this, request, outcome](Outcome result) {
                                             // A result for a step that was dropped
                                             // meanwhile finds no request waiting.
-                                            if (!awaits(WaitFor::DatabaseResult, request))
+                                            if (!steps_.awaits(WaitFor::DatabaseResult, request))
                                               return;
                                             *outcome = std::move(result);
                                             resumeStep();
                                           });
-  return DatabaseWait<Outcome>{this, outcome, request};
+  return {&steps_, WaitFor::DatabaseResult, request, outcome};
 }
 
 void clsTapi::logStatement(const QString& valuesCaption, const SqlStatement& statement) {

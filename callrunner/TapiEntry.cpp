@@ -35,7 +35,7 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
   if (!node)
     throw StepError(StepError::kInvalidArgument,
                     QStringLiteral("The script has no module \"%1\"").arg(name));
-  if (callerGone_ && needsCaller(node->ModuleType())) {
+  if (steps_.callerGone() && needsCaller(node->ModuleType())) {
     // The caller hung up during the step: it ends before the first module
     // that would wait for the caller or hand the call on.
     log(QStringLiteral("Caller Hung Up :: Stopped before ") + node->ModuleName());

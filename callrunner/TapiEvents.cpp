@@ -38,22 +38,6 @@ void clsTapi::connectLine() {
   });
 }
 
-void clsTapi::deliver(std::function<void()> event) {
-  if (stepActive_) {
-    queuedEvents_.push_back(std::move(event));
-    return;
-  }
-  event();
-}
-
-void clsTapi::drainQueuedEvents() {
-  while (!stepActive_ && !queuedEvents_.empty()) {
-    auto event = std::move(queuedEvents_.front());
-    queuedEvents_.pop_front();
-    event();
-  }
-}
-
 void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
   log(QStringLiteral("<<Error>> Tapi Event :: %1 :: Error :: %2 : %3")
           .arg(eventKind)
@@ -73,7 +57,7 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
                 // A step that runs, or a recording, goes on without the
                 // caller; the disconnection is handled once it is over.
                 if (state == TelephonyCall::State::Disconnected) {
-                  if (stepActive_)
+                  if (steps_.active())
                     onCallerHungUp();
                   else if (record_.blnRecord)
                     onHungUpWhileRecording();
@@ -89,14 +73,14 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
                 if (!transferPending_ || transferOutcome_) return;
                 transferOutcome_ = succeeded;
                 transferError_ = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-                if (awaits(WaitFor::TransferOutcome)) resumeStep();
+                if (steps_.awaits(WaitFor::TransferOutcome)) resumeStep();
               }),
   };
   // The previous call's values never reach this call's row; a call that is
   // never answered keeps the time it came.
   record_.resetCallFields();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
-  callerGone_ = false;
+  steps_.setCallerGone(false);
   if (call->isOwner()) {
     createVoice();
   } else {
@@ -107,7 +91,7 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
 // The caller hung up to end a message: the recording keeps what it captured
 // and the module moves on to its finish link, without the caller.
 void clsTapi::onHungUpWhileRecording() {
-  callerGone_ = true;
+  steps_.setCallerGone(true);
   log(QStringLiteral("Record :: The caller hung up"));
   StopRecording();
   launch(StepKind::RecordTimeOver, runStep());

@@ -27,7 +27,7 @@ void clsTapi::applyVoiceSettings() {
 }
 
 StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
-  if (callerGone_) co_return;
+  if (steps_.callerGone()) co_return;
   if (!voice_) {
     logGlobally(QStringLiteral("In playttsThe line has no voice %1").arg(StepError::kObjectNotSet));
     co_return;
@@ -45,7 +45,7 @@ StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
 }
 
 StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
-  if (callerGone_) co_return;
+  if (steps_.callerGone()) co_return;
   if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
   const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
   if (!QFileInfo(file).isFile()) co_return;
@@ -68,18 +68,18 @@ void clsTapi::stopSpeech() {
   if (voice_) voice_->Speak(QString(), speech::Voice::SVSFPurgeBeforeSpeak);
 }
 
-clsTapi::LineWait clsTapi::waitForStream(int streamNumber) {
-  return LineWait{this, WaitFor::PromptEnd, quint64(streamNumber)};
+StepMachine::Wait clsTapi::waitForStream(int streamNumber) {
+  return steps_.waitFor(WaitFor::PromptEnd, quint64(streamNumber));
 }
 
-clsTapi::LineWait clsTapi::pause(int milliseconds) {
-  if (!callerGone_) pauseTimer_.start(milliseconds);
-  return LineWait{this, WaitFor::Pause};
+StepMachine::Wait clsTapi::pause(int milliseconds) {
+  if (!steps_.callerGone()) pauseTimer_.start(milliseconds);
+  return steps_.waitFor(WaitFor::Pause);
 }
 
-clsTapi::LineWait clsTapi::yieldToEvents() {
-  if (!callerGone_) pauseTimer_.start(0);
-  return LineWait{this, WaitFor::Events};
+StepMachine::Wait clsTapi::yieldToEvents() {
+  if (!steps_.callerGone()) pauseTimer_.start(0);
+  return steps_.waitFor(WaitFor::Events);
 }
 
 void clsTapi::onStartStream(int) { record_.sMessageStatus = 1; }
@@ -88,6 +88,7 @@ void clsTapi::onEndStream(int streamNumber) {
   record_.sMessageStatus = 0;
   // A purge ends the streams before the awaited one too: any stream from
   // the awaited one on ends the wait.
-  if (suspended_ && waitingFor_ == WaitFor::PromptEnd && quint64(streamNumber) >= awaitedRequest_)
+  if (steps_.waitingFor() == WaitFor::PromptEnd &&
+      quint64(streamNumber) >= steps_.awaitedRequest())
     resumeStep();
 }

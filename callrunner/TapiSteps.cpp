@@ -26,17 +26,9 @@ StepFailureLine failureLineOf(int kind) {
 
 // The root of every step: one guard logs what the step's body let through,
 // in the form of its kind; a dropped step ends silently.
-DetachedStep clsTapi::launch(StepKind kind, StepTask<void> body) {
-  stepActive_ = true;
-  try {
-    co_await body;
-  } catch (const StepCancelled&) {
-  } catch (const std::exception& error) {
-    logStepFailure(kind, error);
-  }
-  stepActive_ = false;
-  cancelled_ = false;
-  drainQueuedEvents();
+void clsTapi::launch(StepKind kind, StepTask<void> body) {
+  steps_.launch(std::move(body),
+                [this, kind](const std::exception& error) { logStepFailure(kind, error); });
 }
 
 void clsTapi::logStepFailure(StepKind kind, const std::exception& error) {
@@ -80,32 +72,18 @@ StepTask<void> clsTapi::connectedStep() {
   co_await runStep();
 }
 
-void clsTapi::suspendFor(std::coroutine_handle<> step, WaitFor kind, quint64 request) {
-  suspended_ = step;
-  waitingFor_ = kind;
-  awaitedRequest_ = request;
-}
-
-bool clsTapi::awaits(WaitFor kind, quint64 request) const {
-  return suspended_ && waitingFor_ == kind && awaitedRequest_ == request;
-}
-
 void clsTapi::onPauseOver() {
-  if (awaits(WaitFor::Pause) || awaits(WaitFor::Events)) resumeStep();
+  if (steps_.awaits(WaitFor::Pause) || steps_.awaits(WaitFor::Events)) resumeStep();
 }
 
 void clsTapi::resumeStep() {
-  auto step = std::exchange(suspended_, {});
-  waitingFor_ = WaitFor::Nothing;
-  awaitedRequest_ = 0;
   pauseTimer_.stop();
-  if (step) step.resume();
+  steps_.resume();
 }
 
 void clsTapi::cancelStep() {
-  if (!suspended_) return;
-  cancelled_ = true;
-  resumeStep();
+  pauseTimer_.stop();
+  steps_.cancel();
 }
 
 // The caller hung up while a step runs. What needs the caller ends at once;
@@ -113,17 +91,13 @@ void clsTapi::cancelStep() {
 // chain after it up to the first module that needs the caller. The
 // disconnection itself is handled when the step is over.
 void clsTapi::onCallerHungUp() {
-  callerGone_ = true;
+  steps_.setCallerGone(true);
   stopSpeech();
-  if (needsCaller(waitingFor_)) {
+  if (StepMachine::needsCaller(steps_.waitingFor())) {
     resumeStep();
-  } else if (waitingFor_ == WaitFor::TransferOutcome) {
+  } else if (steps_.waitingFor() == WaitFor::TransferOutcome) {
     transferOutcome_ = false;
     transferError_ = QStringLiteral("The caller hung up");
     resumeStep();
   }
-}
-
-void clsTapi::throwIfCancelled() {
-  if (cancelled_) throw StepCancelled();
 }

@@ -30,7 +30,7 @@ clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std:
 
 clsTapi::~clsTapi() {
   releasing_ = true;
-  queuedEvents_.clear();
+  steps_.dropQueuedEvents();
   cancelStep();
   delete voice_.data();
 }
@@ -128,7 +128,7 @@ void clsTapi::release(std::function<void()> done) {
   // From here on the line's call events are dropped: a call that the stop
   // hangs up gets no call-log row.
   releasing_ = true;
-  queuedEvents_.clear();
+  steps_.dropQueuedEvents();
   cancelStep();
   inputTimer_.stop();
   recordTimer_.stop();

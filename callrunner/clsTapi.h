@@ -12,6 +12,7 @@
 
 #include "RemoteLineSettings.h"
 #include "SqlStatement.h"
+#include "StepMachine.h"
 #include "StepTask.h"
 #include "TelephonyCall.h"
 #include "clsFlowData.h"
@@ -75,45 +76,8 @@ class clsTapi : public QObject {
     QString target;
   };
 
-  // What a suspended step waits for. Only that event, for that request,
-  // resumes it; a late outcome of an earlier wait finds nothing and is
-  // dropped.
-  enum class WaitFor { Nothing, PromptEnd, Pause, Events, TransferOutcome, MailResult, DatabaseResult };
-
   // The kinds of step, each with the log line its failures get.
   enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
-
-  // Suspends the step until the line resumes it for this wait; throws
-  // StepCancelled when the step was dropped meanwhile. A wait for the
-  // caller (a prompt, a pause) does not wait once the caller has hung up.
-  struct LineWait {
-    clsTapi* line;
-    WaitFor kind;
-    quint64 request = 0;
-    bool await_ready() const noexcept { return line->callerGone_ && needsCaller(kind); }
-    void await_suspend(std::coroutine_handle<> step) { line->suspendFor(step, kind, request); }
-    void await_resume() const { line->throwIfCancelled(); }
-  };
-  static bool needsCaller(WaitFor kind) {
-    return kind == WaitFor::PromptEnd || kind == WaitFor::Pause || kind == WaitFor::Events;
-  }
-
-  // Suspends the step until its database work has come back with the
-  // outcome; throws StepCancelled when the step was dropped meanwhile.
-  template <typename Outcome>
-  struct DatabaseWait {
-    clsTapi* line;
-    std::shared_ptr<std::optional<Outcome>> outcome;
-    quint64 request;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> step) {
-      line->suspendFor(step, WaitFor::DatabaseResult, request);
-    }
-    Outcome await_resume() const {
-      line->throwIfCancelled();
-      return std::move(**outcome);
-    }
-  };
 
   // Line start and stop (clsTapi.cpp).
   void RegisterNotification1();
@@ -126,8 +90,7 @@ class clsTapi : public QObject {
 
   // Events (TapiEvents.cpp).
   void connectLine();
-  void deliver(std::function<void()> event);
-  void drainQueuedEvents();
+  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
   void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void OnAddressEvent();
   void answerCall();
@@ -143,17 +106,14 @@ class clsTapi : public QObject {
   void dispatcherError(int eventKind, const std::exception& error);
 
   // Steps (TapiSteps.cpp).
-  DetachedStep launch(StepKind kind, StepTask<void> body);
+  void launch(StepKind kind, StepTask<void> body);
   void logStepFailure(StepKind kind, const std::exception& error);
   StepTask<void> runStep();
   StepTask<void> connectedStep();
-  void suspendFor(std::coroutine_handle<> step, WaitFor kind, quint64 request);
-  bool awaits(WaitFor kind, quint64 request = 0) const;
   void onPauseOver();
   void resumeStep();
   void cancelStep();
   void onCallerHungUp();
-  void throwIfCancelled();
 
   // Speech (TapiSpeech.cpp).
   void createVoice();
@@ -161,9 +121,9 @@ class clsTapi : public QObject {
   StepTask<void> PlayText(const QString& text, int flags);
   StepTask<void> PlayPromptFile(const QString& path, int flags);
   void stopSpeech();
-  LineWait waitForStream(int streamNumber);
-  LineWait pause(int milliseconds);
-  LineWait yieldToEvents();
+  StepMachine::Wait waitForStream(int streamNumber);
+  StepMachine::Wait pause(int milliseconds);
+  StepMachine::Wait yieldToEvents();
   void onStartStream(int streamNumber);
   void onEndStream(int streamNumber);
 
@@ -202,7 +162,7 @@ class clsTapi : public QObject {
   StepTask<ActionOutcome> queryAction(const flowcore::clsModules& node);
   StepTask<ActionOutcome> conditionAction(const flowcore::clsModules& node);
   template <typename Outcome>
-  DatabaseWait<Outcome> startDatabaseWork(std::function<Outcome()> job);
+  StepMachine::ResultWait<Outcome> startDatabaseWork(std::function<Outcome()> job);
   void logStatement(const QString& valuesCaption, const SqlStatement& statement);
 
   // Timers and recording (TapiTimers.cpp).
@@ -237,16 +197,10 @@ class clsTapi : public QObject {
   QTimer recordTimer_;
   QTimer pauseTimer_;
 
-  // The step in progress and what it waits for.
-  bool stepActive_ = false;
-  bool cancelled_ = false;
-  std::coroutine_handle<> suspended_;
-  WaitFor waitingFor_ = WaitFor::Nothing;
-  quint64 awaitedRequest_ = 0;
-  // The caller hung up during the step: the rest of the step runs without
-  // the caller, up to the first module that needs one.
-  bool callerGone_ = false;
-  std::deque<std::function<void()>> queuedEvents_;
+  // The step in progress, what it waits for and the events that wait for
+  // it. When the caller hangs up during a step, the rest of the step runs
+  // without the caller, up to the first module that needs one.
+  StepMachine steps_;
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
   bool transferPending_ = false;
