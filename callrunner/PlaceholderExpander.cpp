@@ -1,11 +1,15 @@
 #include "PlaceholderExpander.h"
 
+#include <exception>
+
 #include "DateText.h"
 #include "NumberWords.h"
 #include "SqlStatementBuilder.h"
-#include <exception>
+#include "ValueConversion.h"
 #include "clsQueryClass.h"
 #include "colIVRS.h"
+
+using flowcore::ValueConversion;
 
 namespace {
 
@@ -17,14 +21,6 @@ const QString kWordsTag = QStringLiteral("@CUR[");
 const QString kDateTag = QStringLiteral("@DT[");
 const QString kAppPathTag = QStringLiteral("@apppath[]");
 
-// Blanks only, as the module texts are trimmed.
-QString trimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
-}
 
 struct PassFailure {};
 
@@ -40,8 +36,8 @@ SplitArgument splitAtComma(const ExpansionText& rest) {
   const qsizetype comma = rest.indexOfAuthored(u",", 0);
   const qsizetype close = rest.indexOfAuthored(u"]", 0);
   if (comma < 0 || comma > close) return {};
-  return {trimBlanks(rest.mid(0, comma).plain()),
-          trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
+  return {ValueConversion::trimBlanks(rest.mid(0, comma).plain()),
+          ValueConversion::trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ ExpansionText PlaceholderExpander::runPass(ExpansionText text, const QString& ta
 
 QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument,
                                             const ExpansionText& rest) {
-  const QString plainArgument = trimBlanks(argument.plain());
+  const QString plainArgument = ValueConversion::trimBlanks(argument.plain());
   if (tag == kQueryTag) return queryValue(rest);
   if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
   if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
@@ -171,7 +167,7 @@ QString PlaceholderExpander::moduleValue(const QString& moduleName, const QStrin
 
 QString PlaceholderExpander::dateValue(const ExpansionText& rest, const ExpansionText& argument) {
   const SplitArgument parts = splitAtComma(rest);
-  const QString value = parts.split ? parts.first : trimBlanks(argument.plain());
+  const QString value = parts.split ? parts.first : ValueConversion::trimBlanks(argument.plain());
   const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
   if (!parts.split)
     return isToday ? DateText::format(today_, QStringLiteral("mmmm, dd, yyyy")) : value;

@@ -4,19 +4,12 @@
 #include <QSqlQuery>
 
 #include "QueryConnection.h"
+#include "ValueConversion.h"
 
 namespace flowcore {
 
 namespace {
 
-// Blanks only, as the statement's kind is told from its first word.
-QString trimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
-}
 
 QString errorText(const QSqlError& error) {
   const QString text = error.text().trimmed();
@@ -26,7 +19,7 @@ QString errorText(const QSqlError& error) {
 }  // namespace
 
 bool QueryRunner::isRowReturning(const QString& statement) {
-  const QString text = trimBlanks(statement);
+  const QString text = ValueConversion::trimBlanks(statement);
   return text.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
          text.left(5).compare(QLatin1String("EXEC "), Qt::CaseInsensitive) == 0 ||
          text.left(8).compare(QLatin1String("EXECUTE "), Qt::CaseInsensitive) == 0;

@@ -37,13 +37,6 @@ bool isAddScriptName(QStringView name) {
   return name.size() == 9 && name.compare(QLatin1String("AddScript"), Qt::CaseInsensitive) == 0;
 }
 
-QString trimBlanks(QStringView text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first).toString();
-}
 
 }  // namespace
 
@@ -135,7 +128,7 @@ void ScriptFileReader::readSection(QStringView headerLine) {
   const qsizetype firstEquals = kindLine.indexOf(u'=');
   if (firstEquals < 0) fail(QStringLiteral("The Type line holds no \"=\""));
   const qsizetype secondEquals = kindLine.indexOf(u'=', firstEquals + 1);
-  const QString kindText = trimBlanks(
+  const QString kindText = ValueConversion::trimBlanks(
       kindLine.mid(firstEquals + 1, secondEquals < 0 ? -1 : secondEquals - firstEquals - 1));
   quint8 kind = 0;
   try {

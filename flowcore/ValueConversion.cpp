@@ -131,4 +131,12 @@ qint16 ValueConversion::toLeadingNumber(const QVariant& value) {
                                             std::numeric_limits<qint16>::max(), value, target));
 }
 
+QString ValueConversion::trimBlanks(QStringView text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first).toString();
+}
+
 }  // namespace flowcore

@@ -30,6 +30,10 @@ class ValueConversion {
   // skipped, 0 when the text does not start with one), rounded half to even.
   static qint16 toLeadingNumber(const QVariant& value);
 
+  // The text without the blanks (spaces only, not tabs or line breaks) at
+  // both ends, as script texts are trimmed.
+  static QString trimBlanks(QStringView text);
+
  private:
   static double toNumber(const QVariant& value, const char* targetName);
   static double roundedInRange(double number, double low, double high, const QVariant& value,

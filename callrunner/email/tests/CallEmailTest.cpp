@@ -170,7 +170,6 @@ TEST_F(CallEmailTest, RefusesMessagesThatCannotBeSentSafely) {
   ASSERT_TRUE(sink.isRunning());
   FakeSendmail sendmail;
   configure(sink.address(), sendmail.program());
-  QDir(appDir.path()).mkpath(QStringLiteral("afolder"));
   struct Case {
     const char* what;
     std::function<void(EmailFields&)> change;
@@ -181,11 +180,6 @@ TEST_F(CallEmailTest, RefusesMessagesThatCannotBeSentSafely) {
       {"line break in the recipient",
        [](EmailFields& f) { f.sendTo = "office@example.com\nbcc: everyone@example.com"; }},
       {"line break in the sender", [](EmailFields& f) { f.mailFrom = "ivr@example.com\rx: y"; }},
-      {"attachment is a folder",
-       [this](EmailFields& f) { f.attachment = appDir.filePath("afolder"); }},
-      {"attachment is a device", [](EmailFields& f) { f.attachment = "/dev/zero"; }},
-      {"attachment is missing",
-       [this](EmailFields& f) { f.attachment = appDir.filePath("none.wav"); }},
   };
   for (const Case& c : cases) {
     EmailFields fields = someMessage();
@@ -194,6 +188,27 @@ TEST_F(CallEmailTest, RefusesMessagesThatCannotBeSentSafely) {
   }
   EXPECT_EQ(sink.messageCount(), 0);
   EXPECT_FALSE(sendmail.wasRun());
+}
+
+// An attachment that cannot be added fails the first way; the last way
+// sends the message without it, and the log says so.
+TEST_F(CallEmailTest, AnAttachmentThatCannotBeAddedIsLeftOutByTheLastWay) {
+  SmtpSink sink;
+  ASSERT_TRUE(sink.isRunning());
+  QDir(appDir.path()).mkpath(QStringLiteral("afolder"));
+  for (const QString& attachment :
+       {appDir.filePath("afolder"), QStringLiteral("/dev/zero"), appDir.filePath("none.wav")}) {
+    SCOPED_TRACE(attachment.toStdString());
+    FakeSendmail sendmail;
+    configure(sink.address(), sendmail.program());
+    EmailFields fields = someMessage();
+    fields.attachment = attachment;
+    EXPECT_TRUE(send(fields));
+    EXPECT_TRUE(sendmail.wasRun());
+    EXPECT_FALSE(sendmail.input().contains("Content-Disposition: attachment"));
+  }
+  EXPECT_EQ(sink.messageCount(), 0);
+  EXPECT_TRUE(testenv::logText().contains("Send Mail :: Sent without the attachment :: "));
 }
 
 TEST_F(CallEmailTest, SmtpPasswordIsNeverLogged) {
