@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "InterfaceFont.h"
 #include "ModuleDialogRegistry.h"
 #include "frmAppMain.h"
 #include "modMain.h"
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(frmAppMain::programTitle());
   QApplication::setApplicationVersion(QStringLiteral("0.1"));
+  lineconf::InterfaceFont::apply();
   installModuleDialogs(ModuleDialogRegistry::instance());
   const auto window = modMain::Main(QApplication::arguments());
   return QApplication::exec();
