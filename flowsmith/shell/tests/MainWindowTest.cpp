@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +17,7 @@
 
 #include "DesignerFixture.h"
 #include "HelpViewer.h"
+#include "InterfaceFont.h"
 #include "ModuleLinks.h"
 #include "TestEnvironment.h"
 #include "clsModules.h"
@@ -84,6 +86,31 @@ TEST(FlowsmithWindowSettings, UnreadableValuesFallBackToDefaults) {
   EXPECT_TRUE(window.findChild<QAction*>("mnuViewToolbar")->isChecked());
   window.close();
   FakeServices::uninstall();
+}
+
+// The program's font fits the box's fixed layout: the longest names in the
+// bold name label, and the description frame inside the box.
+TEST(FlowsmithInterfaceFont, BoxNamesFitTheirLabelAndTheDescriptionFrameShowsWhole) {
+  lineconf::InterfaceFont::apply();
+  for (const char* number : {"7", "17"}) {
+    for (int kind : {flowcore::mtQueryClass, flowcore::mtNumberClass, flowcore::mtExecuteApp,
+                     flowcore::mtRecordClass}) {
+      VexaModule box;
+      box.init(static_cast<flowcore::VexaModuleType>(kind), QString::fromLatin1(number));
+      box.ShowfullMode();
+      box.show();
+      auto* label = box.findChild<QLabel*>("lblModuleName");
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(QFontInfo(label->font()).family(), lineconf::InterfaceFont::kFamily);
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->text().toStdString();
+      EXPECT_LE(label->fontMetrics().height(), label->height());
+      const QWidget* description = box.findChild<QWidget*>("txtDescription");
+      EXPECT_LT(description->geometry().right(), box.width()) << "its right border line shows";
+    }
+  }
 }
 
 TEST_F(FlowsmithMainWindow, NewWindowsAreNumberedAndOpenedFilesTakeTheirPath) {
