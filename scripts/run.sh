@@ -7,7 +7,7 @@
 # The system stops when the console ends: by its Exit button, by closing its
 # window, or by Ctrl+C (or a TERM or HUP signal) given to this command. The
 # call server ends by itself when the console is gone; the designer that this
-# command started is then closed too (save your scripts first).
+# command started is then closed too, asking first about unsaved scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -36,7 +36,8 @@ fi
 designer=""
 console=""
 
-# Whatever way the console ended, what this command started goes with it.
+# Whatever way the console ended, what this command started goes with it
+# (the designer closes as its File > Exit does: it asks about unsaved scripts).
 # shellcheck disable=SC2317  # (called by the EXIT trap)
 stop_started() {
   for pid in $console $designer; do

@@ -2,6 +2,7 @@
 
 #include "InterfaceFont.h"
 #include "ModuleDialogRegistry.h"
+#include "TerminationSignals.h"
 #include "frmAppMain.h"
 #include "modMain.h"
 
@@ -12,5 +13,8 @@ int main(int argc, char* argv[]) {
   lineconf::InterfaceFont::apply();
   installModuleDialogs(ModuleDialogRegistry::instance());
   const auto window = modMain::Main(QApplication::arguments());
+  // Asked to stop, the designer closes as File > Exit does.
+  if (auto* termination = TerminationSignals::install(&application))
+    QObject::connect(termination, &TerminationSignals::requested, window.get(), &QWidget::close);
   return QApplication::exec();
 }

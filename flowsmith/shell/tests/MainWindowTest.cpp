@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <csignal>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "HelpViewer.h"
 #include "InterfaceFont.h"
 #include "ModuleLinks.h"
+#include "TerminationSignals.h"
 #include "TestEnvironment.h"
 #include "clsModules.h"
 #include "modMain.h"
@@ -246,6 +248,25 @@ TEST_F(FlowsmithMainWindow, CanvasWindowsKeepAUsableSizeInEveryState) {
   third->resize(20, 20);
   expectUsable(area, "shrunk by hand");
   saveScreenshot(*main, "flowsmith-windows-restored");
+}
+
+// A TERM signal (the run command stopping the system) closes the designer
+// as File > Exit does: a changed script is asked about first.
+TEST_F(FlowsmithMainWindow, TermSignalClosesLikeExitAndAsksFirst) {
+  TerminationSignals* termination = TerminationSignals::install(main.get());
+  ASSERT_NE(termination, nullptr);
+  QObject::connect(termination, &TerminationSignals::requested, main.get(), &QWidget::close);
+  place(3, 4500, 1500);
+  fakes.messages->answers = {QMessageBox::Cancel};
+  ::raise(SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fakes.messages->shown.isEmpty(); }, 5000));
+  EXPECT_EQ(fakes.messages->shown.last().text,
+            "Do you want to save changes you made to IVR Script 1");
+  EXPECT_TRUE(main->isVisible()) << "cancelled: the designer goes on";
+
+  fakes.messages->answers = {QMessageBox::No};
+  ::raise(SIGTERM);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 5000));
 }
 
 TEST_F(FlowsmithMainWindow, ExitAsksEveryChangedWindowBeforeAnyCloses) {
