@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFile>
 #include <QFontInfo>
@@ -323,6 +324,50 @@ TEST_F(LinedeckConsole, StartsTheCallServerOnItsSocketWhenNotYetStarted) {
 
   EXPECT_EQ(waitForMarker(marker), testenv::appFolder() + " --socket " + socketPath());
   EXPECT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+}
+
+// A server that keeps running until told to stop, like the real one.
+void writeWaitingServer() {
+  const QString program = testenv::appFolder() + "/callrunner";
+  ASSERT_TRUE(writeFile(program, "#!/bin/sh\nwhile :; do sleep 1; done\n"));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool processGone(qint64 id) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(id));
+  if (!status.open(QIODevice::ReadOnly)) return true;
+  return status.readAll().contains("\nState:\tZ");
+}
+
+// The server the start routine started waits for its first client; a
+// console that ends without ever reaching it takes it along, and one that
+// did reach it leaves it to end by itself.
+TEST_F(LinedeckConsole, EndingWithoutEverReachingTheStartedServerStopsIt) {
+  writeWaitingServer();
+  for (const bool withPorts : {false, true}) {
+    SCOPED_TRACE(withPorts ? "ports started" : "no port");
+    if (withPorts)
+      writeTwoPorts();
+    else
+      writeStore(0, 0, 50, 0, {});
+    auto server = std::make_unique<FakeCallServer>(socketPath());
+    const qint64 started = CallServerLink::startServerProgram(socketPath());
+    ASSERT_GT(started, 0);
+    auto link = std::make_unique<CallServerLink>(socketPath(), true, 500);
+    link->adoptStartedServer(started);
+    if (!withPorts) whenModal<FrmWizard>([](FrmWizard* wizard) { wizard->reject(); });
+    window = new frmAppMain(std::move(link));
+    window->ShowMe({});
+    if (withPorts) ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(*server); }));
+    delete window;
+    window = nullptr;
+    if (withPorts) {
+      QTest::qWait(200);
+      EXPECT_FALSE(processGone(started)) << "a server the console reached ends by itself";
+      ::kill(pid_t(started), SIGTERM);
+    }
+    EXPECT_TRUE(waitUntil([&] { return processGone(started); }));
+  }
 }
 
 TEST_F(LinedeckConsole, DesignerButtonStartsTheDesignerFromTheApplicationFolder) {
