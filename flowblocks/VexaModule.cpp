@@ -36,9 +36,9 @@ void placeTwips(QWidget* widget, float left, float top, float width, float heigh
                       TwipsWidget::toPixels(top + height) - y);
 }
 
+// The program's interface font: its size fits the name label's 1320 twips.
 QFont boxFont(bool bold) {
-  QFont font(QStringLiteral("Verdana"));
-  font.setPointSizeF(8.25);
+  QFont font = QApplication::font();
   font.setBold(bold);
   return font;
 }
@@ -118,7 +118,10 @@ void VexaModule::buildDescription() {
   // by clicking it.
   m_description->setFocusPolicy(Qt::ClickFocus);
   m_description->setTabChangesFocus(true);
-  placeTwips(m_description, kDescriptionLeft, kDescriptionTop, kFullWidth, kDescriptionHeight);
+  // Its right edge ends at the box's (a description as wide as the box,
+  // from 10 twips in, would lose its right border line).
+  placeTwips(m_description, kDescriptionLeft, kDescriptionTop, kFullWidth - kDescriptionLeft,
+             kDescriptionHeight);
   watch(m_description, QPointF(kDescriptionLeft, kDescriptionTop));
   watch(m_description->viewport(), QPointF(kDescriptionLeft, kDescriptionTop));
   connect(m_description, &QPlainTextEdit::textChanged, this, &VexaModule::onDescriptionEdited);

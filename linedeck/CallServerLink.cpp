@@ -1,5 +1,9 @@
 #include "CallServerLink.h"
 
+#include <signal.h>
+
+#include <QFile>
+
 #include "ProgramStarter.h"
 #include "RemoteLine.h"
 
@@ -13,8 +17,12 @@ QString CallServerLink::configuredSocketPath() {
   return fromEnvironment.isEmpty() ? remote::remoteDefaultSocketPath() : fromEnvironment;
 }
 
-void CallServerLink::startServerProgram(const QString& socketPath) {
-  ProgramStarter::startDetached(kServerProgram, {QStringLiteral("--socket"), socketPath});
+qint64 CallServerLink::startServerProgram(const QString& socketPath) {
+  qint64 processId = 0;
+  if (!ProgramStarter::startDetached(kServerProgram, {QStringLiteral("--socket"), socketPath},
+                                     &processId))
+    return 0;
+  return processId;
 }
 
 CallServerLink::CallServerLink(const QString& socketPath, bool serverStarted, int connectTimeoutMs,
@@ -23,7 +31,10 @@ CallServerLink::CallServerLink(const QString& socketPath, bool serverStarted, in
       socketPath_(socketPath),
       serverStarted_(serverStarted),
       connectTimeoutMs_(connectTimeoutMs) {
-  connect(&client_, &remote::RemoteClient::connected, this, [this] { connecting_ = false; });
+  connect(&client_, &remote::RemoteClient::connected, this, [this] {
+    connecting_ = false;
+    everConnected_ = true;
+  });
   connect(&client_, &remote::RemoteClient::connectFailed, this, &CallServerLink::connectionFailed);
   connect(&client_, &remote::RemoteClient::disconnected, this, &CallServerLink::connectionLost);
 }
@@ -31,6 +42,25 @@ CallServerLink::CallServerLink(const QString& socketPath, bool serverStarted, in
 CallServerLink::~CallServerLink() {
   // Going away closes the connection; that is no failure to report.
   client_.disconnect(this);
+  stopUnreachedServer();
+}
+
+// A server that this console started and never connected to (no port was
+// ever started) ends only when its last client leaves, which never happens:
+// it goes with the console. Only the process started here with this socket
+// path is asked to stop, never one that merely took over its id.
+void CallServerLink::stopUnreachedServer() {
+  if (everConnected_ || startedServer_ <= 0) return;
+  QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(startedServer_));
+  if (!commandLine.open(QIODevice::ReadOnly)) return;
+  const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+  const QByteArray socketArgument = QFile::encodeName(socketPath_);
+  for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--socket" && arguments[i + 1] == socketArgument) {
+      ::kill(pid_t(startedServer_), SIGTERM);
+      return;
+    }
+  }
 }
 
 remote::RemoteLine* CallServerLink::createLine(int port) {
@@ -40,7 +70,7 @@ remote::RemoteLine* CallServerLink::createLine(int port) {
 
 void CallServerLink::ensureConnected() {
   if (connecting_ || client_.isConnected()) return;
-  if (!serverStarted_) startServerProgram(socketPath_);
+  if (!serverStarted_) startedServer_ = startServerProgram(socketPath_);
   serverStarted_ = true;
   connecting_ = true;
   client_.connectToServer(socketPath_, connectTimeoutMs_);

@@ -26,8 +26,8 @@ class CallServerLink : public QObject {
   // The path in VEXAIVRS_SOCKET when set, otherwise the user's default path.
   static QString configuredSocketPath();
   // Starts the call server program from the application folder, listening
-  // on the socket path; fire and forget.
-  static void startServerProgram(const QString& socketPath);
+  // on the socket path, without waiting; its process id, or 0.
+  static qint64 startServerProgram(const QString& socketPath);
 
   // serverStarted: the start routine has already started the server program.
   // connectTimeoutMs: how long to keep trying while the server starts.
@@ -40,6 +40,9 @@ class CallServerLink : public QObject {
   QString socketPath() const { return socketPath_; }
   bool isConnected() const { return client_.isConnected(); }
 
+  // The server the start routine started for this link (its process id).
+  void adoptStartedServer(qint64 processId) { startedServer_ = processId; }
+
   // A new line object of the server for the port (owned by the link).
   remote::RemoteLine* createLine(int port);
 
@@ -51,12 +54,17 @@ class CallServerLink : public QObject {
   void ensureConnected();
   void connectionFailed(const QString& error);
   void connectionLost();
+  void stopUnreachedServer();
 
   remote::RemoteClient client_;
   QString socketPath_;
   bool serverStarted_;
   int connectTimeoutMs_;
   bool connecting_ = false;
+  // The server process this link started, and whether it was ever reached:
+  // a server no console ever connected to waits for one forever.
+  qint64 startedServer_ = 0;
+  bool everConnected_ = false;
 };
 
 }  // namespace linedeck

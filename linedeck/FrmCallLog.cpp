@@ -17,6 +17,8 @@
 
 #include "ApplicationFolder.h"
 #include "ColumnShares.h"
+#include "ConsoleIcon.h"
+#include "EnterPressesButton.h"
 #include "ConsoleFailure.h"
 #include "MessagePresenter.h"
 #include "ModGeneral.h"
@@ -52,7 +54,9 @@ FrmCallLog::FrmCallLog(ModGeneral& modGeneral, QWidget* parent)
   setObjectName(QStringLiteral("FrmCallLog"));
   setWindowTitle(QStringLiteral("Call Log"));
   setModal(true);
+  setWindowIcon(ConsoleIcon::icon());
   buildWindow();
+  EnterPressesButton::installOn(this);
   resize(760, 420);
   Form_Load();
 }

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "ColumnShares.h"
+#include "ConsoleIcon.h"
+#include "EnterPressesButton.h"
 #include "MessagePresenter.h"
 #include "VoiceCatalog.h"
 #include "clsGeneral.h"
@@ -56,7 +58,9 @@ FrmWizard::FrmWizard(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmWizard"));
   setWindowTitle(QStringLiteral("Wizard"));
   setModal(true);
+  setWindowIcon(ConsoleIcon::icon());
   buildWindow();
+  EnterPressesButton::installOn(this);
   resize(520, 380);
 }
 

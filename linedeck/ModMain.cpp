@@ -20,7 +20,7 @@ int ModMain::Main(const QStringList& arguments) {
   // Nothing needs registering here; the call server is started right away
   // and the console connects to it when it creates the first line.
   const QString socketPath = CallServerLink::configuredSocketPath();
-  CallServerLink::startServerProgram(socketPath);
+  const qint64 server = CallServerLink::startServerProgram(socketPath);
   log(QStringLiteral("Main After Execute Callrunner"));
 
   const QString commandLine = commandLineText(arguments);
@@ -33,7 +33,9 @@ int ModMain::Main(const QStringList& arguments) {
   splash->raise();
 
   log(QStringLiteral("Main Before Show Main Form"));
-  auto window = std::make_unique<frmAppMain>(std::make_unique<CallServerLink>(socketPath, true));
+  auto link = std::make_unique<CallServerLink>(socketPath, true);
+  link->adoptStartedServer(server);
+  auto window = std::make_unique<frmAppMain>(std::move(link));
   window->ShowMe(commandLine);
   log(QStringLiteral("Main After Show Main Form"));
 

@@ -16,10 +16,11 @@ bool ProgramStarter::exists(const QString& programName) {
   return program.isFile() && program.isExecutable();
 }
 
-bool ProgramStarter::startDetached(const QString& programName, const QStringList& arguments) {
+bool ProgramStarter::startDetached(const QString& programName, const QStringList& arguments,
+                                   qint64* processId) {
   if (!exists(programName)) return false;
   return QProcess::startDetached(programPath(programName), arguments,
-                                 lineconf::applicationFolder());
+                                 lineconf::applicationFolder(), processId);
 }
 
 }  // namespace linedeck

@@ -14,7 +14,9 @@ class ProgramStarter {
   // True when the program file exists there.
   static bool exists(const QString& programName);
   // Starts the program with the arguments; false when it could not be started.
-  static bool startDetached(const QString& programName, const QStringList& arguments = {});
+  // *processId, when given, receives the started process's id.
+  static bool startDetached(const QString& programName, const QStringList& arguments = {},
+                            qint64* processId = nullptr);
 };
 
 }  // namespace linedeck

@@ -5,12 +5,15 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 
 #include "ApplicationFolder.h"
 #include "CallServerLink.h"
 #include "ColumnShares.h"
+#include "ConsoleIcon.h"
 #include "ConsoleFailure.h"
+#include "EnterPressesButton.h"
 #include "FrmCallLog.h"
 #include "FrmWizard.h"
 #include "HelpViewer.h"
@@ -47,7 +50,15 @@ frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link, QWidget* parent)
       modGeneral_(std::make_unique<ModGeneral>()) {
   setObjectName(QStringLiteral("frmAppMain"));
   setWindowTitle(QStringLiteral("Quorvel IVR Runner (Beta)"));
+  setWindowIcon(ConsoleIcon::icon());
   buildWindow();
+  EnterPressesButton::installOn(this);
+  // F1 opens the help page, as the Help button does.
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+  helpKey->setObjectName(QStringLiteral("helpKey"));
+  connect(helpKey, &QShortcut::activated, this, [this] {
+    ConsoleFailure::guard(this, QStringLiteral("Main Form Help"), [this] { CmdHelp_Click(); });
+  });
   resize(px(7800), px(4800));
   releaseTimeout_.setSingleShot(true);
   connect(&releaseTimeout_, &QTimer::timeout, this, [this] {
@@ -83,7 +94,6 @@ void frmAppMain::buildWindow() {
 
   grid_ = new QTableWidget(1, 3, panel_);
   grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
-  grid_->setFont(QFont(QStringLiteral("Verdana")));
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,8 +1,12 @@
 #include <QApplication>
 
+#include "ConsoleIcon.h"
+#include "InterfaceFont.h"
 #include "ModMain.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  lineconf::InterfaceFont::apply();
+  QApplication::setWindowIcon(linedeck::ConsoleIcon::icon());
   return linedeck::ModMain::Main(app.arguments());
 }

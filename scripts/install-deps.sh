@@ -13,7 +13,7 @@ packages=(
   unixodbc-dev unixodbc libsqliteodbc odbc-postgresql sqlite3
   libgtest-dev libgmock-dev googletest
   sip-tester python3-aiosmtpd xdg-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
 )
 
 missing=()

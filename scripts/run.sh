@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the system on its defaults:
 # the console running the sample script on the default local SIP line
-# (sip:ivr@127.0.0.1:5060), with the designer beside it.
+# (sip:ivr@127.0.0.1:5060) and, when there is a display, the designer
+# beside it.
+#
+# The system stops when the console ends: by its Exit button, by closing its
+# window, or by Ctrl+C (or a TERM or HUP signal) given to this command. The
+# call server ends by itself when the console is gone; the designer that this
+# command started is then closed too, asking first about unsaved scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -27,9 +33,44 @@ KEY_SCRIPT1=$sample
 INI
 fi
 
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: starting the console offscreen (the line still answers calls)."
-  export QT_QPA_PLATFORM=offscreen
+designer=""
+console=""
+
+# Whatever way the console ended, what this command started goes with it
+# (the designer closes as its File > Exit does: it asks about unsaved scripts).
+# shellcheck disable=SC2317  # (called by the EXIT trap)
+stop_started() {
+  for pid in $console $designer; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
+trap stop_started EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+case "${QT_QPA_PLATFORM:-}" in
+  offscreen* | minimal* | vnc*) shown="" ;;
+  *) shown="${DISPLAY:-}${WAYLAND_DISPLAY:-}" ;;
+esac
+if [ -n "$shown" ]; then
+  "$app/flowsmith" "$sample" &
+  designer=$!
+else
+  echo "No display: the console runs offscreen (the line still answers calls) and the"
+  echo "designer is not started. Stop the system with Ctrl+C."
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fi
-"$app/flowsmith" "$sample" &
-exec "$app/linedeck" "$sample"
+
+# The console runs as a child this command waits for, so that a signal to
+# this command reaches the traps above (they stop the console and the
+# designer) instead of being held until the console ends.
+"$app/linedeck" "$sample" &
+console=$!
+status=0
+wait "$console" || status=$?
+console=""
+exit "$status"

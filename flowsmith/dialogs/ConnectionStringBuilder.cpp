@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -33,8 +34,15 @@ ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(pare
   cboDriver = new QComboBox(this);
   cboDriver->setObjectName(QStringLiteral("cboDriver"));
   cboDriver->addItems(OdbcCatalog::drivers());
+  txtServer = new QLineEdit(this);
+  txtServer->setObjectName(QStringLiteral("txtServer"));
+  txtPort = new QLineEdit(this);
+  txtPort->setObjectName(QStringLiteral("txtPort"));
+  txtPort->setValidator(new QIntValidator(1, 65535, txtPort));
   txtDatabase = new QLineEdit(this);
   txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
+  txtUser = new QLineEdit(this);
+  txtUser->setObjectName(QStringLiteral("txtUser"));
   txtSqliteFile = new QLineEdit(this);
   txtSqliteFile->setObjectName(QStringLiteral("txtSqliteFile"));
   txtSqliteFile->setMinimumWidth(300);
@@ -46,11 +54,17 @@ ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(pare
   grid->addWidget(cboDataSource, 0, 1, 1, 2);
   grid->addWidget(optDriver, 1, 0);
   grid->addWidget(cboDriver, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Database"), this), 2, 0, Qt::AlignRight);
-  grid->addWidget(txtDatabase, 2, 1, 1, 2);
-  grid->addWidget(optSqliteFile, 3, 0);
-  grid->addWidget(txtSqliteFile, 3, 1);
-  grid->addWidget(browse, 3, 2);
+  int row = 2;
+  for (const auto& [caption, field] : {std::pair{"Server", txtServer},
+                                       {"Port", txtPort},
+                                       {"Database", txtDatabase},
+                                       {"User", txtUser}}) {
+    grid->addWidget(new QLabel(QLatin1String(caption), this), row, 0, Qt::AlignRight);
+    grid->addWidget(field, row++, 1, 1, 2);
+  }
+  grid->addWidget(optSqliteFile, row, 0);
+  grid->addWidget(txtSqliteFile, row, 1);
+  grid->addWidget(browse, row, 2);
 
   QPushButton* test =
       FormRows::button(this, QStringLiteral("cmdTest"), QStringLiteral("&Test Connection"));
@@ -89,9 +103,13 @@ QString ConnectionStringBuilder::connectionString() const {
     QString text = QStringLiteral("DRIVER={") +
                    QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")) +
                    QLatin1Char('}');
-    if (!txtDatabase->text().trimmed().isEmpty())
-      text += QLatin1Char(';') +
-              OdbcCatalog::attribute(QStringLiteral("DATABASE"), txtDatabase->text());
+    for (const auto& [key, field] : {std::pair{"SERVER", txtServer},
+                                     {"PORT", txtPort},
+                                     {"DATABASE", txtDatabase},
+                                     {"UID", txtUser}}) {
+      if (!field->text().trimmed().isEmpty())
+        text += QLatin1Char(';') + OdbcCatalog::attribute(QLatin1String(key), field->text());
+    }
     return text;
   }
   return txtSqliteFile->text().trimmed();
@@ -100,7 +118,8 @@ QString ConnectionStringBuilder::connectionString() const {
 void ConnectionStringBuilder::updateEnabled() {
   cboDataSource->setEnabled(optDataSource->isChecked());
   cboDriver->setEnabled(optDriver->isChecked());
-  txtDatabase->setEnabled(optDriver->isChecked());
+  for (QLineEdit* field : {txtServer, txtPort, txtDatabase, txtUser})
+    field->setEnabled(optDriver->isChecked());
   txtSqliteFile->setEnabled(optSqliteFile->isChecked());
 }
 

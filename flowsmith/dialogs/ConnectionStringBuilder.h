@@ -7,10 +7,12 @@ class QLineEdit;
 class QRadioButton;
 
 // Builds a query module's connection string: an ODBC data source, an ODBC
-// driver with its database, or an SQLite file. "Test Connection" opens it
-// the way a call will. No password is asked for: it would be stored in the
-// script in the clear; a data source keeps its credentials in the ODBC
-// configuration instead.
+// driver with the usual fields of a database server (server, port, database,
+// user; a file-based driver takes the file as its database), or an SQLite
+// file. "Test Connection" opens it the way a call will. No password is asked
+// for: it would be stored in the script in the clear; a data source keeps
+// its credentials in the ODBC configuration instead, and an author who wants
+// one in the script types it into the connection string field.
 class ConnectionStringBuilder : public QDialog {
   Q_OBJECT
 
@@ -31,6 +33,9 @@ class ConnectionStringBuilder : public QDialog {
   QRadioButton* optSqliteFile = nullptr;
   QComboBox* cboDataSource = nullptr;
   QComboBox* cboDriver = nullptr;
+  QLineEdit* txtServer = nullptr;
+  QLineEdit* txtPort = nullptr;
   QLineEdit* txtDatabase = nullptr;
+  QLineEdit* txtUser = nullptr;
   QLineEdit* txtSqliteFile = nullptr;
 };

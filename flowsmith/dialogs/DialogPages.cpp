@@ -1,5 +1,6 @@
 #include "DialogPages.h"
 
+#include <QGridLayout>
 #include <QTabBar>
 #include <QWidget>
 
@@ -15,6 +16,18 @@ QTabBar* DialogPages::create(QWidget* owner, const QStringList& titles,
   QObject::connect(tabs, &QTabBar::currentChanged, owner,
                    [tabs, pages](int index) { show(tabs, pages, index); });
   return tabs;
+}
+
+QLayout* DialogPages::place(const QList<QWidget*>& pages) {
+  auto* place = new QGridLayout;
+  place->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* page : pages) {
+    QSizePolicy policy = page->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    page->setSizePolicy(policy);
+    place->addWidget(page, 0, 0);
+  }
+  return place;
 }
 
 void DialogPages::show(QTabBar* tabs, const QList<QWidget*>& pages, int index) {

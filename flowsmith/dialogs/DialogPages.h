@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+class QLayout;
 class QTabBar;
 class QWidget;
 
@@ -12,6 +13,9 @@ class QWidget;
 class DialogPages {
  public:
   static QTabBar* create(QWidget* owner, const QStringList& titles, const QList<QWidget*>& pages);
+  // The pages in one place, sized for the largest, so the dialog keeps its
+  // size whichever page is shown.
+  static QLayout* place(const QList<QWidget*>& pages);
   // Shows page `index` and hides the others.
   static void show(QTabBar* tabs, const QList<QWidget*>& pages, int index);
 };

@@ -102,9 +102,12 @@ void FrmCommon::cmdBrowse_Click() {
   dlgCommonDialog->Filter = QStringLiteral("Quorvel IVR Script (*.%1) |*.%1").arg(extension);
   dlgCommonDialog->Flags = SharedFileDialog::kMustExistExplorer;
   // The dialog opens on the file last chosen in this window.
-  dlgCommonDialog->FileName = m_chosenPath;
+  dlgCommonDialog->FileName = m_lastChosenFile;
   dlgCommonDialog->ShowOpen(this);
-  if (!dlgCommonDialog->FileName.isEmpty()) m_chosenPath = dlgCommonDialog->FileName;
+  if (!dlgCommonDialog->FileName.isEmpty()) {
+    m_chosenPath = dlgCommonDialog->FileName;
+    m_lastChosenFile = m_chosenPath;
+  }
   TxtScriptName->setText(m_chosenPath);
 }
 

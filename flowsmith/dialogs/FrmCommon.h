@@ -41,7 +41,11 @@ class FrmCommon : public ScriptDialog {
   std::shared_ptr<flowcore::clsCommon> common() const;
 
   Node m_module;
+  // The path chosen with Browse and not yet added.
   QString m_chosenPath;
+  // The file last chosen in this window: Add does not forget it, so the
+  // next Browse opens there.
+  QString m_lastChosenFile;
   // The prompt-set dialog saved into the module during this opening.
   bool m_promptSetSaved = false;
   bool m_scriptListSaved = false;

@@ -42,6 +42,8 @@ PromptSection::PromptSection(QWidget* parent) : QWidget(parent) {
   m_txtTTS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_txtTTS->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_txtTTS->setFixedHeight(70);
+  // Tab leaves the field (a tab character would be saved and spoken).
+  m_txtTTS->setTabChangesFocus(true);
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);

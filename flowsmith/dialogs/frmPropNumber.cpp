@@ -24,7 +24,7 @@ frmPropNumber::frmPropNumber(QWidget* owner) : ModuleDialogBase(owner) {
   m_pages = {buildPlayPage(), buildFlowPage()};
   m_tabs = DialogPages::create(this, {QStringLiteral("Play"), QStringLiteral("Flow")}, m_pages);
   layout->addWidget(m_tabs);
-  for (QWidget* page : m_pages) layout->addWidget(page);
+  layout->addLayout(DialogPages::place(m_pages));
   layout->addLayout(createButtons());
 }
 

@@ -47,6 +47,7 @@ class ModuleDialog : public QDialog {
   void CompleteEdit(qint16 Index, bool Modified);
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   // For Popup overrides: the box index reported in CompleteEdit.
   void setIndex(qint16 index) { m_index = index; }
 

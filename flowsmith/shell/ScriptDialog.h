@@ -31,6 +31,9 @@ class ScriptDialog : public QDialog {
  signals:
   void CompleteEdit(bool Modified);
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   bool m_changed = false;
   bool m_completed = false;

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -180,6 +181,9 @@ void frmAppMain::buildMenus() {
   help->addSeparator()->setObjectName(QStringLiteral("mnuHelpBar0"));
   connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
           &frmAppMain::showAbout);
+  // F1 in the main window or a canvas opens the help page.
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this, this, &frmAppMain::showHelp);
+  helpKey->setObjectName(QStringLiteral("helpKey"));
 
   // Not in the menu bar: the canvas shows it as its right-button menu.
   m_scriptMenu = new QMenu(QStringLiteral("ScriptView"), this);
@@ -352,13 +356,19 @@ void frmAppMain::OpenWith(const QString& astrFileName) {
 }
 
 void frmAppMain::closeEvent(QCloseEvent* event) {
-  // Each canvas may ask to save, and may cancel the exit.
-  for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
-    if (!window->close()) {
+  // Exit is all or nothing: every canvas is asked (and may save, or cancel
+  // the exit) before any of them closes.
+  QList<QPointer<frmScriptViewer>> canvases;
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+    if (auto* canvas = qobject_cast<frmScriptViewer*>(window->widget())) canvases << canvas;
+  for (const auto& canvas : canvases) {
+    if (canvas && !canvas->QueryUnload()) {
       event->ignore();
       return;
     }
   }
+  for (const auto& canvas : canvases)
+    if (canvas) canvas->closeAsAgreed();
   saveWindowSettings();
   if (m_helpViewer) m_helpViewer->close();
   event->accept();
@@ -371,6 +381,10 @@ frmScriptViewer* frmAppMain::NewScript() {
   QMdiSubWindow* window = m_mdiArea->addSubWindow(canvas);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(programIcon());
+  // The area sizes a new window only while it is on screen, and then from
+  // the canvas's size hint; the first window is made before that. Its
+  // normal size is what Restore returns to after it was maximized.
+  window->resize(window->sizeHint());
   canvas->show();
   m_mdiArea->setActiveSubWindow(window);
   return canvas;
@@ -479,10 +493,10 @@ void frmAppMain::runScript() {
 void frmAppMain::showHelp() {
   const QString page = lineconf::applicationFolder() + QStringLiteral("/help/qvc_d_designer.htm");
   if (!QFileInfo(page).isFile()) {
-    DesignerServices::messages().show(
-        this, QMessageBox::NoIcon, windowTitle(),
-        QStringLiteral("The help page ") + page + QStringLiteral(" cannot be found."),
-        QMessageBox::Ok);
+    DesignerServices::messages().show(this, QMessageBox::Information, windowTitle(),
+                                      QStringLiteral("Unable to display Help Contents. There is "
+                                                     "no Help associated with this project."),
+                                      QMessageBox::Ok);
     return;
   }
   if (!m_helpViewer) m_helpViewer = new HelpViewer(this);
@@ -505,10 +519,13 @@ void frmAppMain::tile(Qt::Orientation orientation) {
   const int count = int(windows.size());
   for (int i = 0; i < count; ++i) {
     windows[i]->showNormal();
-    if (orientation == Qt::Horizontal)
-      windows[i]->setGeometry(0, i * area.height() / count, area.width(), area.height() / count);
-    else
-      windows[i]->setGeometry(i * area.width() / count, 0, area.width() / count, area.height());
+    if (orientation == Qt::Horizontal) {
+      const int top = i * area.height() / count;
+      windows[i]->setGeometry(0, top, area.width(), (i + 1) * area.height() / count - top);
+    } else {
+      const int left = i * area.width() / count;
+      windows[i]->setGeometry(left, 0, (i + 1) * area.width() / count - left, area.height());
+    }
   }
 }
 

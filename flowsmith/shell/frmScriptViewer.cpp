@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -68,8 +69,19 @@ frmScriptViewer::frmScriptViewer(frmAppMain* mainWindow, QWidget* parent)
   connect(m_surface, &CanvasSurface::MouseMove, this, [this] { onSurfaceMouseMove(); });
   connect(m_surface, &CanvasSurface::MouseUp, this,
           [this](int button, int, float x, float y) { onSurfaceMouseUp(button, x, y); });
-  resize(640, 480);
+  setMinimumSize(minimumSizeHint());
+  resize(sizeHint());
   loadDefaultScript();
+}
+
+// The MDI frame sizes a new, cascaded or restored window from these; without
+// them it falls back to a bare title bar.
+QSize frmScriptViewer::sizeHint() const {
+  return QSize(TwipsWidget::toPixels(kNormalWidth), TwipsWidget::toPixels(kNormalHeight));
+}
+
+QSize frmScriptViewer::minimumSizeHint() const {
+  return QSize(TwipsWidget::toPixels(kLeastWidth), TwipsWidget::toPixels(kLeastHeight));
 }
 
 // Boxes and arrows go first, while the members their signals reach still live.
@@ -150,6 +162,8 @@ int frmScriptViewer::FreeArrowIndex() const { return firstFreeIndex(m_arrows); }
 VexaModule* frmScriptViewer::loadModule(int index) {
   auto* box = new VexaModule(m_surface);
   box->setProperty("Index", index);
+  // The surface's cross (a tool is chosen) is not the box's pointer.
+  box->setCursor(Qt::ArrowCursor);
   box->installEventFilter(this);
   descriptionOf(box)->installEventFilter(this);
   if (index >= static_cast<int>(m_boxes.size())) m_boxes.resize(index + 1);
@@ -315,15 +329,27 @@ void frmScriptViewer::onBoxMouseMove(int index, int Button, float X, float Y) {
 void frmScriptViewer::onBoxMouseUp(int index, int Button, float X, float Y) {
   VexaModule* box = cmVexaModule(index);
   if (index != m_dragIndex || Button != 1 || !box) return;
-  dropDraggedBox(box->Left() + X, box->Top() + Y);
+  const QPoint inBox(TwipsWidget::toPixels(X), TwipsWidget::toPixels(Y));
+  dropDraggedBox(box->Left() + X, box->Top() + Y, box->mapToGlobal(inBox));
 }
 
-void frmScriptViewer::dropDraggedBox(float X, float Y) {
+// Only the visible surface, or a box or arrow on it, takes a drop: not the
+// scroll bars, another window or anything outside this canvas.
+bool frmScriptViewer::isOverSurface(const QPoint& globalPoint) const {
+  const QWidget* under = QApplication::widgetAt(globalPoint);
+  return under && (under == m_surface || m_surface->isAncestorOf(under));
+}
+
+void frmScriptViewer::dropDraggedBox(float X, float Y, const QPoint& globalPoint) {
   const int index = m_dragIndex;
   VexaModule* box = cmVexaModule(index);
   m_dragIndex = -1;
   m_dragOutline->hide();
   if (!box) return;
+  if (!isOverSurface(globalPoint)) {
+    m_grab = QPointF();
+    return;
+  }
   const float left = X - float(m_grab.x());
   const float top = Y - float(m_grab.y());
   m_grab = QPointF();
@@ -342,7 +368,8 @@ bool frmScriptViewer::eventFilter(QObject* watched, QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && box->property("Index").toInt() == m_dragIndex) {
       const QPointF at = mouse->position() * TwipsWidget::kTwipsPerPixel;
-      dropDraggedBox(box->Left() + float(at.x()), box->Top() + float(at.y()));
+      dropDraggedBox(box->Left() + float(at.x()), box->Top() + float(at.y()),
+                     mouse->globalPosition().toPoint());
     }
     return true;
   }
@@ -402,21 +429,29 @@ void frmScriptViewer::bringDialogForward() {
   m_openDialog->activateWindow();
 }
 
-void frmScriptViewer::closeEvent(QCloseEvent* event) {
+bool frmScriptViewer::QueryUnload() {
   if (isEditing()) {
-    event->ignore();
     bringDialogForward();
-    return;
+    return false;
   }
-  if (!m_changed) {
-    event->accept();
-    return;
-  }
+  if (!m_changed) return true;
   const auto answer = DesignerServices::messages().show(
       this, QMessageBox::Question, frmAppMain::programTitle(),
       QStringLiteral("Do you want to save changes you made to ") + windowTitle(),
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  if (answer == QMessageBox::No || (answer == QMessageBox::Yes && SaveScript(false)))
+  return answer == QMessageBox::No || (answer == QMessageBox::Yes && SaveScript(false));
+}
+
+void frmScriptViewer::closeAsAgreed() {
+  m_closeAgreed = true;
+  if (QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    frame->close();
+  else
+    close();
+}
+
+void frmScriptViewer::closeEvent(QCloseEvent* event) {
+  if (m_closeAgreed || QueryUnload())
     event->accept();
   else
     event->ignore();
@@ -581,9 +616,11 @@ void frmScriptViewer::RunScript() {
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !SaveScript(false)) return;
   }
+  // The console runs in the application folder: a path relative to where
+  // the designer was started would name nothing there.
   const QString folder = lineconf::applicationFolder();
-  DesignerServices::programs().startDetached(folder + QStringLiteral("/linedeck"), {m_fileName},
-                                             folder);
+  DesignerServices::programs().startDetached(folder + QStringLiteral("/linedeck"),
+                                             {QFileInfo(m_fileName).absoluteFilePath()}, folder);
 }
 
 // ---- dialogs ---------------------------------------------------------------------

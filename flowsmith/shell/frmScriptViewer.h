@@ -43,6 +43,14 @@ class frmScriptViewer : public QWidget {
   static constexpr float kStartBoxTop = 675;
   static constexpr float kEndBoxLeft = 1215;
   static constexpr float kEndBoxTop = 3870;
+  // A canvas window that is neither maximized nor minimized: its size when
+  // created, cascaded or restored (both default boxes and their arrow in
+  // view), and the least it may shrink to (a box still shows beside the
+  // scroll bars).
+  static constexpr float kNormalWidth = 6000;
+  static constexpr float kNormalHeight = 4800;
+  static constexpr float kLeastWidth = 3000;
+  static constexpr float kLeastHeight = 2250;
 
   // Loads the default script: start and end boxes joined by one arrow.
   explicit frmScriptViewer(frmAppMain* mainWindow = nullptr, QWidget* parent = nullptr);
@@ -62,6 +70,12 @@ class frmScriptViewer : public QWidget {
   bool SaveScript(bool ablnSaveAs = false);
   void OpenScript(const QString& astrFileName);
   void RunScript();
+  // Asks to save a changed script: true when the window may close (saved,
+  // or the changes dropped), false when the author cancelled or a dialog of
+  // this canvas is open.
+  bool QueryUnload();
+  // Closes the window without asking again: QueryUnload has agreed.
+  void closeAsAgreed();
   // Deletes the box that has the focus, unless it is the start or end box.
   void DeleteModule();
   // Opens the dialog of the box that has the focus.
@@ -88,6 +102,9 @@ class frmScriptViewer : public QWidget {
   clsDrawLine& drawLine() { return m_drawLine; }
   Node commonModule() const { return m_commonModule; }
   frmAppMain* mainWindow() const { return m_main; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,7 +145,8 @@ class frmScriptViewer : public QWidget {
   void onBoxMouseDown(int index, int Button, float X, float Y);
   void onBoxMouseMove(int index, int Button, float X, float Y);
   void onBoxMouseUp(int index, int Button, float X, float Y);
-  void dropDraggedBox(float X, float Y);
+  void dropDraggedBox(float X, float Y, const QPoint& globalPoint);
+  bool isOverSurface(const QPoint& globalPoint) const;
 
   int selectedModuleType() const;
   void layoutScrollBars();
@@ -138,6 +156,7 @@ class frmScriptViewer : public QWidget {
   frmAppMain* m_main = nullptr;
   QString m_fileName;
   bool m_changed = false;
+  bool m_closeAgreed = false;
   clsDrawLine m_drawLine;
   Node m_commonModule;
 

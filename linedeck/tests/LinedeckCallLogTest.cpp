@@ -258,6 +258,18 @@ TEST_F(LinedeckCallLog, DeleteAllRemovesTheDaysCallsAndRecordingsOnly) {
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
 }
 
+TEST_F(LinedeckCallLog, EnterPressesTheFocusedButton) {
+  openWindow();
+  auto* del = child<QPushButton>(window, "cmdDel");
+  del->setFocus();
+  QTest::keyClick(del, Qt::Key_Return);
+  ASSERT_EQ(messages.texts(), QStringList{"Please select the row first"});
+  auto* close = child<QPushButton>(window, "cmdClose");
+  close->setFocus();
+  QTest::keyClick(close, Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(LinedeckCallLog, MissingCallLogShowsNothingAndCreatesNothing) {
   openWindow();
   EXPECT_EQ(grid()->rowCount(), 0);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFile>
+#include <QFontInfo>
+#include <QLocale>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -8,10 +12,13 @@
 #include <QTextBrowser>
 
 #include "CallServerLink.h"
+#include "FrmCallLog.h"
 #include "FrmSplash.h"
 #include "FrmWizard.h"
 #include "HelpViewer.h"
+#include "InterfaceFont.h"
 #include "LinedeckTestSupport.h"
+#include "ModGeneral.h"
 #include "ModMain.h"
 #include "RemoteLine.h"
 #include "TestEnvironment.h"
@@ -319,6 +326,50 @@ TEST_F(LinedeckConsole, StartsTheCallServerOnItsSocketWhenNotYetStarted) {
   EXPECT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
 }
 
+// A server that keeps running until told to stop, like the real one.
+void writeWaitingServer() {
+  const QString program = testenv::appFolder() + "/callrunner";
+  ASSERT_TRUE(writeFile(program, "#!/bin/sh\nwhile :; do sleep 1; done\n"));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool processGone(qint64 id) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(id));
+  if (!status.open(QIODevice::ReadOnly)) return true;
+  return status.readAll().contains("\nState:\tZ");
+}
+
+// The server the start routine started waits for its first client; a
+// console that ends without ever reaching it takes it along, and one that
+// did reach it leaves it to end by itself.
+TEST_F(LinedeckConsole, EndingWithoutEverReachingTheStartedServerStopsIt) {
+  writeWaitingServer();
+  for (const bool withPorts : {false, true}) {
+    SCOPED_TRACE(withPorts ? "ports started" : "no port");
+    if (withPorts)
+      writeTwoPorts();
+    else
+      writeStore(0, 0, 50, 0, {});
+    auto server = std::make_unique<FakeCallServer>(socketPath());
+    const qint64 started = CallServerLink::startServerProgram(socketPath());
+    ASSERT_GT(started, 0);
+    auto link = std::make_unique<CallServerLink>(socketPath(), true, 500);
+    link->adoptStartedServer(started);
+    if (!withPorts) whenModal<FrmWizard>([](FrmWizard* wizard) { wizard->reject(); });
+    window = new frmAppMain(std::move(link));
+    window->ShowMe({});
+    if (withPorts) ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(*server); }));
+    delete window;
+    window = nullptr;
+    if (withPorts) {
+      QTest::qWait(200);
+      EXPECT_FALSE(processGone(started)) << "a server the console reached ends by itself";
+      ::kill(pid_t(started), SIGTERM);
+    }
+    EXPECT_TRUE(waitUntil([&] { return processGone(started); }));
+  }
+}
+
 TEST_F(LinedeckConsole, DesignerButtonStartsTheDesignerFromTheApplicationFolder) {
   writeTwoPorts();
   FakeCallServer server(socketPath());
@@ -353,6 +404,78 @@ TEST_F(LinedeckConsole, MissingHelpPageIsReported) {
   QTest::mouseClick(child<QPushButton>(window, "CmdHelp"), Qt::LeftButton);
   ASSERT_EQ(messages.messages.size(), 1);
   EXPECT_TRUE(messages.messages[0].text.startsWith("File Not Found "));
+}
+
+TEST_F(LinedeckConsole, EnterOrF1OnTheWindowDoWhatTheirButtonsDo) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // No help page in the application folder: each way to Help reports it.
+  auto* help = child<QPushButton>(window, "CmdHelp");
+  help->setFocus();
+  QTest::keyClick(help, Qt::Key_Return);
+  ASSERT_EQ(messages.messages.size(), 1);
+  QTest::keyClick(help, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(messages.messages.size(), 2);
+  QTest::keyClick(help, Qt::Key_Space);
+  ASSERT_EQ(messages.messages.size(), 3);
+  // Enter with a modifier held is left alone.
+  QTest::keyClick(help, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(messages.messages.size(), 3);
+  QTest::keyClick(child<QTableWidget>(window, "MSFlexGrid1"), Qt::Key_F1);
+  ASSERT_EQ(messages.messages.size(), 4);
+  for (const auto& shown : messages.messages)
+    EXPECT_TRUE(shown.text.startsWith("File Not Found ")) << shown.text.toStdString();
+
+  // Enter on Stop stops the lines.
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  startStop()->setFocus();
+  QTest::keyClick(startStop(), Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return startStop()->text() == "&Start"; }));
+}
+
+TEST_F(LinedeckConsole, ConsoleWizardAndCallLogCarryTheWindowIcon) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  EXPECT_FALSE(window->windowIcon().isNull());
+  FrmWizard wizard;
+  EXPECT_FALSE(wizard.windowIcon().isNull());
+  linedeck::ModGeneral general;
+  linedeck::FrmCallLog callLog(general);
+  EXPECT_FALSE(callLog.windowIcon().isNull());
+}
+
+// The console's font fits its fixed layout: the button captions and a
+// line's status with the date and time in the status column.
+TEST_F(LinedeckConsole, CaptionsAndStatusTextFitTheirPlaces) {
+  lineconf::InterfaceFont::apply();
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  EXPECT_EQ(QFontInfo(window->font()).family(), lineconf::InterfaceFont::kFamily);
+  for (auto* button : window->findChildren<QPushButton*>()) {
+    EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+    EXPECT_LE(button->sizeHint().height(), button->height()) << button->text().toStdString();
+  }
+  EXPECT_EQ(child<QPushButton>(window, "CmdConfigration")->text(), "&Configuration");
+
+  // What the call server writes when a call comes in, at its widest hour.
+  const QLocale locale = QLocale::system();
+  const QDateTime late(QDate(2026, 12, 28), QTime(12, 58, 58));
+  const QString status = QStringLiteral("Incoming Call ") +
+                         locale.toString(late.date(), QLocale::ShortFormat) + u' ' +
+                         locale.toString(late.time(), QLocale::LongFormat);
+  server.writeCell(server.lineOfPort(1)->id, 1, 2, status);
+  ASSERT_TRUE(waitUntil([&] { return cell(1, 2) == status; }));
+  QTableWidget* table = grid();
+  const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                        table) + 1);
+  EXPECT_LE(table->fontMetrics().horizontalAdvance(status) + margins, table->columnWidth(2))
+      << status.toStdString();
+  screenshot(window, "console-font");
 }
 
 TEST_F(LinedeckConsole, ShrinkingBelowTheButtonRowKeepsTheGridHeight) {

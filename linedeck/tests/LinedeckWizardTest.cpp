@@ -68,6 +68,23 @@ class LinedeckWizard : public ::testing::Test {
   FrmWizard wizard;
 };
 
+TEST_F(LinedeckWizard, EnterPressesTheFocusedButton) {
+  writeLines({"SIP Line 1"});
+  loadSettings();
+  bool onDevicesScreen = false;
+  const bool finished = runWizard([&](FrmWizard* shown) {
+    QPushButton* next = button(shown, "CmdNext");
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Return);
+    onDevicesScreen = child<QWidget>(shown, "FraDevices")->isVisible();
+    QPushButton* cancel = button(shown, "CmdCancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Enter, Qt::KeypadModifier);
+  });
+  EXPECT_TRUE(onDevicesScreen);
+  EXPECT_FALSE(finished) << "Enter on Cancel cancelled";
+}
+
 struct MessageCase {
   const char* name;
   QStringList lines;

@@ -176,6 +176,45 @@ TEST_F(FlowsmithDialogPrompt, NumberStoresPredefinedNumberTrimmedAndNameAsTyped)
   EXPECT_EQ(canvas->cmVexaModule(box)->ModuleClass()->ModuleName(), QStringLiteral(" Num B "));
 }
 
+// Tab leaves the prompt text instead of typing into it, in every dialog
+// with a prompt.
+TEST_F(FlowsmithDialogPrompt, TabLeavesThePromptText) {
+  for (int kind : {mtPlayClass, mtDigitClass, mtNumberClass, mtRecordClass, mtTransferClass,
+                   mtTerminate}) {
+    SCOPED_TRACE(kind);
+    const int box = kind == mtTerminate ? 1 : place(kind, 3000, 2400);
+    ASSERT_NE(openDialog(box), nullptr);
+    auto* text = control<QPlainTextEdit>(QStringLiteral("txtTTS"));
+    text->setFocus();
+    QTest::keyClicks(text, "Hello");
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClicks(text, "!");
+    EXPECT_EQ(text->toPlainText(), "Hello!");
+    EXPECT_FALSE(text->hasFocus());
+    pressCancel();
+  }
+}
+
+// The two pages of the digit-menu and number-input dialogs share one size.
+TEST_F(FlowsmithDialogPrompt, TwoPageDialogsKeepTheirHeightOnEitherPage) {
+  for (int kind : {mtDigitClass, mtNumberClass}) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(openDialog(place(kind, 3000, 2400)), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* tabs = control<QTabBar>(QStringLiteral("ciaTabControl1"));
+    const QSize onPlay = dialog->size();
+    const QSize hintOnPlay = dialog->sizeHint();
+    tabs->setCurrentIndex(1);
+    dialog->adjustSize();
+    EXPECT_EQ(dialog->sizeHint(), hintOnPlay);
+    EXPECT_EQ(dialog->size(), onPlay);
+    tabs->setCurrentIndex(0);
+    dialog->adjustSize();
+    EXPECT_EQ(dialog->size(), onPlay);
+    pressCancel();
+  }
+}
+
 TEST_F(FlowsmithDialogPrompt, DigitMenuOpensOnPlayPageAndJoinsKeysToOneArrow) {
   const int box = place(mtDigitClass, 3000, 2400);
   const int target = place(mtPlayClass, 6000, 2400);

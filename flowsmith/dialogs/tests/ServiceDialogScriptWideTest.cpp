@@ -128,9 +128,11 @@ TEST_F(FlowsmithDialogScriptWide, AddTakesOnlyABrowsedPathAsEditedInTheField) {
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "/s/chosen-edited.qvs");
 
-  // A cancelled browse shows the previous choice and adds nothing new.
+  // After Add the next Browse still opens on the file last chosen here; a
+  // cancelled one shows the (emptied) choice and adds nothing new.
   fakes.files->answers.push_back(QString());
   clickIn(scriptDialog, "cmdBrowse");
+  EXPECT_EQ(fakes.files->requests.last().fileName, "/s/chosen.qvs");
   EXPECT_EQ(field->text(), QString());
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
@@ -109,6 +110,31 @@ TEST_F(FlowsmithDialogService, QueryStoresItsTextsAsTypedAndThreeLinksToOneBoxGi
   for (const char* property : {"OnSuccess", "OnFail", "OnNoRecord"})
     EXPECT_EQ(text(box, property), "[" + canvas->cmVexaModule(box)->Caption() + "]");
   EXPECT_GT(canvas->drawLine().LineMatrix(box, box), 0);
+}
+
+// A driver with the usual server fields needs no hand-typing; the password
+// is never put in by the builder.
+TEST_F(FlowsmithDialogService, ConnectionStringBuilderTakesTheServerFieldsOfADriver) {
+  const int box = place(mtQueryClass, 3000, 2400);
+  ASSERT_TRUE(openDialog(box));
+  auto* field = control<QLineEdit>("txtConString");
+  whileModal([&] { click("cmdBrowse"); },
+             [](QWidget* builder) {
+               builder->findChild<QRadioButton*>("optDriver")->setChecked(true);
+               auto* driver = builder->findChild<QComboBox*>("cboDriver");
+               driver->setEditable(true);
+               driver->setEditText("PostgreSQL Unicode");
+               for (const auto& [name, text] :
+                    {std::pair{"txtServer", "db.example.org"}, {"txtPort", "5432"},
+                     {"txtDatabase", "ivr calls"}, {"txtUser", "ivr"}})
+                 QTest::keyClicks(builder->findChild<QLineEdit*>(name), text);
+               QTest::keyClicks(builder->findChild<QLineEdit*>("txtPort"), "x");  // digits only
+               clickIn(builder, "cmdOk");
+             });
+  EXPECT_EQ(field->text(),
+            "DRIVER={PostgreSQL Unicode};SERVER=db.example.org;PORT=5432;"
+            "DATABASE=ivr calls;UID=ivr");
+  EXPECT_FALSE(field->text().contains("PWD", Qt::CaseInsensitive));
 }
 
 // The builder's string replaces what was typed; its Cancel keeps the field.
@@ -342,6 +368,12 @@ TEST_F(FlowsmithDialogService, AddNewRefreshesTheScriptListWhenTheLinkedScriptsC
   QWidget* linked = linkedScriptsDialog();
   ASSERT_NE(linked, nullptr);
   EXPECT_FALSE(dialog->isEnabled());
+  // Disabled, it takes no input: its close box neither closes it nor
+  // enables the canvas, so no second linked-scripts dialog can open.
+  EXPECT_FALSE(dialog->close());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(completions->count(), 0);
+  EXPECT_FALSE(canvas->isEnabled());
   clickIn(linked, "cmdCancel");
   EXPECT_TRUE(dialog->isEnabled());
   EXPECT_EQ(scripts->currentIndex(), 0);

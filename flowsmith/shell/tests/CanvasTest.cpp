@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -145,6 +146,7 @@ TEST_F(FlowsmithCanvas, StartAndEndBoxesAreNeverDeleted) {
 }
 
 TEST_F(FlowsmithCanvas, DraggedBoxMovesToTheDropPointAndItsArrowsFollow) {
+  showLargeWindow();  // every release point lies on the visible surface
   const int play = place(3, 5000, 5500);
   link(play, "NextModule", 0);  // an arrow into the start box as well
   VexaModule* end = canvas->cmVexaModule(1);
@@ -172,6 +174,7 @@ TEST_F(FlowsmithCanvas, DraggedBoxMovesToTheDropPointAndItsArrowsFollow) {
 }
 
 TEST_F(FlowsmithCanvas, ReleaseOnTheBoxEdgeEndsTheDragAndPlacesNothing) {
+  showLargeWindow();  // every release point lies on the visible surface
   chooseTool(3);
   VexaModule* end = canvas->cmVexaModule(1);
   end->ShowfullMode();
@@ -189,6 +192,62 @@ TEST_F(FlowsmithCanvas, ReleaseOnTheBoxEdgeEndsTheDragAndPlacesNothing) {
   // A right release there shows no script menu either.
   QTest::mouseClick(end, Qt::RightButton, {}, edge);
   EXPECT_FALSE(main->mnuScript()->isVisible());
+}
+
+// Where a drag of the end box is released, in pixels of the canvas window.
+struct ReleaseCase {
+  const char* name;
+  std::function<QPoint(frmScriptViewer*)> point;
+};
+
+TEST_F(FlowsmithCanvas, ReleaseAwayFromTheSurfaceIsNoDrop) {
+  main->resize(900, 700);
+  QMdiSubWindow* window = main->mdiArea()->currentSubWindow();
+  window->showNormal();
+  window->setGeometry(120, 20, 500, 400);
+  const ReleaseCase cases[] = {
+      {"vertical scroll bar",
+       [](frmScriptViewer* c) { return c->scrlVert()->geometry().center(); }},
+      {"horizontal scroll bar",
+       [](frmScriptViewer* c) { return c->scrlHori()->geometry().center(); }},
+      {"toolbox beside the window", [](frmScriptViewer*) { return QPoint(-150, 100); }},
+      {"area below the window", [](frmScriptViewer* c) { return QPoint(100, c->height() + 60); }},
+      {"far outside the program", [](frmScriptViewer*) { return QPoint(-1500, 50); }},
+  };
+  VexaModule* end = canvas->cmVexaModule(1);
+  QWidget* band = end->findChild<QWidget*>("Picture1");
+  const float left = end->Left(), top = end->Top();
+  for (const ReleaseCase& c : cases) {
+    const QPoint at = band->mapFrom(canvas, c.point(canvas));
+    QTest::mousePress(band, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseMove(band, at);
+    QTest::mouseRelease(band, Qt::LeftButton, {}, at);
+    EXPECT_FLOAT_EQ(end->Left(), left) << c.name;
+    EXPECT_FLOAT_EQ(end->Top(), top) << c.name;
+  }
+  EXPECT_FALSE(canvas->isChanged());
+
+  // The same drag released on the surface still moves the box.
+  const QPoint onSurface = band->mapFrom(canvas, QPoint(300, 200));
+  QTest::mousePress(band, Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseRelease(band, Qt::LeftButton, {}, onSurface);
+  EXPECT_NE(end->Left(), left);
+  EXPECT_TRUE(canvas->isChanged());
+  expectRoutedArrow(0, 1);
+}
+
+TEST_F(FlowsmithCanvas, PointerIsTheCrossOnTheSurfaceOnlyWhileAToolIsChosen) {
+  showLargeWindow();  // every release point lies on the visible surface
+  VexaModule* start = canvas->cmVexaModule(0);
+  chooseTool(3);
+  QTest::mouseMove(canvas->picMain(), pixels(6000, 3000));
+  EXPECT_EQ(canvas->picMain()->cursor().shape(), Qt::CrossCursor);
+  EXPECT_EQ(start->cursor().shape(), Qt::ArrowCursor);
+  const int play = place(3, 6000, 3000);
+  EXPECT_EQ(canvas->cmVexaModule(play)->cursor().shape(), Qt::ArrowCursor);
+  chooseTool(0);
+  QTest::mouseMove(canvas->picMain(), pixels(7000, 3000));
+  EXPECT_EQ(canvas->picMain()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(FlowsmithCanvas, FocusThroughTheDescriptionShowsCaptionAndLeavingDropsTheFrame) {

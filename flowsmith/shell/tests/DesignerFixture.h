@@ -37,6 +37,13 @@ class DesignerFixture : public ::testing::Test {
     FakeServices::uninstall();
   }
 
+  // Large enough that the points the tests press and release lie on the
+  // part of the surface a user sees (a release anywhere else is no drop).
+  void showLargeWindow() {
+    main->resize(1000, 720);
+    QCoreApplication::processEvents();
+  }
+
   void chooseTool(int kind) {
     for (auto* button : main->findChildren<QToolButton*>(QStringLiteral("cmdModule")))
       if (button->property("Index").toInt() == kind) QTest::mouseClick(button, Qt::LeftButton);

@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <csignal>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "DesignerFixture.h"
 #include "HelpViewer.h"
+#include "InterfaceFont.h"
 #include "ModuleLinks.h"
+#include "TerminationSignals.h"
 #include "TestEnvironment.h"
 #include "clsModules.h"
 #include "modMain.h"
@@ -85,6 +90,31 @@ TEST(FlowsmithWindowSettings, UnreadableValuesFallBackToDefaults) {
   FakeServices::uninstall();
 }
 
+// The program's font fits the box's fixed layout: the longest names in the
+// bold name label, and the description frame inside the box.
+TEST(FlowsmithInterfaceFont, BoxNamesFitTheirLabelAndTheDescriptionFrameShowsWhole) {
+  lineconf::InterfaceFont::apply();
+  for (const char* number : {"7", "17"}) {
+    for (int kind : {flowcore::mtQueryClass, flowcore::mtNumberClass, flowcore::mtExecuteApp,
+                     flowcore::mtRecordClass}) {
+      VexaModule box;
+      box.init(static_cast<flowcore::VexaModuleType>(kind), QString::fromLatin1(number));
+      box.ShowfullMode();
+      box.show();
+      auto* label = box.findChild<QLabel*>("lblModuleName");
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(QFontInfo(label->font()).family(), lineconf::InterfaceFont::kFamily);
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->text().toStdString();
+      EXPECT_LE(label->fontMetrics().height(), label->height());
+      const QWidget* description = box.findChild<QWidget*>("txtDescription");
+      EXPECT_LT(description->geometry().right(), box.width()) << "its right border line shows";
+    }
+  }
+}
+
 TEST_F(FlowsmithMainWindow, NewWindowsAreNumberedAndOpenedFilesTakeTheirPath) {
   main->findChild<QAction*>("mnuFileNew")->trigger();
   EXPECT_EQ(main->activeCanvas()->windowTitle(), "IVR Script 2");
@@ -138,6 +168,11 @@ TEST_F(FlowsmithMainWindow, ToolboxKeepsOneButtonPressed) {
 TEST_F(FlowsmithMainWindow, HelpShowsTheDesignerPage) {
   main->findChild<QAction*>("mnuHelpContents")->trigger();
   ASSERT_EQ(fakes.messages->shown.size(), 1) << "no page in the application folder yet";
+  const auto& missing = fakes.messages->shown.first();
+  EXPECT_EQ(missing.text,
+            "Unable to display Help Contents. There is no Help associated with this project.");
+  EXPECT_EQ(missing.icon, QMessageBox::Information);
+  EXPECT_EQ(missing.title, main->windowTitle());
   ASSERT_TRUE(QDir(testenv::appFolder()).mkpath("help"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(IVR_SOURCE_DIR) + "/data/help/qvc_d_designer.htm",
                           testenv::appFolder() + "/help/qvc_d_designer.htm"));
@@ -145,6 +180,121 @@ TEST_F(FlowsmithMainWindow, HelpShowsTheDesignerPage) {
   ASSERT_NE(main->helpViewer(), nullptr);
   EXPECT_TRUE(main->helpViewer()->isVisible());
   EXPECT_TRUE(main->helpViewer()->browser()->toPlainText().contains("Adding modules"));
+
+  // F1 over a canvas opens it too.
+  main->helpViewer()->close();
+  main->activateWindow();
+  canvas->cmVexaModule(0)->setFocus();
+  QTest::keyClick(canvas->cmVexaModule(0), Qt::Key_F1);
+  EXPECT_TRUE(main->helpViewer()->isVisible());
+}
+
+// A canvas window: its frame's size, and the canvas inside it.
+QSize canvasSize(QMdiSubWindow* window) { return window->widget()->size(); }
+
+const QSize kNormalCanvas(TwipsWidget::toPixels(frmScriptViewer::kNormalWidth),
+                          TwipsWidget::toPixels(frmScriptViewer::kNormalHeight));
+const QSize kLeastCanvas(TwipsWidget::toPixels(frmScriptViewer::kLeastWidth),
+                         TwipsWidget::toPixels(frmScriptViewer::kLeastHeight));
+
+void expectUsable(QMdiArea* area, const char* state) {
+  for (QMdiSubWindow* window : area->subWindowList()) {
+    const QSize size = canvasSize(window);
+    EXPECT_GE(size.width(), kLeastCanvas.width()) << state;
+    EXPECT_GE(size.height(), kLeastCanvas.height()) << state;
+  }
+}
+
+TEST_F(FlowsmithMainWindow, CanvasWindowsKeepAUsableSizeInEveryState) {
+  main->resize(1000, 760);
+  QMdiArea* area = main->mdiArea();
+  QMdiSubWindow* first = area->currentSubWindow();
+  ASSERT_TRUE(first->isMaximized()) << "the first window opens maximized";
+
+  // Restore returns to the normal size, though the window was never shown
+  // normal before.
+  first->showNormal();
+  EXPECT_FALSE(first->isMaximized());
+  EXPECT_EQ(canvasSize(first), kNormalCanvas);
+
+  // A new window while the others are normal starts at the normal size.
+  main->findChild<QAction*>("mnuFileNew")->trigger();
+  QMdiSubWindow* second = area->currentSubWindow();
+  ASSERT_NE(second, first);
+  EXPECT_FALSE(second->isMaximized());
+  EXPECT_EQ(canvasSize(second), kNormalCanvas);
+
+  main->findChild<QAction*>("mnuWindowCascade")->trigger();
+  for (QMdiSubWindow* window : area->subWindowList())
+    EXPECT_EQ(canvasSize(window), kNormalCanvas) << "cascaded";
+  EXPECT_NE(first->pos(), second->pos());
+
+  main->findChild<QAction*>("mnuWindowTileHorizontal")->trigger();
+  expectUsable(area, "tiled horizontally");
+  main->findChild<QAction*>("mnuWindowTileVertical")->trigger();
+  expectUsable(area, "tiled vertically");
+  EXPECT_EQ(first->width() + second->width(), area->viewport()->width());
+
+  // Maximized, a new window opens maximized; restored, each one is usable.
+  second->showMaximized();
+  main->findChild<QAction*>("mnuFileNew")->trigger();
+  QMdiSubWindow* third = area->currentSubWindow();
+  EXPECT_TRUE(third->isMaximized());
+  third->showNormal();
+  EXPECT_EQ(canvasSize(third), kNormalCanvas);
+  expectUsable(area, "restored");
+
+  // No hand resize makes one smaller than the least size.
+  third->resize(20, 20);
+  expectUsable(area, "shrunk by hand");
+  saveScreenshot(*main, "flowsmith-windows-restored");
+}
+
+// A TERM signal (the run command stopping the system) closes the designer
+// as File > Exit does: a changed script is asked about first.
+TEST_F(FlowsmithMainWindow, TermSignalClosesLikeExitAndAsksFirst) {
+  TerminationSignals* termination = TerminationSignals::install(main.get());
+  ASSERT_NE(termination, nullptr);
+  QObject::connect(termination, &TerminationSignals::requested, main.get(), &QWidget::close);
+  place(3, 4500, 1500);
+  fakes.messages->answers = {QMessageBox::Cancel};
+  ::raise(SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fakes.messages->shown.isEmpty(); }, 5000));
+  EXPECT_EQ(fakes.messages->shown.last().text,
+            "Do you want to save changes you made to IVR Script 1");
+  EXPECT_TRUE(main->isVisible()) << "cancelled: the designer goes on";
+
+  fakes.messages->answers = {QMessageBox::No};
+  ::raise(SIGTERM);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 5000));
+}
+
+TEST_F(FlowsmithMainWindow, ExitAsksEveryChangedWindowBeforeAnyCloses) {
+  place(3, 4500, 1500);  // IVR Script 1 changed
+  main->findChild<QAction*>("mnuFileNew")->trigger();  // IVR Script 2 unchanged
+  main->findChild<QAction*>("mnuFileNew")->trigger();
+  canvas = main->activeCanvas();
+  place(4, 4500, 1500);  // IVR Script 3 changed
+  ASSERT_EQ(main->mdiArea()->subWindowList().size(), 3);
+
+  // No for one, Cancel for the other: nothing closes, the program stays.
+  fakes.messages->answers = {QMessageBox::No, QMessageBox::Cancel};
+  EXPECT_FALSE(main->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(fakes.messages->shown.size(), 2);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), 3);
+  EXPECT_TRUE(main->isVisible());
+
+  // The window answered No before is asked again: that answer was for the
+  // exit that did not happen.
+  fakes.messages->shown.clear();
+  fakes.messages->answers = {QMessageBox::No, QMessageBox::No};
+  EXPECT_TRUE(main->close());
+  ASSERT_EQ(fakes.messages->shown.size(), 2);
+  EXPECT_EQ(fakes.messages->shown[0].text, "Do you want to save changes you made to IVR Script 1");
+  EXPECT_EQ(fakes.messages->shown[1].text, "Do you want to save changes you made to IVR Script 3");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
 TEST_F(FlowsmithMainWindow, CommandLineNamesAnExistingScript) {

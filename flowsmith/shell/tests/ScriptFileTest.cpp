@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
@@ -220,6 +221,21 @@ TEST_F(FlowsmithScriptFile, RefusedOrMissingFileLeavesTheDefaultScript) {
   EXPECT_EQ(fakes.messages->shown.size(), 1);
   EXPECT_EQ(opened->windowTitle(), "IVR Script 2");
   EXPECT_FALSE(opened->isChanged());
+}
+
+TEST_F(FlowsmithScriptFile, RunHandsTheConsoleAnAbsolutePath) {
+  const QString path = scratch("relative run.qvs");
+  fakes.files->answers = {path};
+  ASSERT_TRUE(canvas->SaveScript());
+  // Opened as typed on a command line, relative to where the designer runs.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QFileInfo(path).absolutePath()));
+  canvas->OpenScript("relative run.qvs");
+  canvas->RunScript();
+  QDir::setCurrent(before);
+  ASSERT_EQ(canvas->FileName(), "relative run.qvs");
+  ASSERT_EQ(fakes.programs->starts.size(), 1);
+  EXPECT_EQ(fakes.programs->starts.first().arguments, QStringList{QFileInfo(path).absoluteFilePath()});
 }
 
 struct RunCase {
