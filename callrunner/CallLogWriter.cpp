@@ -1,5 +1,6 @@
 #include "CallLogWriter.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -123,5 +124,11 @@ CallLogWriter::Result CallLogWriter::write(const CallLogRow& row, QString* error
 
 bool CallLogWriter::SaveCallInfo(const clsFlowData& record, QString* error) {
   CallLogWriter writer;
-  return writer.write(CallLogRow::fromRecord(record), error) == Result::Written;
+  const CallLogRow row = CallLogRow::fromRecord(record);
+  QElapsedTimer waited;
+  waited.start();
+  Result result = writer.write(row, error);
+  while (result == Result::Busy && waited.elapsed() < kSaveCallInfoPatienceMs)
+    result = writer.write(row, error);
+  return result == Result::Written;
 }

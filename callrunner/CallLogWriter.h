@@ -23,6 +23,8 @@ class CallLogWriter {
 
   // How long one attempt waits for a file held by another writer.
   static constexpr int kBusyTimeoutMs = 1000;
+  // How long SaveCallInfo keeps trying a file that other writers hold.
+  static constexpr int kSaveCallInfoPatienceMs = 10000;
 
   enum class Result { Written, Busy, Failed };
 
@@ -35,7 +37,8 @@ class CallLogWriter {
   Result write(const CallLogRow& row, QString* error = nullptr);
 
   // Writes the row of the call held in the record with a writer of its own,
-  // on the calling thread; false (and *error) when it could not be written.
+  // on the calling thread, trying again while other writers hold the file;
+  // false (and *error) when it could not be written.
   static bool SaveCallInfo(const clsFlowData& record, QString* error = nullptr);
 
  private:
