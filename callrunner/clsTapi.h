@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QTimer>
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -205,8 +203,8 @@ class clsTapi : public QObject {
   bool recordTickQueued_ = false;
   bool transferPending_ = false;
   std::optional<bool> transferOutcome_;
-  // The process's e-mail sender, taken on the first e-mail module; the
-  // request the step waits for (0: none) and its outcome.
+  // The process's e-mail sender, taken on the first e-mail module, and the
+  // outcome of the mail the step waits for.
   QPointer<callrunner::EmailAction> mailer_;
   std::optional<bool> mailOutcome_;
   // The last database request made.
