@@ -13,7 +13,16 @@
 
 // What a suspended step waits for. Only that event, for that request,
 // resumes it; a late outcome of an earlier wait finds nothing and is dropped.
-enum class WaitFor { Nothing, PromptEnd, Pause, Events, TransferOutcome, MailResult, DatabaseResult };
+enum class WaitFor {
+  Nothing,
+  PromptEnd,
+  Pause,
+  Events,
+  TransferOutcome,
+  MailResult,
+  DatabaseResult,
+  ScriptFiles
+};
 
 // The bookkeeping of one line's interpreter steps: at most one step runs at a
 // time; where it waits it is suspended, and the line's events that come

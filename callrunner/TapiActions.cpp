@@ -68,7 +68,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
     case flowcore::mtExecuteApp:
       co_return runProgramAction(*node);
     case flowcore::mtOpenScript:
-      co_return openScriptAction(*node);
+      co_return co_await openScriptAction(*node);
     case flowcore::mtCondition:
       co_return co_await conditionAction(*node);
     default:
@@ -174,14 +174,15 @@ clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& nod
   return follow(node, QStringLiteral("OnSuccess"));
 }
 
-clsTapi::ActionOutcome clsTapi::openScriptAction(const flowcore::clsModules& node) {
+StepTask<clsTapi::ActionOutcome> clsTapi::openScriptAction(const flowcore::clsModules& node) {
   const QString target = GetNextModuleName(node, QStringLiteral("ScriptName"));
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::openScriptSuffix(target));
   log(QStringLiteral("New Script :: ") + target);
+  co_await locateScript(target);
   // A target the set lacks leaves the line without a current script: the
   // next action of this step then fails and its handler logs it.
   SelectScript(target);
-  return {ActionOutcome::Kind::ContinueHere, {}};
+  co_return ActionOutcome{ActionOutcome::Kind::ContinueHere, {}};
 }
 
 StepTask<void> clsTapi::TransferCall(QString extension) {

@@ -1,15 +1,50 @@
-#include "PathResolver.h"
 #include "PlaceholderExpander.h"
-#include "ScriptLoader.h"
+#include "ScriptLoadWorker.h"
 #include "StepError.h"
 #include "clsTapi.h"
 
 void clsTapi::LoadScriptFile() {
-  const auto loaded = ScriptLoader::LoadScriptFile(record_.strScriptFile, record_.strClAppPath,
-                                                   [this](const QString& line) { log(line); });
+  // Read off the main thread: a script that takes long to load (a slow disk,
+  // thousands of linked files) holds only this line. A call answered before
+  // the load ends waits in its connected step.
+  auto& worker = ScriptLoadWorker::instance();
+  connect(&worker, &ScriptLoadWorker::loaded, this, &clsTapi::onScriptsLoaded,
+          Qt::UniqueConnection);
+  scriptLoad_ = worker.load(record_.strScriptFile, record_.strClAppPath);
+}
+
+void clsTapi::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded) {
+  if (requestId == 0 || requestId != scriptLoad_) return;
+  scriptLoad_ = 0;
   scriptSet_ = loaded.scriptSet;
   mainScriptKey_ = loaded.mainKey;
   if (!loaded.beepFile.isEmpty()) record_.strBeepFileName = loaded.beepFile;
+  if (steps_.awaits(WaitFor::ScriptFiles, requestId)) resumeStep();
+}
+
+StepTask<void> clsTapi::waitForScripts() {
+  if (scriptLoad_ == 0) co_return;
+  co_await steps_.waitFor(WaitFor::ScriptFiles, scriptLoad_);
+}
+
+StepTask<void> clsTapi::locateScript(const QString& name) {
+  // Names found in the set, and names looked up before, need no disk.
+  if (name.trimmed().isEmpty() || locatedScripts_.contains(name)) co_return;
+  if (!scriptSet_ || scriptSet_->Item(name) ||
+      name.compare(record_.strScriptFile, Qt::CaseInsensitive) == 0)
+    co_return;
+  auto& worker = ScriptLoadWorker::instance();
+  connect(&worker, &ScriptLoadWorker::resolved, this, &clsTapi::onScriptLocated,
+          Qt::UniqueConnection);
+  locatedPath_.clear();
+  co_await steps_.waitFor(WaitFor::ScriptFiles, worker.resolve(name, record_.strClAppPath));
+  locatedScripts_.insert(name, locatedPath_);
+}
+
+void clsTapi::onScriptLocated(quint64 requestId, const QString& path) {
+  if (requestId == 0 || !steps_.awaits(WaitFor::ScriptFiles, requestId)) return;
+  locatedPath_ = path;
+  resumeStep();
 }
 
 void clsTapi::SelectScript(const QString& name) {
@@ -19,9 +54,9 @@ void clsTapi::SelectScript(const QString& name) {
     // The main script is kept under the path it was read from.
     if (!currentScript_ && name.compare(record_.strScriptFile, Qt::CaseInsensitive) == 0)
       currentScript_ = scriptSet_->Item(mainScriptKey_);
-    if (!currentScript_ && !name.trimmed().isEmpty())
-      currentScript_ =
-          scriptSet_->Item(lineconf::PathResolver::resolve(name, record_.strClAppPath));
+    // Other names were found on disk off the main thread (locateScript).
+    if (!currentScript_ && locatedScripts_.contains(name))
+      currentScript_ = scriptSet_->Item(locatedScripts_.value(name));
   }
   record_.strCurrScript = name;
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();

@@ -68,6 +68,7 @@ StepTask<void> clsTapi::runStep() {
 }
 
 StepTask<void> clsTapi::connectedStep() {
+  co_await waitForScripts();
   SelectScript(record_.strScriptFile);
   co_await runStep();
 }

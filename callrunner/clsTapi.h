@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "RemoteLineSettings.h"
+#include "ScriptLoader.h"
 #include "SqlStatement.h"
 #include "StepMachine.h"
 #include "StepTask.h"
@@ -127,6 +128,10 @@ class clsTapi : public QObject {
 
   // Script selection (TapiScripts.cpp).
   void LoadScriptFile();
+  void onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
+  StepTask<void> waitForScripts();
+  StepTask<void> locateScript(const QString& name);
+  void onScriptLocated(quint64 requestId, const QString& path);
   void SelectScript(const QString& name);
   std::shared_ptr<flowcore::clsModules> currentModule() const;
   std::shared_ptr<flowcore::clsModules> requireCurrentModule() const;
@@ -151,7 +156,7 @@ class clsTapi : public QObject {
   void onMailFinished(quint64 requestId, bool sent);
   ActionOutcome faxAction(const flowcore::clsModules& node);
   ActionOutcome runProgramAction(const flowcore::clsModules& node);
-  ActionOutcome openScriptAction(const flowcore::clsModules& node);
+  StepTask<ActionOutcome> openScriptAction(const flowcore::clsModules& node);
   void endCallAction();
   StepTask<void> TransferCall(QString extension);
   ActionOutcome follow(const flowcore::clsModules& node, const QString& link);
@@ -189,6 +194,11 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
   std::shared_ptr<flowcore::colIVRS> currentScript_;
   QString mainScriptKey_;
+  // Scripts are read off the main thread: the load in progress (0: none),
+  // and the files that open-script modules named, as found on disk.
+  quint64 scriptLoad_ = 0;
+  QHash<QString, QString> locatedScripts_;
+  QString locatedPath_;
 
   std::unique_ptr<callrunner::CallRecorder> recorder_;
   QTimer inputTimer_;

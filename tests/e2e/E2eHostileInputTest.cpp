@@ -1,0 +1,56 @@
+// Hostile scripts, callers and peers against a running call server: what
+// one line or one caller sends must never stall, crash or forge anything
+// for the others.
+#include <QTest>
+
+#include "CallServerFixture.h"
+#include "CallerScenario.h"
+
+namespace {
+
+using Ending = CallerScenario::Ending;
+
+const QString kStart = "[Connected]\nType=1\nNextModule=%1";
+const QString kEnd = "[End Call]\nType=0\nisTextMsg=True\nTextToPlay=";
+
+class E2eHostileInput : public CallServerFixture {};
+
+// Line 1's script links thousands of files that do not exist, which takes
+// seconds to find out. Meanwhile line 2 starts and answers a call; line 1's
+// first call then runs once its scripts are there, opening a linked script.
+TEST_F(E2eHostileInput, ALineLoadingItsScriptsHoldsOnlyItself) {
+  writeScript("Second.qvs", {kStart.arg("[End Call]"), kEnd});
+  QString links = "[LinkScript]\nType=98\nAddScript=Second.qvs";
+  for (int i = 0; i < 10000; ++i) links += QStringLiteral("\nAddScript=missing/m%1.qvs").arg(i);
+  links += "\nAddScript=missing/last-of-the-links.qvs";
+  const QString hostile = writeScript(
+      "Hostile.qvs", {kStart.arg("[Open]"),
+                      "[Open]\nType=12\nScriptName=second.QVS",
+                      kEnd, links});
+  const QString plain = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
+  startServer(2);
+  startLine(0, hostile);
+  startLine(1, plain);
+
+  CallerScenario second("222", {}, Ending::ServerHangsUp);
+  second.start(lines_[1].sipPort);
+  ASSERT_TRUE(second.waitForSuccess()) << second.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  const auto loadEnded = [this] {
+    return logLines().filter("last-of-the-links").size() > 0;
+  };
+  EXPECT_FALSE(loadEnded()) << "line 2's call waited for line 1's scripts";
+
+  CallerScenario first("111", {}, Ending::ServerHangsUp);
+  first.start(lines_[0].sipPort);
+  ASSERT_TRUE(first.waitForSuccess(90000)) << first.report().toStdString();
+  ASSERT_TRUE(waitForRows(2));
+  EXPECT_TRUE(loadEnded());
+  const auto rows = callLogRows();
+  EXPECT_EQ(rows[0][0], "222");
+  EXPECT_EQ(rows[1][0], "111");
+  EXPECT_EQ(rows[1][2], "[Connected]  [Open] : Script :second.QVS  [Connected]  [End Call]")
+      << logLines().mid(0, 30).join("\n").toStdString();
+}
+
+}  // namespace
