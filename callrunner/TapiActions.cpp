@@ -162,7 +162,8 @@ clsTapi::ActionOutcome clsTapi::faxAction(const flowcore::clsModules& node) {
 clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& node) {
   const QString file = expand(P::text(node, QStringLiteral("FileName")));
   const QString commandLine = expand(P::text(node, QStringLiteral("CommandLine")));
-  log(QStringLiteral("Run Application :: strAppName \r\nCommand Line :: ") + commandLine);
+  log_.setLogLines(
+      {QStringLiteral("Run Application :: strAppName "), QStringLiteral("Command Line :: ") + commandLine});
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::runProgramSuffix(file, commandLine));
   // An argument list, never a shell: no text of the call can add commands.
   const ProgramLauncher::Outcome launched = ProgramLauncher::start(

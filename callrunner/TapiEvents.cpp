@@ -161,7 +161,7 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
 }
 
 void clsTapi::onConnected() {
-  log(kDashes + QStringLiteral("\r\nTapi Event :: State : Connected "));
+  log_.setLogLines({kDashes, QStringLiteral("Tapi Event :: State : Connected ")});
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
   record_.strDigitString.clear();
   log(QStringLiteral("Script Name :: ") + record_.strScriptFile);
@@ -172,7 +172,8 @@ void clsTapi::onDisconnected(int cause) {
   log(QStringLiteral("Save Call Info"));
   // Written in order on the call log's own thread; this line goes on.
   CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
-  log(QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1\r\n").arg(cause) + kDashes);
+  log_.setLogLines(
+      {QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1").arg(cause), kDashes});
   writeStatus(QStringLiteral("Call Diconnected .... "));
   record_.intcountRings = 0;
   writeStatus(QStringLiteral("Waiting for Call .... "));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ApplicationFolder.h"
+#include "LogText.h"
 
 namespace lineconf {
 namespace {
@@ -63,13 +64,21 @@ void clsLog::setLogFileName(const QString& strLogFileName) {
   logFileName_ = strLogFileName;
 }
 
-void clsLog::setLog(const QString& astrMess) {
+void clsLog::setLog(const QString& astrMess) { append(LogText::escaped(astrMess)); }
+
+void clsLog::setLogLines(const QStringList& lines) {
+  QStringList escaped;
+  for (const QString& line : lines) escaped << LogText::escaped(line);
+  append(escaped.join(QStringLiteral("\r\n")));
+}
+
+void clsLog::append(const QString& entry) {
   const QString folder = logFolder();
   QDir().mkpath(folder);
   const QString path = folder + QLatin1Char('/') + hourFileName(clock_());
   setLogFileName(path);
-  const int error = appendToFile(path, astrMess.toUtf8() + "\r\n");
-  if (error != 0) reportLostLine(path, error, astrMess);
+  const int error = appendToFile(path, entry.toUtf8() + "\r\n");
+  if (error != 0) reportLostLine(path, error, entry);
 }
 
 void clsLog::DeleteLogFile() { QFile::remove(LogFileName()); }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
 
@@ -29,8 +30,13 @@ class clsLog {
 
   // Appends the text and CR LF to the current hour's file, creating the
   // "Log" folder and the file when missing. Never fails its caller: a line
-  // that cannot be written is reported on standard error instead.
+  // that cannot be written is reported on standard error instead. Control
+  // characters in the text are written escaped (LogText), so a value inside
+  // it can never start a line of its own.
   void setLog(const QString& astrMess);
+  // One entry of several lines, written in one append: each line escaped as
+  // by setLog, joined by CR LF.
+  void setLogLines(const QStringList& lines);
 
   // Deletes the file named by LogFileName, ignoring every error.
   void DeleteLogFile();
@@ -40,6 +46,7 @@ class clsLog {
 
  private:
   static QString logFolder();
+  void append(const QString& entry);
 
   Clock clock_;
   mutable std::mutex mutex_;

@@ -54,6 +54,36 @@ TEST_F(LineconfLog, FirstLineCreatesTheFolderAndWritesTextWithCrLf) {
             QByteArray("Main Before Show Splash\r\n\r\nTapi Event :: Call Notification \r\n"));
 }
 
+TEST_F(LineconfLog, ControlCharactersInATextAreWrittenEscapedSoNoTextForgesALine) {
+  struct Case {
+    QString text;
+    QByteArray written;
+  };
+  const Case cases[] = {
+      {"Caller Id : 555\r\nCall Connected", "Caller Id : 555\\r\\nCall Connected"},
+      {"lone\nfeed and lone\rreturn", "lone\\nfeed and lone\\rreturn"},
+      {QString("ca") + QChar(0) + "ller\t!", "ca\\0ller\\t!"},
+      {QString("bell") + QChar(7) + QChar(0x7f) + QChar(0x1b) + "[2J", "bell\\x07\\x7F\\x1B[2J"},
+      {QString("next") + QChar(0x85) + "line" + QChar(0x2028) + "sep",
+       "next\\u{85}line\\u{2028}sep"},
+      {"greeting\\beep.wav caf\u00e9", "greeting\\beep.wav caf\xc3\xa9"},
+  };
+  clsLog log([] { return at("2024-03-07 09:40:00"); });
+  QByteArray expected;
+  for (const Case& c : cases) {
+    log.setLog(c.text);
+    expected += c.written + "\r\n";
+  }
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-09.Log")), expected);
+}
+
+TEST_F(LineconfLog, AnEntryOfSeveralLinesKeepsItsOwnBreaksOnly) {
+  clsLog log([] { return at("2024-03-07 09:40:00"); });
+  log.setLogLines({"-----", "Run :: one\r\ntwo"});
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-09.Log")),
+            QByteArray("-----\r\nRun :: one\\r\\ntwo\r\n"));
+}
+
 TEST_F(LineconfLog, LinesEitherSideOfAnHourGoToTwoFiles) {
   QDateTime now = at("2024-03-07 10:59:59");
   clsLog log([&now] { return now; });

@@ -23,7 +23,16 @@ bool carriesSdp(sip_t const* sip) {
 std::optional<QString> callerIdOf(sip_t const* sip) {
   if (!sip->sip_from || !sip->sip_from->a_url->url_user || !*sip->sip_from->a_url->url_user)
     return std::nullopt;
-  return QUrl::fromPercentEncoding(sip->sip_from->a_url->url_user);
+  // Escaped characters are the caller's to choose: control characters (a
+  // NUL, a line break) would cut the caller id short where it is stored or
+  // forge lines where it is logged, so none is kept.
+  QString callerId = QUrl::fromPercentEncoding(sip->sip_from->a_url->url_user);
+  callerId.removeIf([](QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+  });
+  if (callerId.isEmpty()) return std::nullopt;
+  return callerId;
 }
 
 QString callerOf(sip_t const* sip) {

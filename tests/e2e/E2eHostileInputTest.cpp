@@ -1,6 +1,7 @@
 // Hostile scripts, callers and peers against a running call server: what
 // one line or one caller sends must never stall, crash or forge anything
 // for the others.
+#include <QRegularExpression>
 #include <QTest>
 
 #include "CallServerFixture.h"
@@ -51,6 +52,23 @@ TEST_F(E2eHostileInput, ALineLoadingItsScriptsHoldsOnlyItself) {
   EXPECT_EQ(rows[1][0], "111");
   EXPECT_EQ(rows[1][2], "[Connected]  [Open] : Script :second.QVS  [Connected]  [End Call]")
       << logLines().mid(0, 30).join("\n").toStdString();
+}
+
+// The From user part is the caller's to choose, escapes included.
+TEST_F(E2eHostileInput, ACallerIdKeepsNoControlCharactersAndForgesNoLogLine) {
+  const QString script = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("ca%00ller%0d%0aFORGED%0a%09x", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][0], "callerFORGEDx");
+  const QStringList log = logLines();
+  EXPECT_TRUE(log.contains("Incoming call :: Caller Id : callerFORGEDx")) << log.join("\n").toStdString();
+  EXPECT_TRUE(log.filter(QRegularExpression("^FORGED")).isEmpty());
+  // The server's own two-line entries keep their line breaks.
+  EXPECT_TRUE(containsInOrder(log, {QString(33, '-'), "Tapi Event :: State : Connected "}));
 }
 
 }  // namespace
