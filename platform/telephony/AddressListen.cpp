@@ -26,6 +26,7 @@ bool TelephonyAddress::start(QString* error) {
   const QByteArray user = settings_.user.toUtf8();
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
+                    SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
                     TAG_IF(!user.isEmpty(), NUTAG_M_USERNAME(user.constData())), TAG_END());
   if (!nua_) {
     const QString text = QStringLiteral("%1: cannot listen for SIP on %2:%3")

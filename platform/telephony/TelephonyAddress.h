@@ -69,6 +69,13 @@ class TelephonyAddress : public QObject {
   void sendRegister();
   QString registrarHost() const;
   void onRegisterResponse(int status, const QString& phrase, sip_s const* sip);
+  // The methods the line takes outside a call, and within one. A REFER is
+  // taken only from the peer of a call of ours: accepting one subscribes its
+  // sender to NOTIFYs sent to whatever Contact it names.
+  static constexpr const char* kMethodsOutsideCalls =
+      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
+  static constexpr const char* kMethodsInCalls =
+      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
   // Incoming INVITEs (AddressInvite.cpp).
   void onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip);
   void refuse(nua_handle_s* handle, int status, const char* phrase, const QString& why);

@@ -1,0 +1,103 @@
+// Peers that send what no honest caller sends: requests outside any call,
+// and mid-call offers the line has to judge. Raw SIP over a UDP socket of the
+// test, so every byte is the test's choice.
+#include <gtest/gtest.h>
+
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUdpSocket>
+
+#include "SipLineFixture.h"
+
+namespace {
+
+// A SIP peer on a UDP socket of its own: sends requests, collects what comes back.
+class RawSipPeer {
+ public:
+  RawSipPeer() { socket_.bind(QHostAddress::LocalHost, 0); }
+  quint16 port() const { return socket_.localPort(); }
+
+  void send(const QString& request, quint16 linePort) {
+    socket_.writeDatagram(request.toUtf8(), QHostAddress::LocalHost, linePort);
+  }
+  // Serves the event loop until a message whose first line matches arrives.
+  QString waitFor(const QRegularExpression& firstLine, int timeoutMs = 5000) {
+    QString found;
+    QTest::qWaitFor(
+        [&] {
+          while (socket_.hasPendingDatagrams()) {
+            const QString message = QString::fromUtf8(socket_.receiveDatagram().data());
+            received_ << message;
+            if (found.isEmpty() && firstLine.match(message.section("\r\n", 0, 0)).hasMatch())
+              found = message;
+          }
+          return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+  }
+  QStringList received() const { return received_; }
+
+ private:
+  QUdpSocket socket_;
+  QStringList received_;
+};
+
+QString outOfDialogRefer(quint16 peerPort, quint16 linePort, const QString& callId,
+                         const QString& toTag) {
+  return QStringLiteral(
+             "REFER sip:ivr@127.0.0.1:%2 SIP/2.0\r\n"
+             "Via: SIP/2.0/UDP 127.0.0.1:%1;branch=z9hG4bK-%4\r\n"
+             "From: <sip:attacker@127.0.0.1:%1>;tag=a1\r\n"
+             "To: <sip:ivr@127.0.0.1:%2>%5\r\n"
+             "Call-ID: %3\r\n"
+             "CSeq: 1 REFER\r\n"
+             "Contact: <sip:victim@127.0.0.1:%1>\r\n"
+             "Refer-To: <sip:victim@127.0.0.1:%1>\r\n"
+             "Max-Forwards: 70\r\n"
+             "Content-Length: 0\r\n\r\n")
+      .arg(peerPort)
+      .arg(linePort)
+      .arg(callId)
+      .arg(QString(callId).remove(QRegularExpression("[^a-z0-9]")))
+      .arg(toTag.isEmpty() ? QString() : ";tag=" + toTag);
+}
+
+class TelephonyHostilePeer : public SipLineFixture {};
+
+// Accepting such a REFER would make the line send NOTIFYs to any Contact.
+// Outside its calls the line takes no REFER at all, whether the REFER starts
+// a dialog of its own or names one the line does not have.
+TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody) {
+  startLine();
+  RawSipPeer peer;
+  struct Case {
+    QString callId;
+    QString toTag;
+    QString status;
+  };
+  const Case cases[] = {{"refer-1@attacker", "", "405"},
+                        {"refer-2@attacker", "", "405"},
+                        {"refer-3@attacker", "nosuchdialog", "405"}};
+  for (const Case& c : cases) {
+    peer.send(outOfDialogRefer(peer.port(), linePort, c.callId, c.toTag), linePort);
+    const QString response = peer.waitFor(QRegularExpression("^SIP/2.0 [2-6]\\d\\d"));
+    EXPECT_TRUE(response.startsWith("SIP/2.0 " + c.status)) << response.toStdString();
+    EXPECT_FALSE(response.section("\r\nAllow:", 1).section("\r\n", 0, 0).contains("REFER"));
+  }
+  // An OPTIONS after them: its answer comes after anything the line sent for the REFERs.
+  peer.send(QStringLiteral("OPTIONS sip:ivr@127.0.0.1:%2 SIP/2.0\r\n"
+                           "Via: SIP/2.0/UDP 127.0.0.1:%1;branch=z9hG4bK-options\r\n"
+                           "From: <sip:attacker@127.0.0.1:%1>;tag=a2\r\n"
+                           "To: <sip:ivr@127.0.0.1:%2>\r\nCall-ID: options@attacker\r\n"
+                           "CSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n")
+                .arg(peer.port())
+                .arg(linePort),
+            linePort);
+  EXPECT_FALSE(peer.waitFor(QRegularExpression("^SIP/2.0 200")).isEmpty());
+  EXPECT_TRUE(peer.received().filter(QRegularExpression("^NOTIFY")).isEmpty())
+      << peer.received().join("\n----\n").toStdString();
+}
+
+}  // namespace
