@@ -1,5 +1,6 @@
 #include <QProcess>
 
+#include "CommandLineArguments.h"
 #include "EmailAction.h"
 #include "EmailFields.h"
 #include "FlowPath.h"
@@ -161,13 +162,17 @@ clsTapi::ActionOutcome clsTapi::faxAction(const flowcore::clsModules& node) {
 
 clsTapi::ActionOutcome clsTapi::runProgramAction(const flowcore::clsModules& node) {
   const QString file = expand(P::text(node, QStringLiteral("FileName")));
-  const QString commandLine = expand(P::text(node, QStringLiteral("CommandLine")));
-  log_.setLogLines(
-      {QStringLiteral("Run Application :: strAppName "), QStringLiteral("Command Line :: ") + commandLine});
+  const QString written = P::text(node, QStringLiteral("CommandLine"));
+  const QString commandLine = expand(written);
+  log_.setLogLines({QStringLiteral("Run Application :: strAppName "),
+                    QStringLiteral("Command Line :: ") + commandLine});
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::runProgramSuffix(file, commandLine));
-  // An argument list, never a shell: no text of the call can add commands.
+  // An argument list, never a shell: no text of the call can add commands,
+  // and a value a placeholder inserts is always one argument.
   const ProgramLauncher::Outcome launched = ProgramLauncher::start(
-      file, QProcess::splitCommand(commandLine), record_.strClAppPath);
+      file,
+      CommandLineArguments::expanded(written, [this](const QString& text) { return expand(text); }),
+      record_.strClAppPath);
   if (!launched.started) {
     log(QStringLiteral("Run Application :: Could not start :: ") + launched.reason);
     return follow(node, QStringLiteral("OnFail"));

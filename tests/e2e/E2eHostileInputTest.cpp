@@ -1,6 +1,8 @@
 // Hostile scripts, callers and peers against a running call server: what
 // one line or one caller sends must never stall, crash or forge anything
 // for the others.
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -69,6 +71,37 @@ TEST_F(E2eHostileInput, ACallerIdKeepsNoControlCharactersAndForgesNoLogLine) {
   EXPECT_TRUE(log.filter(QRegularExpression("^FORGED")).isEmpty());
   // The server's own two-line entries keep their line breaks.
   EXPECT_TRUE(containsInOrder(log, {QString(33, '-'), "Tapi Event :: State : Connected "}));
+}
+
+// Values with blanks, quotes or a leading "-" reach the program as the one
+// argument their placeholder stood for.
+TEST_F(E2eHostileInput, RunProgramGivesEachInsertedValueAsOneArgument) {
+  const QString program = QDir(appFolder_).filePath("args.sh");
+  QFile file(program);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\nout=$1; shift; printf '%s\\n' \"$#\" \"$@\" > \"$out\"\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  const QString script = writeScript(
+      "Run.qvs",
+      {kStart.arg("[Run]"),
+       "[Run]\nType=11\nFileName=@APPPATH[]/args.sh\nCommandLine=@APPPATH[]/args.txt "
+       "@CUR[105] \"two words\" @DT[2026-12-13, dd mm yyyy] -x\nRunMode=0\n"
+       "OnSuccess=[End Call]\nOnFail=[End Call]",
+       kEnd});
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("333", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  const QString out = QDir(appFolder_).filePath("args.txt");
+  const auto written = [&out] {
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !written().isEmpty(); }, 10000));
+  // Letter case is the expander's business; the argument count is at stake.
+  EXPECT_EQ(written().toLower().toStdString(), "4\none hundred five\ntwo words\n13 12 2026\n-x\n");
 }
 
 }  // namespace
