@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "PathResolver.h"
+#include "PrivateFiles.h"
 #include "clsFlowData.h"
 
 namespace {
@@ -99,6 +100,7 @@ CallLogWriter::Result CallLogWriter::open(const QString& path, QString* reason) 
     QSqlDatabase database =
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     database.setDatabaseName(path);
+    lineconf::PrivateFiles::makeFile(path);
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     result =
         database.open() ? prepareFile(database, reason) : failure(database.lastError(), reason);

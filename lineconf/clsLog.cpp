@@ -11,6 +11,7 @@
 
 #include "ApplicationFolder.h"
 #include "LogText.h"
+#include "PrivateFiles.h"
 
 namespace lineconf {
 namespace {
@@ -20,7 +21,8 @@ namespace {
 // another writer. Returns 0 or the errno of the failure.
 int appendToFile(const QString& path, const QByteArray& bytes) {
   const int fd =
-      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+             PrivateFiles::kFileMode);
   if (fd < 0) return errno;
   int error = 0;
   qsizetype done = 0;
@@ -74,7 +76,7 @@ void clsLog::setLogLines(const QStringList& lines) {
 
 void clsLog::append(const QString& entry) {
   const QString folder = logFolder();
-  QDir().mkpath(folder);
+  PrivateFiles::makeFolder(folder);
   const QString path = folder + QLatin1Char('/') + hourFileName(clock_());
   setLogFileName(path);
   const int error = appendToFile(path, entry.toUtf8() + "\r\n");

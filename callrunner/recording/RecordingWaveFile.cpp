@@ -58,7 +58,9 @@ bool RecordingWaveFile::write(const QString& path, const QByteArray& samples, in
   // Without this a folder the process may not write into would make
   // QSaveFile fall back to writing the target in place.
   file.setDirectWriteFallback(false);
+  // Set on the file being written, before it takes the final name.
   const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                        file.write(header(static_cast<quint32>(samples.size()))) == kHeaderSize &&
                        file.write(samples) == samples.size() && file.commit();
   if (!written) {

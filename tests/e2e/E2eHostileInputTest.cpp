@@ -3,6 +3,7 @@
 // for the others.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -102,6 +103,39 @@ TEST_F(E2eHostileInput, RunProgramGivesEachInsertedValueAsOneArgument) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !written().isEmpty(); }, 10000));
   // Letter case is the expander's business; the argument count is at stake.
   EXPECT_EQ(written().toLower().toStdString(), "4\none hundred five\ntwo words\n13 12 2026\n-x\n");
+}
+
+// The log holds the digits callers enter; the call log and recordings hold
+// who called and what they said.
+TEST_F(E2eHostileInput, FilesAndFoldersTheServerCreatesArePrivateToItsUser) {
+  const QString script = writeScript(
+      "Record.qvs", {kStart.arg("[Message]"),
+                     "[Message]\nType=7\nRecordLen=1\nPlayBeep=False\nStopOnDigit=False\n"
+                     "OnFinish=[End Call]",
+                     kEnd});
+  QDir(appFolder_ + "/Log").removeRecursively();
+  startServer(1);
+  startLine(0, script);
+  CallerScenario caller("444", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+
+  const QFileDevice::Permissions file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const QFileDevice::Permissions folder = file | QFileDevice::ExeOwner;
+  QStringList paths = {"Log", "RecFiles", "CallLog.db"};
+  for (const QString& name : QDir(appFolder_ + "/Log").entryList(QDir::Files)) paths << "Log/" + name;
+  for (const QString& name : QDir(appFolder_ + "/RecFiles").entryList(QDir::Files))
+    paths << "RecFiles/" + name;
+  ASSERT_GE(paths.size(), 5) << paths.join(", ").toStdString();
+  for (const QString& path : paths) {
+    const QFileInfo info(QDir(appFolder_).filePath(path));
+    // Only the owner's bits: the user's own ones and the owner ones coincide here.
+    const auto others = info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                               QFileDevice::ExeUser | folder);
+    EXPECT_EQ(others, QFileDevice::Permissions()) << path.toStdString();
+    EXPECT_EQ(info.permissions() & folder, info.isDir() ? folder : file) << path.toStdString();
+  }
 }
 
 }  // namespace

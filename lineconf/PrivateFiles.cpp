@@ -1,0 +1,34 @@
+#include "PrivateFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace lineconf {
+
+bool PrivateFiles::makeFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return true;
+  const QString parent = info.absolutePath();
+  if (parent != info.absoluteFilePath() && !makeFolder(parent)) return false;
+  // The mode is given at creation: the folder is never open to others.
+  if (::mkdir(QFile::encodeName(path).constData(), kFolderMode) == 0) return true;
+  return errno == EEXIST && QFileInfo(path).isDir();
+}
+
+bool PrivateFiles::makeFile(const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  return errno == EEXIST;
+}
+
+}  // namespace lineconf
