@@ -55,7 +55,7 @@ QString callerDomainOf(sip_t const* sip) {
 
 void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip) {
   if (existing) {
-    existing->onReinvite();
+    existing->onReinvite(carriesSdp(sip) ? bodyOf(sip) : QByteArray());
     return;
   }
   if (stopping_) {

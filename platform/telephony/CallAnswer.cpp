@@ -30,8 +30,9 @@ bool TelephonyCall::answer(QString* error) {
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
     if (digitsOn_ && state_ == State::Connected) emit digitReceived(digit);
   });
-  localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(),
-                            QRandomGenerator::global()->generate());
+  sdpSessionId_ = QRandomGenerator::global()->generate();
+  sdpVersion_ = sdpSessionId_;
+  localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
   answered_ = true;
   ringTimer_.stop();
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),

@@ -49,6 +49,15 @@ struct RtpMap {
   int rate = 0;
 };
 
+// "a=sendonly" and its kind, or nothing for other attributes.
+std::optional<SdpOffer::Direction> directionOf(const QByteArray& attribute) {
+  if (attribute == "sendrecv") return SdpOffer::Direction::SendRecv;
+  if (attribute == "sendonly") return SdpOffer::Direction::SendOnly;
+  if (attribute == "recvonly") return SdpOffer::Direction::RecvOnly;
+  if (attribute == "inactive") return SdpOffer::Direction::Inactive;
+  return std::nullopt;
+}
+
 struct Media {
   QByteArray type;
   int port = 0;
@@ -56,10 +65,12 @@ struct Media {
   QList<int> formats;  // payload types, in the caller's order
   QByteArray connection;
   QList<RtpMap> rtpMaps;
+  std::optional<SdpOffer::Direction> direction;
 };
 
 struct Description {
   QByteArray connection;  // session level
+  std::optional<SdpOffer::Direction> direction;
   QList<Media> media;
 };
 
@@ -144,6 +155,11 @@ std::optional<Description> readDescription(const QByteArray& sdp, QString* why) 
         description.connection = address;
       else
         description.media.last().connection = address;
+    } else if (kind == 'a' && directionOf(value)) {
+      // A media line's own direction wins over the session's.
+      auto& direction =
+          description.media.isEmpty() ? description.direction : description.media.last().direction;
+      direction = directionOf(value);
     } else if (kind == 'a' && !description.media.isEmpty()) {
       readAttribute(value, &description.media.last());
     }
@@ -205,6 +221,7 @@ SdpOffer SdpOffer::parse(const QByteArray& sdp) {
     return offer;
   }
   chooseFormats(*audio, &offer);
+  offer.direction = audio->direction.value_or(description->direction.value_or(Direction::SendRecv));
   const QByteArray connection =
       audio->connection.isEmpty() ? description->connection : audio->connection;
   if (offer.payloadType < 0)
@@ -222,16 +239,33 @@ SdpOffer SdpOffer::parse(const QByteArray& sdp) {
   return offer;
 }
 
+// The answer mirrors the offer: what the caller only sends we only receive.
+// An offer whose address is 0.0.0.0 wants nothing sent to it.
+QByteArray SdpOffer::answerDirection() const {
+  const bool sendsToUs = direction == Direction::SendRecv || direction == Direction::SendOnly;
+  const bool takesFromUs = !holdsUs();
+  if (sendsToUs && takesFromUs) return "a=sendrecv";
+  if (sendsToUs) return "a=recvonly";
+  if (takesFromUs) return "a=sendonly";
+  return "a=inactive";
+}
+
+bool SdpOffer::holdsUs() const {
+  return direction == Direction::SendOnly || direction == Direction::Inactive ||
+         peerAddress == QHostAddress::AnyIPv4 || peerAddress == QHostAddress::AnyIPv6;
+}
+
 QByteArray SdpOffer::answer(const QHostAddress& localAddress, quint16 localPort,
-                            quint64 sessionId) const {
+                            quint64 sessionId, std::optional<quint64> version) const {
   const QByteArray ipVersion =
       localAddress.protocol() == QAbstractSocket::IPv6Protocol ? "IP6" : "IP4";
   const QByteArray address = localAddress.toString().toLatin1();
   const QByteArray id = QByteArray::number(sessionId);
+  const QByteArray versionText = QByteArray::number(version.value_or(sessionId));
   QByteArray formats = QByteArray::number(payloadType);
   if (telephoneEventPt >= 0) formats += ' ' + QByteArray::number(telephoneEventPt);
 
-  QByteArray sdp = "v=0\r\no=- " + id + ' ' + id + " IN " + ipVersion + ' ' + address +
+  QByteArray sdp = "v=0\r\no=- " + id + ' ' + versionText + " IN " + ipVersion + ' ' + address +
                    "\r\ns=-\r\nc=IN " + ipVersion + ' ' + address + "\r\nt=0 0\r\nm=audio " +
                    QByteArray::number(localPort) + " RTP/AVP " + formats + "\r\n";
   sdp += payloadType == kPcmu ? "a=rtpmap:0 PCMU/8000\r\n" : "a=rtpmap:8 PCMA/8000\r\n";
@@ -239,7 +273,7 @@ QByteArray SdpOffer::answer(const QHostAddress& localAddress, quint16 localPort,
     const QByteArray te = QByteArray::number(telephoneEventPt);
     sdp += "a=rtpmap:" + te + " telephone-event/8000\r\na=fmtp:" + te + " 0-15\r\n";
   }
-  sdp += "a=ptime:20\r\na=sendrecv\r\n";
+  sdp += "a=ptime:20\r\n" + answerDirection() + "\r\n";
   return sdp;
 }
 

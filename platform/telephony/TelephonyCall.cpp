@@ -48,12 +48,40 @@ void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& p
   }
 }
 
-// A re-INVITE (a refresh or a hold) gets the same answer again; the media
-// keeps its peer.
-void TelephonyCall::onReinvite() {
+// A re-INVITE: a refresh, a hold, or the media moving elsewhere. A readable
+// offer is applied (new address, codec, direction) and answered; one that
+// cannot be answered is refused and the call stays as it was. Without an
+// offer the current answer is offered again.
+void TelephonyCall::onReinvite(const QByteArray& sdp) {
   if (!answered_ || hangingUp_) {
     nua_respond(handle_, SIP_491_REQUEST_PENDING, TAG_END());
     return;
+  }
+  if (!sdp.trimmed().isEmpty()) {
+    SdpOffer offer = SdpOffer::parse(sdp);
+    if (!offer.acceptable()) {
+      qCWarning(lcTelephony).noquote()
+          << QStringLiteral("%1: re-INVITE refused with 488: %2").arg(logName(), offer.problem);
+      nua_respond(handle_, SIP_488_NOT_ACCEPTABLE, TAG_END());
+      return;
+    }
+    // An older peer holds with the address 0.0.0.0: its packets still come
+    // from where they came from.
+    if (offer.peerAddress == QHostAddress::AnyIPv4 || offer.peerAddress == QHostAddress::AnyIPv6) {
+      offer.peerAddress = offer_.peerAddress;
+      offer.direction = offer.direction == SdpOffer::Direction::RecvOnly ||
+                                offer.direction == SdpOffer::Direction::Inactive
+                            ? SdpOffer::Direction::Inactive
+                            : SdpOffer::Direction::SendOnly;
+    }
+    offer_ = offer;
+    const QByteArray answer =
+        offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, sdpVersion_);
+    // The origin's version changes with the session, and only then.
+    if (answer != localSdp_)
+      localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_,
+                                ++sdpVersion_);
+    if (state_ == State::Connected) startMedia();
   }
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
               SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
@@ -64,8 +92,11 @@ void TelephonyCall::startMedia() {
                          ? MediaSession::Codec::Pcma
                          : MediaSession::Codec::Pcmu;
   media_->start(offer_.peerAddress, offer_.peerPort, codec, offer_.telephoneEventPt);
-  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: connected, RTP %2 -> %3:%4")
-                                       .arg(logName())
+  media_->setSending(!offer_.holdsUs());
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: %2, RTP %3 -> %4:%5")
+                                       .arg(logName(),
+                                            offer_.holdsUs() ? QStringLiteral("held")
+                                                             : QStringLiteral("connected"))
                                        .arg(media_->localPort())
                                        .arg(offer_.peerAddress.toString())
                                        .arg(offer_.peerPort);

@@ -78,7 +78,7 @@ class TelephonyCall : public QObject {
   // Operations driven by the line's SIP events (one file each).
   void offer();
   void ring();
-  void onReinvite();
+  void onReinvite(const QByteArray& sdp);
   void onCallState(int sofiaCallState, int status, const QString& phrase);
   void onReferResponse(int status, const QString& phrase);
   void onNotify(const sip_s* sip);
@@ -100,6 +100,8 @@ class TelephonyCall : public QObject {
   bool digitsOn_ = false;
   int endCause_ = 0;
   QByteArray localSdp_;
+  quint64 sdpSessionId_ = 0;
+  quint64 sdpVersion_ = 0;
   std::unique_ptr<MediaSession> media_;
   QTimer ringTimer_;
   QTimer transferTimer_;

@@ -105,6 +105,8 @@ void MediaSession::start(const QHostAddress& peer, quint16 peerPort, Codec codec
   stream_->start(address, static_cast<std::uint8_t>(codec), telephoneEventPt);
 }
 
+void MediaSession::setSending(bool on) { stream_->setSending(on); }
+
 void MediaSession::stop() { stream_->stop(); }
 
 void MediaSession::startRecording() { stream_->startRecording(); }

@@ -40,6 +40,9 @@ class MediaSession : public AudioPlayout {
   // detected in the audio. Calling it again while running switches the peer,
   // codec and event payload type and keeps the stream's numbering.
   void start(const QHostAddress& peer, quint16 peerPort, Codec codec, int telephoneEventPt);
+  // Off while the peer holds the call: the clock and playout go on (prompts
+  // keep their timing) and the peer's packets are taken, but none is sent.
+  void setSending(bool on);
 
   // Stops the clock; idempotent. The item playing gets itemFinished(id,
   // false); queued items are dropped without a signal, and an item enqueued

@@ -52,6 +52,11 @@ void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType
   stopped_ = false;
 }
 
+void MediaStream::setSending(bool on) {
+  std::lock_guard lock(mutex_);
+  sending_ = on;
+}
+
 void MediaStream::stop() {
   std::lock_guard lock(mutex_);
   if (!running_) return;
@@ -133,7 +138,7 @@ void MediaStream::sendFrameLocked() {
 
   std::array<std::uint8_t, RtpPacket::kFixedHeaderSize + kFrameSamples> datagram;
   const std::size_t size = packet.build(datagram.data(), datagram.size());
-  if (size > 0 && peer_.isValid()) {
+  if (size > 0 && peer_.isValid() && sending_) {
     // A full socket buffer loses this frame; the clock does not wait.
     ::sendto(socketFd_, datagram.data(), size, MSG_DONTWAIT, peer_.data(), peer_.size());
   }

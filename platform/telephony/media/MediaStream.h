@@ -40,6 +40,9 @@ class MediaStream {
 
   // Owner thread.
   void start(const SocketAddress& peer, std::uint8_t codecPayloadType, int telephoneEventPt);
+  // While off (a call on hold) the clock, the playout and the receiving go
+  // on, but no packet is sent.
+  void setSending(bool on);
   void stop();
   quint64 enqueue(QVector<qint16> samples);
   void purge();
@@ -77,6 +80,7 @@ class MediaStream {
 
   bool running_ = false;
   bool stopped_ = false;
+  bool sending_ = true;
   SocketAddress peer_;
   std::uint8_t codecPayloadType_ = 0;
   int telephoneEventPt_ = -1;

@@ -3,12 +3,16 @@
 // test, so every byte is the test's choice.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 
+#include "CallObserver.h"
 #include "SipLineFixture.h"
+#include "SippProcess.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -98,6 +102,53 @@ TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody
   EXPECT_FALSE(peer.waitFor(QRegularExpression("^SIP/2.0 200")).isEmpty());
   EXPECT_TRUE(peer.received().filter(QRegularExpression("^NOTIFY")).isEmpty())
       << peer.received().join("\n----\n").toStdString();
+}
+
+// Counts the datagrams that reach one UDP port of the test.
+class PacketCounter {
+ public:
+  PacketCounter() { socket_.bind(QHostAddress::LocalHost, 0); }
+  quint16 port() const { return socket_.localPort(); }
+  int count() {
+    while (socket_.hasPendingDatagrams()) {
+      socket_.receiveDatagram();
+      ++count_;
+    }
+    return count_;
+  }
+
+ private:
+  QUdpSocket socket_;
+  int count_ = 0;
+};
+
+// The caller moves its media to port 1, holds the call on port 2 (sendonly,
+// then the address 0.0.0.0), sends an offer that cannot be read (488, the
+// call stays held) and resumes on port 3. The scenario checks each answer's
+// direction; the ports show where audio went.
+TEST_F(TelephonyHostilePeer, ReInvitesMoveHoldAndResumeTheMediaAndABadOfferChangesNothing) {
+  startLine();
+  CallObserver engine(line.data(), 1);
+  PacketCounter moved, held, resumed;
+  QFile in(SippProcess::scenarioPath("caller_reinvites.xml.in"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(in.readAll());
+  text.replace("@P1@", QString::number(moved.port()))
+      .replace("@P2@", QString::number(held.port()))
+      .replace("@P3@", QString::number(resumed.port()));
+  const QString path = testenv::scratchFolder() + "/reinvites.xml";
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text.toUtf8());
+  out.close();
+
+  SippProcess caller(path);
+  caller.start(linePort);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  EXPECT_GT(moved.count(), 0);
+  EXPECT_EQ(held.count(), 0);
+  EXPECT_GT(resumed.count(), 0);
+  EXPECT_TRUE(engine.reached(CallObserver::State::Disconnected));
 }
 
 }  // namespace

@@ -53,6 +53,39 @@ TEST(TelephonySdpOfferTest, TheAnswerCarriesOnlyTheChosenCodecAndEvents) {
   EXPECT_EQ(reread.telephoneEventPt, 97);
 }
 
+// The answer mirrors the offer's direction; a media line's own attribute wins
+// over the session's, and the address 0.0.0.0 asks for nothing to be sent.
+TEST(TelephonySdpOfferTest, TheAnswerMirrorsTheOffersDirectionAndHold) {
+  struct Case {
+    const char* label;
+    const char* session;  // attribute lines before m=
+    const char* media;    // attribute lines after m=
+    const char* connection;
+    bool holdsUs;
+    const char* answered;
+  };
+  const Case cases[] = {
+      {"none", "", "", "192.0.2.1", false, "a=sendrecv"},
+      {"sendonly", "", "a=sendonly\r\n", "192.0.2.1", true, "a=recvonly"},
+      {"inactive", "", "a=inactive\r\n", "192.0.2.1", true, "a=inactive"},
+      {"recvonly", "", "a=recvonly\r\n", "192.0.2.1", false, "a=sendonly"},
+      {"session level", "a=sendonly\r\n", "", "192.0.2.1", true, "a=recvonly"},
+      {"media wins", "a=sendonly\r\n", "a=sendrecv\r\n", "192.0.2.1", false, "a=sendrecv"},
+      {"zero address", "", "", "0.0.0.0", true, "a=recvonly"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const SdpOffer offer = SdpOffer::parse(
+        QByteArray("v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\nc=IN IP4 ") + c.connection +
+        "\r\nt=0 0\r\n" + c.session + "m=audio 4000 RTP/AVP 0\r\n" + c.media);
+    ASSERT_TRUE(offer.acceptable()) << offer.problem.toStdString();
+    EXPECT_EQ(offer.holdsUs(), c.holdsUs);
+    const QByteArray answer = offer.answer(QHostAddress("10.0.0.5"), 20002, 42, 43);
+    EXPECT_TRUE(answer.contains(QByteArray(c.answered) + "\r\n")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("o=- 42 43 IN IP4 10.0.0.5\r\n")) << answer.toStdString();
+  }
+}
+
 // Offers that break the grammar are refused as unreadable (shapes that have
 // sent SDP parsers into endless loops among them); a session name in UTF-8
 // is still fine.
