@@ -66,8 +66,10 @@ frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link, QWidget* parent)
         QString::number(releasesPending_));
     finishRelease();
   });
-  connect(link_.get(), &CallServerLink::failed, this,
-          [this](const QString& error) { reportFailure(QStringLiteral("Call Server"), error); });
+  connect(link_.get(), &CallServerLink::failed, this, [this](const QString& error) {
+    serverGone();
+    reportFailure(QStringLiteral("Call Server"), error);
+  });
 }
 
 frmAppMain::~frmAppMain() {
@@ -286,6 +288,21 @@ void frmAppMain::dropLines() {
   for (const auto& line : std::as_const(lines_))
     if (line) delete line.data();
   lines_.clear();
+}
+
+// Without its server no line runs: the grid shows them stopped at once, as
+// Stop would, and Start starts a new server.
+void frmAppMain::serverGone() {
+  if (releasing_) {
+    // No answer will come for the lines being released.
+    finishRelease();
+    return;
+  }
+  dropLines();
+  if (runState_ != Running) return;
+  cmdStartStop_->setText(QStringLiteral("&Start"));
+  runState_ = Stopped;
+  initialiseStatusGrid();
 }
 
 void frmAppMain::writeCell(int row, int column, const QString& text) {

@@ -73,6 +73,7 @@ class frmAppMain : public QWidget {
   void lineReleased(quint64 generation);
   void finishRelease();
   void dropLines();
+  void serverGone();
 
   void initialiseStatusGrid();
   void writeCell(int row, int column, const QString& text);

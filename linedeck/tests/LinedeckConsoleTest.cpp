@@ -289,14 +289,24 @@ TEST_F(LinedeckConsole, UnreachableServerIsReportedAndTheConsoleGoesOn) {
   EXPECT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
 }
 
-TEST_F(LinedeckConsole, LostServerIsReported) {
+TEST_F(LinedeckConsole, LostServerIsReportedAndItsLinesShownStoppedAtOnce) {
   writeTwoPorts();
   FakeCallServer server(socketPath());
   openConsole();
   ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+  server.writeCell(server.lineOfPort(1)->id, 1, 2, "Call Connected ....");
+  ASSERT_TRUE(waitUntil([&] { return cell(1, 2) == "Call Connected ...."; }));
   server.dropConsoles();
   ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
   EXPECT_EQ(messages.messages[0].text, "The connection to the call server was lost");
+  // No line runs without the server: the grid says so at once.
+  EXPECT_EQ(window->runState(), frmAppMain::Stopped);
+  EXPECT_EQ(startStop()->text(), "&Start");
+  EXPECT_EQ(cell(1, 2), "");
+  // Start connects again (a new server) and creates every line anew.
+  QTest::mouseClick(startStop(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }));
+  EXPECT_EQ(window->runState(), frmAppMain::Running);
 }
 
 // Writes a program into the application folder that notes its working
