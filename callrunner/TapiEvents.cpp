@@ -68,6 +68,10 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
               [this](QChar key) {
                 if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
               }),
+      connect(call, &TelephonyCall::mediaRejected, this,
+              [this](const QString& reason) {
+                log(QStringLiteral("<<Error>> RTP :: Packet Rejected :: ") + reason);
+              }),
       connect(call, &TelephonyCall::transferFinished, this,
               [this](bool succeeded, int sipCode, const QString& reason) {
                 if (!transferPending_ || transferOutcome_) return;

@@ -1,8 +1,15 @@
 #include "RecordingWaveFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
+
+#include "PrivateFiles.h"
 
 namespace callrunner {
 
@@ -24,6 +31,20 @@ void appendLE16(QByteArray& out, quint16 value) {
   char bytes[2];
   qToLittleEndian(value, bytes);
   out.append(bytes, 2);
+}
+
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.constData() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += written;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -54,21 +75,29 @@ QString RecordingWaveFile::fileName(const QDateTime& localTime, int rowNo) {
 
 bool RecordingWaveFile::write(const QString& path, const QByteArray& samples, int* errorNumber,
                               QString* errorText) {
-  QSaveFile file(path);
-  // Without this a folder the process may not write into would make
-  // QSaveFile fall back to writing the target in place.
-  file.setDirectWriteFallback(false);
-  // Set on the file being written, before it takes the final name.
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                       file.write(header(static_cast<quint32>(samples.size()))) == kHeaderSize &&
-                       file.write(samples) == samples.size() && file.commit();
-  if (!written) {
-    *errorNumber = static_cast<int>(file.error());
-    *errorText = file.errorString();
-    file.cancelWriting();
+  // Written under a temporary name and renamed when complete, so a failed
+  // save (a full disk) never leaves half a recording under the final name;
+  // a failure reports the system's own error. Private to the server's user
+  // from the start.
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray partial = target + ".part";
+  int error = 0;
+  const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                        lineconf::PrivateFiles::kFileMode);
+  if (fd < 0) {
+    error = errno;
+  } else {
+    error = writeAll(fd, header(static_cast<quint32>(samples.size())));
+    if (error == 0) error = writeAll(fd, samples);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(partial.constData(), target.constData()) != 0) error = errno;
+    if (error != 0) ::unlink(partial.constData());
   }
-  return written;
+  if (error != 0) {
+    *errorNumber = error;
+    *errorText = QString::fromLocal8Bit(std::strerror(error));
+  }
+  return error == 0;
 }
 
 }  // namespace callrunner

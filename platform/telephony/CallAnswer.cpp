@@ -27,6 +27,10 @@ bool TelephonyCall::answer(QString* error) {
     nua_respond(handle_, SIP_503_SERVICE_UNAVAILABLE, TAG_END());
     return false;
   }
+  connect(media_.get(), &MediaSession::packetRejected, this, [this](const QString& reason) {
+    qCWarning(lcTelephony).noquote() << QStringLiteral("%1: RTP %2").arg(logName(), reason);
+    emit mediaRejected(reason);
+  });
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
     if (digitsOn_ && state_ == State::Connected) emit digitReceived(digit);
   });

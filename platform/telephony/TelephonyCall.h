@@ -69,6 +69,9 @@ class TelephonyCall : public QObject {
   // A blind transfer's outcome: success only on a final 2xx from the target;
   // sipCode and reason name the failure (408 when no outcome came in time).
   void transferFinished(bool succeeded, int sipCode, const QString& reason);
+  // An RTP packet of the call was dropped (malformed, or from another
+  // address); reported at most once a second, with the count since.
+  void mediaRejected(const QString& reason);
 
  private:
   friend class TelephonyAddress;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +214,35 @@ TEST_F(CallRecordingTest, RecordingThatCannotBeWrittenIsReportedNotStored) {
   EXPECT_FALSE(recorder.isRecording());
   EXPECT_TRUE(testenv::logText().contains("<<Error>> :: Save Recorded File :: Error :: "));
   EXPECT_FALSE(testenv::logText().contains("Recorded File Name :: "));
+}
+
+// Stands in for a full disk: no file of the process may grow past 4000 bytes
+// (the recording needs 8044), so the write fails as it would with no space
+// left. The log names the system's reason, and no partial file stays.
+TEST_F(CallRecordingTest, ASaveThatFailsMidWriteLogsTheSystemsReason) {
+  CallAudio call;
+  ASSERT_NE(call.session, nullptr);
+  CallRecorder recorder(log);
+  ASSERT_TRUE(recorder.StartWaveIn(call.session.get(), 1));
+  call.send(knownAudio(0x20));
+  ASSERT_TRUE(waitFor([&] { return recorder.isTimeOver(); }));
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{4000, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const QString path = recorder.SaveFile(appDir.path(), 1, kSavedAt);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(path, QString());
+  EXPECT_TRUE(testenv::logText().contains(
+      QStringLiteral("<<Error>> :: Save Recorded File :: Error :: %1 : %2")
+          .arg(EFBIG)
+          .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))))
+      << testenv::logText().toStdString();
+  EXPECT_EQ(QDir(appDir.path() + "/RecFiles").entryList(QDir::Files), QStringList());
 }
 
 TEST_F(CallRecordingTest, SavingAgainWithinTheSameSecondReplacesTheFile) {

@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 
 #include "CallObserver.h"
+#include "LogCapture.h"
+#include "MediaSession.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
 #include "TestEnvironment.h"
@@ -149,6 +151,29 @@ TEST_F(TelephonyHostilePeer, ReInvitesMoveHoldAndResumeTheMediaAndABadOfferChang
   EXPECT_EQ(held.count(), 0);
   EXPECT_GT(resumed.count(), 0);
   EXPECT_TRUE(engine.reached(CallObserver::State::Disconnected));
+}
+
+// Packets the media session drops are logged, at most once a second.
+TEST_F(TelephonyHostilePeer, RejectedRtpPacketsAreLoggedRateLimited) {
+  LogCapture log;
+  startLine();
+  CallObserver engine(line.data(), 1);
+  QStringList rejected;
+  SippProcess caller("caller_waits_for_bye.xml");
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(CallObserver::State::Connected); }, 10000));
+  QObject::connect(engine.call, &telephony::TelephonyCall::mediaRejected, engine.call,
+                   [&rejected](const QString& reason) { rejected << reason; });
+  QUdpSocket junk;
+  for (int i = 0; i < 50; ++i)
+    junk.writeDatagram(QByteArray("abc"), QHostAddress::LocalHost,
+                       engine.call->mediaSession()->localPort());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rejected.isEmpty(); }, 5000));
+  EXPECT_EQ(rejected.first().left(19), "malformed RTP packe") << rejected.join('\n').toStdString();
+  EXPECT_LT(rejected.size(), 3) << rejected.join('\n').toStdString();
+  EXPECT_TRUE(log.contains("RTP malformed RTP packet")) << log.lines().join('\n').toStdString();
+  engine.call->disconnect();
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
 }
 
 }  // namespace
