@@ -4,6 +4,7 @@
 #include <QNetworkInterface>
 #include <QTimer>
 
+#include "AllocatorTrim.h"
 #include "SofiaRoot.h"
 #include "SofiaTypes.h"
 #include "TelephonyAddressCallback.h"
@@ -37,6 +38,7 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
                                 TelephonyCall* call, sip_s const* sip, const void* tags) {
   switch (event) {
     case nua_i_invite:
+      AllocatorTrim::noteWork();
       onInvite(handle, call, sip);
       return;
     case nua_i_state: {
