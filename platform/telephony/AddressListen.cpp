@@ -27,6 +27,10 @@ bool TelephonyAddress::start(QString* error) {
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
                     SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
+                    // No OPTIONS "registration probe" to our own address
+                    // through the registrar after each REGISTER: PBXs answer
+                    // it 404 and the stack then reports a false failure.
+                    NUTAG_OUTBOUND("no-validate"),
                     TAG_IF(!user.isEmpty(), NUTAG_M_USERNAME(user.constData())), TAG_END());
   if (!nua_) {
     const QString text = QStringLiteral("%1: cannot listen for SIP on %2:%3")

@@ -60,12 +60,14 @@ void CallServerFixture::startServer(int lineCount) {
     const int rtpBase = 20000 + 400 * i + (QCoreApplication::applicationPid() % 12) * 800;
     ini += QStringLiteral(
                "[Line%1]\nName=%2\nSipAddress=127.0.0.1\nSipPort=%3\nRtpPortMin=%4\n"
-               "RtpPortMax=%5\nRingIntervalMs=4000\n\n")
+               "RtpPortMax=%5\nRingIntervalMs=4000\n")
                .arg(i + 1)
                .arg(line.name)
                .arg(line.sipPort)
                .arg(rtpBase)
                .arg(rtpBase + 398);
+    for (const QString& key : std::as_const(extraLineKeys_)) ini += key + u'\n';
+    ini += u'\n';
     lines_ << line;
   }
   QFile file(QDir(appFolder_).filePath("Lines.ini"));

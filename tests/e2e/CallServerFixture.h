@@ -33,7 +33,8 @@ class CallServerFixture : public testing::Test {
 
   // Writes a script file into the application folder and returns its path.
   QString writeScript(const QString& name, const QStringList& sections);
-  // Lines.ini with `count` lines; starts the server and connects the console.
+  // Lines.ini with `count` lines (each also given extraLineKeys_, "Key=Value");
+  // starts the server and connects the console.
   void startServer(int lineCount);
   // Creates and starts line i (0-based) on row i + 1 with the script.
   void startLine(int index, const QString& scriptPath);
@@ -50,6 +51,7 @@ class CallServerFixture : public testing::Test {
   QProcess server_;
   remote::RemoteClient* client_ = nullptr;
   QList<LineUnderTest> lines_;
+  QStringList extraLineKeys_;
 };
 
 // True when `expected` occur in `actual` in this order (others may lie between).

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include "CallServerFixture.h"
+#include "TestEnvironment.h"
 #include "CallerScenario.h"
 
 namespace {
@@ -137,5 +139,52 @@ TEST_F(E2eHostileInput, FilesAndFoldersTheServerCreatesArePrivateToItsUser) {
     EXPECT_EQ(info.permissions() & folder, info.isDir() ? folder : file) << path.toStdString();
   }
 }
+
+// A line registered at a PBX (sipp as the registrar, with digest
+// credentials) tells the operator in the hourly log how registering went.
+struct RegistrationCase {
+  const char* label;
+  const char* password;
+  const char* logged;
+};
+
+class E2eRegistration : public CallServerFixture,
+                        public testing::WithParamInterface<RegistrationCase> {};
+
+TEST_P(E2eRegistration, OutcomesReachTheHourlyLogWithoutThePassword) {
+  const RegistrationCase& c = GetParam();
+  QProcess registrar;
+  registrar.setProcessChannelMode(QProcess::MergedChannels);
+  const quint16 registrarPort = testenv::freeUdpPort();
+  registrar.start("timeout", {"30", "sipp", "-sf",
+                              QStringLiteral(IVR_SOURCE_DIR
+                                             "/platform/telephony/tests/scenarios/registrar.xml"),
+                              "-i", "127.0.0.1", "-p", QString::number(registrarPort), "-mp",
+                              QString::number(testenv::freeUdpPortBlock(4)), "-cp",
+                              QString::number(testenv::freeUdpPort()), "-m", "1", "-nostdin"});
+  ASSERT_TRUE(registrar.waitForStarted());
+  extraLineKeys_ = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrarPort),
+                    "User=alice", QStringLiteral("Password=%1").arg(c.password)};
+  const QString script = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script);
+  const QString expected = QStringLiteral("%1").arg(c.logged);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logLines().contains(expected); }, 15000))
+      << logLines().join("\n").toStdString();
+  const QString everything = logLines().join("\n");
+  EXPECT_FALSE(everything.contains(c.password));
+  EXPECT_FALSE(everything.contains("FAILED to validate"));
+  registrar.kill();
+  registrar.waitForFinished(5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, E2eRegistration,
+    testing::Values(
+        RegistrationCase{"right_password", "secret",
+                         "Registration :: SIP Line 1 :: Registered : 200 OK"},
+        RegistrationCase{"wrong_password", "Wr0ngPassw0rd",
+                         "<<Error>> Registration :: SIP Line 1 :: Failed : 403 Forbidden"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
