@@ -53,8 +53,7 @@ QStringList CommandLineArguments::expanded(const QString& commandLine, const Exp
     qsizetype leading = 0;
     while (leading < argument.size() && argument[leading] == u' ') ++leading;
     qsizetype trailing = 0;
-    while (trailing < argument.size() - leading &&
-           argument[argument.size() - 1 - trailing] == u' ')
+    while (trailing < argument.size() - leading && argument[argument.size() - 1 - trailing] == u' ')
       ++trailing;
     arguments << QString(leading, u' ') + expand(argument) + QString(trailing, u' ');
   }

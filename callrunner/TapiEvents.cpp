@@ -38,18 +38,18 @@ void clsTapi::connectLine() {
   });
   // The operator reads the hourly log: a line registered at a PBX reports
   // there whether it is reachable (never with its credentials).
-  connect(address_.data(), &telephony::TelephonyAddress::registrationChanged, this,
-          [this](bool registered, int sipCode, const QString& reason) {
-            const QString outcome = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-            if (registered)
-              log(QStringLiteral("Registration :: %1 :: Registered : ").arg(addressName_) + outcome);
-            else if (sipCode >= 200 && sipCode < 300)
-              log(QStringLiteral("Registration :: %1 :: Unregistered : ").arg(addressName_) +
-                  outcome);
-            else
-              log(QStringLiteral("<<Error>> Registration :: %1 :: Failed : ").arg(addressName_) +
-                  outcome);
-          });
+  connect(
+      address_.data(), &telephony::TelephonyAddress::registrationChanged, this,
+      [this](bool registered, int sipCode, const QString& reason) {
+        const QString outcome = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
+        if (registered)
+          log(QStringLiteral("Registration :: %1 :: Registered : ").arg(addressName_) + outcome);
+        else if (sipCode >= 200 && sipCode < 300)
+          log(QStringLiteral("Registration :: %1 :: Unregistered : ").arg(addressName_) + outcome);
+        else
+          log(QStringLiteral("<<Error>> Registration :: %1 :: Failed : ").arg(addressName_) +
+              outcome);
+      });
 }
 
 void clsTapi::dispatcherError(int eventKind, const std::exception& error) {

@@ -22,8 +22,8 @@ bool PrivateFiles::makeFolder(const QString& path) {
 }
 
 bool PrivateFiles::makeFile(const QString& path) {
-  const int fd =
-      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
   if (fd >= 0) {
     ::close(fd);
     return true;

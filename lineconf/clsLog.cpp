@@ -20,9 +20,8 @@ namespace {
 // end of the file atomically, so a line written in one call is never split by
 // another writer. Returns 0 or the errno of the failure.
 int appendToFile(const QString& path, const QByteArray& bytes) {
-  const int fd =
-      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-             PrivateFiles::kFileMode);
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, PrivateFiles::kFileMode);
   if (fd < 0) return errno;
   int error = 0;
   qsizetype done = 0;

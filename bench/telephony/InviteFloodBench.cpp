@@ -41,7 +41,8 @@ double residentMegabytes() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
   return 0;
 }
 
@@ -80,14 +81,26 @@ int main(int argc, char* argv[]) {
   QProcess sipp;
   sipp.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   sipp.setStandardOutputFile(QProcess::nullDevice());
-  sipp.start(QStringLiteral("timeout"),
-             {QStringLiteral("300"), QStringLiteral("sipp"), QStringLiteral("-sn"),
-              QStringLiteral("uac"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-              QStringLiteral("-p"), QString::number(freeUdpPort()), QStringLiteral("-mp"),
-              QString::number(freeUdpPort()), QStringLiteral("-cp"), QString::number(freeUdpPort()),
-              QStringLiteral("-r"), QString::number(rate), QStringLiteral("-m"),
-              QString::number(invites), QStringLiteral("-recv_timeout"), QStringLiteral("2000"),
-              QStringLiteral("-nostdin"), QStringLiteral("127.0.0.1:%1").arg(port)});
+  sipp.start(QStringLiteral("timeout"), {QStringLiteral("300"),
+                                         QStringLiteral("sipp"),
+                                         QStringLiteral("-sn"),
+                                         QStringLiteral("uac"),
+                                         QStringLiteral("-i"),
+                                         QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("-p"),
+                                         QString::number(freeUdpPort()),
+                                         QStringLiteral("-mp"),
+                                         QString::number(freeUdpPort()),
+                                         QStringLiteral("-cp"),
+                                         QString::number(freeUdpPort()),
+                                         QStringLiteral("-r"),
+                                         QString::number(rate),
+                                         QStringLiteral("-m"),
+                                         QString::number(invites),
+                                         QStringLiteral("-recv_timeout"),
+                                         QStringLiteral("2000"),
+                                         QStringLiteral("-nostdin"),
+                                         QStringLiteral("127.0.0.1:%1").arg(port)});
   double peak = before;
   while (sipp.state() != QProcess::NotRunning) {
     serveFor(200);
@@ -98,9 +111,10 @@ int main(int argc, char* argv[]) {
   // gives the memory back some time after.
   serveFor(2 * telephony::AllocatorTrim::kDelayMs + 5000);
   const double settled = residentMegabytes();
-  std::printf("invites %d at %d/s: resident MB before %.1f, peak %.1f, end of flood %.1f, "
-              "%d s later %.1f\n",
-              invites, rate, before, peak, afterFlood,
-              (2 * telephony::AllocatorTrim::kDelayMs + 5000) / 1000, settled);
+  std::printf(
+      "invites %d at %d/s: resident MB before %.1f, peak %.1f, end of flood %.1f, "
+      "%d s later %.1f\n",
+      invites, rate, before, peak, afterFlood,
+      (2 * telephony::AllocatorTrim::kDelayMs + 5000) / 1000, settled);
   return 0;
 }

@@ -65,7 +65,8 @@ QString CallRecorder::SaveFile(const QString& applicationFolder, int rowNo,
   const QByteArray samples = std::exchange(samples_, QByteArray());
 
   const QString folder = QDir(applicationFolder).filePath(kRecordingFolder);
-  if (!lineconf::PrivateFiles::makeFolder(folder)) return failSave(0, QStringLiteral("Cannot create ") + folder);
+  if (!lineconf::PrivateFiles::makeFolder(folder))
+    return failSave(0, QStringLiteral("Cannot create ") + folder);
   const QString path = QDir(folder).filePath(RecordingWaveFile::fileName(localTime, rowNo));
   int errorNumber = 0;
   QString errorText;

@@ -305,7 +305,8 @@ TEST_F(LinedeckConsole, LostServerIsReportedAndItsLinesShownStoppedAtOnce) {
   EXPECT_EQ(cell(1, 2), "");
   // Start connects again (a new server) and creates every line anew.
   QTest::mouseClick(startStop(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }));
   EXPECT_EQ(window->runState(), frmAppMain::Running);
 }
 

@@ -255,8 +255,8 @@ bool SdpOffer::holdsUs() const {
          peerAddress == QHostAddress::AnyIPv4 || peerAddress == QHostAddress::AnyIPv6;
 }
 
-QByteArray SdpOffer::answer(const QHostAddress& localAddress, quint16 localPort,
-                            quint64 sessionId, std::optional<quint64> version) const {
+QByteArray SdpOffer::answer(const QHostAddress& localAddress, quint16 localPort, quint64 sessionId,
+                            std::optional<quint64> version) const {
   const QByteArray ipVersion =
       localAddress.protocol() == QAbstractSocket::IPv6Protocol ? "IP6" : "IP4";
   const QByteArray address = localAddress.toString().toLatin1();

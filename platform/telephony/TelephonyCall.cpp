@@ -79,8 +79,8 @@ void TelephonyCall::onReinvite(const QByteArray& sdp) {
         offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, sdpVersion_);
     // The origin's version changes with the session, and only then.
     if (answer != localSdp_)
-      localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_,
-                                ++sdpVersion_);
+      localSdp_ =
+          offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, ++sdpVersion_);
     if (state_ == State::Connected) startMedia();
   }
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
@@ -94,9 +94,9 @@ void TelephonyCall::startMedia() {
   media_->start(offer_.peerAddress, offer_.peerPort, codec, offer_.telephoneEventPt);
   media_->setSending(!offer_.holdsUs());
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: %2, RTP %3 -> %4:%5")
-                                       .arg(logName(),
-                                            offer_.holdsUs() ? QStringLiteral("held")
-                                                             : QStringLiteral("connected"))
+                                       .arg(logName(), offer_.holdsUs()
+                                                           ? QStringLiteral("held")
+                                                           : QStringLiteral("connected"))
                                        .arg(media_->localPort())
                                        .arg(offer_.peerAddress.toString())
                                        .arg(offer_.peerPort);

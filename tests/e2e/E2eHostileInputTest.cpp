@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "CallServerFixture.h"
-#include "TestEnvironment.h"
 #include "CallerScenario.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ TEST_F(E2eHostileInput, ALineLoadingItsScriptsHoldsOnlyItself) {
   for (int i = 0; i < 10000; ++i) links += QStringLiteral("\nAddScript=missing/m%1.qvs").arg(i);
   links += "\nAddScript=missing/last-of-the-links.qvs";
   const QString hostile = writeScript(
-      "Hostile.qvs", {kStart.arg("[Open]"),
-                      "[Open]\nType=12\nScriptName=second.QVS",
-                      kEnd, links});
+      "Hostile.qvs", {kStart.arg("[Open]"), "[Open]\nType=12\nScriptName=second.QVS", kEnd, links});
   const QString plain = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
   startServer(2);
   startLine(0, hostile);
@@ -42,9 +40,7 @@ TEST_F(E2eHostileInput, ALineLoadingItsScriptsHoldsOnlyItself) {
   second.start(lines_[1].sipPort);
   ASSERT_TRUE(second.waitForSuccess()) << second.report().toStdString();
   ASSERT_TRUE(waitForRows(1));
-  const auto loadEnded = [this] {
-    return logLines().filter("last-of-the-links").size() > 0;
-  };
+  const auto loadEnded = [this] { return logLines().filter("last-of-the-links").size() > 0; };
   EXPECT_FALSE(loadEnded()) << "line 2's call waited for line 1's scripts";
 
   CallerScenario first("111", {}, Ending::ServerHangsUp);
@@ -70,7 +66,8 @@ TEST_F(E2eHostileInput, ACallerIdKeepsNoControlCharactersAndForgesNoLogLine) {
   ASSERT_TRUE(waitForRows(1));
   EXPECT_EQ(callLogRows()[0][0], "callerFORGEDx");
   const QStringList log = logLines();
-  EXPECT_TRUE(log.contains("Incoming call :: Caller Id : callerFORGEDx")) << log.join("\n").toStdString();
+  EXPECT_TRUE(log.contains("Incoming call :: Caller Id : callerFORGEDx"))
+      << log.join("\n").toStdString();
   EXPECT_TRUE(log.filter(QRegularExpression("^FORGED")).isEmpty());
   // The server's own two-line entries keep their line breaks.
   EXPECT_TRUE(containsInOrder(log, {QString(33, '-'), "Tapi Event :: State : Connected "}));
@@ -86,12 +83,11 @@ TEST_F(E2eHostileInput, RunProgramGivesEachInsertedValueAsOneArgument) {
   file.close();
   file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
   const QString script = writeScript(
-      "Run.qvs",
-      {kStart.arg("[Run]"),
-       "[Run]\nType=11\nFileName=@APPPATH[]/args.sh\nCommandLine=@APPPATH[]/args.txt "
-       "@CUR[105] \"two words\" @DT[2026-12-13, dd mm yyyy] -x\nRunMode=0\n"
-       "OnSuccess=[End Call]\nOnFail=[End Call]",
-       kEnd});
+      "Run.qvs", {kStart.arg("[Run]"),
+                  "[Run]\nType=11\nFileName=@APPPATH[]/args.sh\nCommandLine=@APPPATH[]/args.txt "
+                  "@CUR[105] \"two words\" @DT[2026-12-13, dd mm yyyy] -x\nRunMode=0\n"
+                  "OnSuccess=[End Call]\nOnFail=[End Call]",
+                  kEnd});
   startServer(1);
   startLine(0, script);
   CallerScenario caller("333", {}, Ending::ServerHangsUp);
@@ -126,7 +122,8 @@ TEST_F(E2eHostileInput, FilesAndFoldersTheServerCreatesArePrivateToItsUser) {
   const QFileDevice::Permissions file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   const QFileDevice::Permissions folder = file | QFileDevice::ExeOwner;
   QStringList paths = {"Log", "RecFiles", "CallLog.db"};
-  for (const QString& name : QDir(appFolder_ + "/Log").entryList(QDir::Files)) paths << "Log/" + name;
+  for (const QString& name : QDir(appFolder_ + "/Log").entryList(QDir::Files))
+    paths << "Log/" + name;
   for (const QString& name : QDir(appFolder_ + "/RecFiles").entryList(QDir::Files))
     paths << "RecFiles/" + name;
   ASSERT_GE(paths.size(), 5) << paths.join(", ").toStdString();
@@ -163,8 +160,8 @@ TEST_P(E2eRegistration, OutcomesReachTheHourlyLogWithoutThePassword) {
                               QString::number(testenv::freeUdpPortBlock(4)), "-cp",
                               QString::number(testenv::freeUdpPort()), "-m", "1", "-nostdin"});
   ASSERT_TRUE(registrar.waitForStarted());
-  extraLineKeys_ = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrarPort),
-                    "User=alice", QStringLiteral("Password=%1").arg(c.password)};
+  extraLineKeys_ = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrarPort), "User=alice",
+                    QStringLiteral("Password=%1").arg(c.password)};
   const QString script = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
   startServer(1);
   startLine(0, script);
@@ -180,11 +177,11 @@ TEST_P(E2eRegistration, OutcomesReachTheHourlyLogWithoutThePassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, E2eRegistration,
-    testing::Values(
-        RegistrationCase{"right_password", "secret",
-                         "Registration :: SIP Line 1 :: Registered : 200 OK"},
-        RegistrationCase{"wrong_password", "Wr0ngPassw0rd",
-                         "<<Error>> Registration :: SIP Line 1 :: Failed : 403 Forbidden"}),
+    testing::Values(RegistrationCase{"right_password", "secret",
+                                     "Registration :: SIP Line 1 :: Registered : 200 OK"},
+                    RegistrationCase{
+                        "wrong_password", "Wr0ngPassw0rd",
+                        "<<Error>> Registration :: SIP Line 1 :: Failed : 403 Forbidden"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

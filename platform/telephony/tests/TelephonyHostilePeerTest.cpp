@@ -161,7 +161,8 @@ TEST_F(TelephonyHostilePeer, RejectedRtpPacketsAreLoggedRateLimited) {
   QStringList rejected;
   SippProcess caller("caller_waits_for_bye.xml");
   caller.start(linePort);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(CallObserver::State::Connected); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return engine.reached(CallObserver::State::Connected); }, 10000));
   QObject::connect(engine.call, &telephony::TelephonyCall::mediaRejected, engine.call,
                    [&rejected](const QString& reason) { rejected << reason; });
   QUdpSocket junk;
