@@ -37,6 +37,7 @@ PromptReceivers::PromptReceivers(quint16 firstPort, int count) : firstPort_(firs
     bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     sockets_.push_back(fd);
   }
+  arrivalsUs_.resize(sockets_.size());
   reader_ = std::thread([this] { run(); });
 }
 
@@ -61,6 +62,7 @@ void PromptReceivers::run() {
       ssize_t size;
       while ((size = recv(polled[i].fd, packet, sizeof packet, 0)) > 12) {
         const qint64 now = wallClockUs();
+        arrivalsUs_[i].push_back(now);
         if (isSilent(packet + 12, size - 12)) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         heardUs_[quint16(firstPort_ + i)].append(now);
@@ -92,6 +94,30 @@ QList<double> PromptReceivers::keyToPromptMs(const QString& sippLog,
     }
   }
   return latencies;
+}
+
+QList<double> PromptReceivers::packetGapsMs() const {
+  // Read after stop(): the reader thread no longer writes.
+  QList<double> gaps;
+  for (const std::vector<qint64>& arrivals : arrivalsUs_)
+    for (size_t i = 1; i < arrivals.size(); ++i) gaps << (arrivals[i] - arrivals[i - 1]) / 1000.0;
+  return gaps;
+}
+
+QList<double> PromptReceivers::answerMs(const QString& sippLog) {
+  QList<double> times;
+  QFile log(sippLog);
+  if (!log.open(QIODevice::ReadOnly)) return times;
+  for (const QByteArray& line : log.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    const qsizetype at = parts.indexOf("answer");
+    if (at < 0 || parts.size() < at + 6) continue;
+    auto us = [&](int i) {
+      return qint64(parts[at + i].toDouble()) * 1000000 + qint64(parts[at + i + 1].toDouble());
+    };
+    times << (us(4) - us(2)) / 1000.0;
+  }
+  return times;
 }
 
 double PromptReceivers::percentile(QList<double> values, double percent) {
