@@ -82,6 +82,7 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
   nua_handle_bind(handle, call);
   nua_set_hparams(handle, SIPTAG_ALLOW_STR(kMethodsInCalls), TAG_END());
   call_ = call;
+  updateBusy();
   qCInfo(lcTelephony).noquote()
       << QStringLiteral("%1: incoming call from %2").arg(settings_.name, callerOf(sip));
   call->offer();

@@ -47,6 +47,8 @@ void TelephonyAddress::sendRegister() {
   if (!registration_ || stopping_) return;
   const QByteArray registrar = settings_.registrar.toUtf8();
   authenticationTries_ = 0;
+  registering_ = true;
+  updateBusy();
   nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
 }
 

@@ -1,12 +1,17 @@
 #include "SofiaRoot.h"
 
 #include <sofia-sip/su_log.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMutex>
+#include <QSet>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -51,11 +56,33 @@ void logToQt(void*, char const* fmt, va_list ap) {
   if (!line.isEmpty()) qCDebug(lcSofia).noquote() << line;
 }
 
-bool eventLoopRunsGlib() {
-  auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()
-                                                            ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread());
-  return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+// The descriptors of this process that are epoll sets.
+QSet<int> epollDescriptors() {
+  QSet<int> found;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    char target[64] = {};
+    const QByteArray path = fds.filePath(name).toLocal8Bit();
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    if (length > 0 && qstrcmp(target, "anon_inode:[eventpoll]") == 0) found.insert(name.toInt());
+  }
+  return found;
+}
+
+// Creates a root on sofia's epoll port and finds that port's epoll set: the
+// one descriptor that becomes readable whenever the root has work.
+su_root_t* createEpollRoot(int* pollFd) {
+  qputenv("SU_PORT", "epoll");
+  const QSet<int> before = epollDescriptors();
+  su_root_t* root = su_root_create(nullptr);
+  if (!root) return nullptr;
+  const QSet<int> created = epollDescriptors() - before;
+  if (created.size() != 1) {
+    su_root_destroy(root);
+    return nullptr;
+  }
+  *pollFd = *created.begin();
+  return root;
 }
 
 std::weak_ptr<SofiaRoot>& sharedRoot() {
@@ -76,34 +103,82 @@ void SofiaRoot::routeLogs() {
 
 std::shared_ptr<SofiaRoot> SofiaRoot::acquire(QString* error) {
   if (auto existing = sharedRoot().lock()) return existing;
-  if (!eventLoopRunsGlib()) {
-    if (error)
-      *error = QStringLiteral(
-          "SIP needs Qt's glib event loop (unset QT_NO_GLIB); no line can be started");
-    qCCritical(lcTelephony).noquote() << "SIP needs Qt's glib event loop (QT_NO_GLIB is set)";
-    return nullptr;
-  }
   static const bool initialised = su_init() == 0;
   routeLogs();
-  su_root_t* root = initialised ? su_glib_root_create(nullptr) : nullptr;
+  int pollFd = -1;
+  su_root_t* root = initialised ? createEpollRoot(&pollFd) : nullptr;
   if (!root) {
     if (error) *error = QStringLiteral("Cannot create the SIP event root");
+    qCCritical(lcTelephony).noquote() << "Cannot create the SIP event root";
     return nullptr;
   }
   // The stack runs on this (the main) thread: its callbacks need no locking.
   su_root_threading(root, 0);
-  GSource* source = su_glib_root_gsource(root);
-  g_source_attach(source, nullptr);
-  std::shared_ptr<SofiaRoot> created(new SofiaRoot(root, source));
+  std::shared_ptr<SofiaRoot> created(new SofiaRoot(root, pollFd));
   sharedRoot() = created;
   return created;
 }
 
-SofiaRoot::SofiaRoot(su_root_t* root, GSource* source) : root_(root), source_(source) {}
+SofiaRoot::SofiaRoot(su_root_t* root, int pollFd)
+    : root_(root), pollFd_(pollFd), notifier_(new QSocketNotifier(pollFd, QSocketNotifier::Read, this)) {
+  clock_.start();
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    wakeAtMs_ = -1;
+    serve();
+  });
+  connect(notifier_, &QSocketNotifier::activated, this, &SofiaRoot::serve);
+  // Calls into the stack made outside its callbacks (answering, hanging
+  // up, ...) only queue a message for the root, which a root on the thread
+  // it belongs to does not signal: serve the root whenever the thread's
+  // event loop turns.
+  auto* dispatcher = QAbstractEventDispatcher::instance(thread());
+  connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &SofiaRoot::serve);
+  connect(dispatcher, &QAbstractEventDispatcher::awake, this, &SofiaRoot::serve);
+  serve();
+}
 
 SofiaRoot::~SofiaRoot() {
-  g_source_destroy(source_);
+  delete notifier_;
   su_root_destroy(root_);
+}
+
+void SofiaRoot::serve() {
+  // A callback that turns the event loop itself must not enter the root again.
+  if (serving_) return;
+  serving_ = true;
+  // A step answers 0 while messages are still waiting.
+  su_duration_t next = 0;
+  for (int round = 0; round < 16 && next == 0; ++round) next = su_root_step(root_, 0);
+  serving_ = false;
+  scheduleTimers(next);
+}
+
+void SofiaRoot::scheduleTimers(long millisecondsToNext) {
+  if (millisecondsToNext < 0) {  // no timer at all
+    timer_.stop();
+    wakeAtMs_ = -1;
+    return;
+  }
+  // Wake-ups fall on a beat shared by all lines, so the lines' timers run
+  // together instead of one wake-up each.
+  const qint64 beat = busy_ > 0 ? kBusyBeatMs : kIdleBeatMs;
+  const qint64 now = clock_.elapsed();
+  const qint64 due = now + millisecondsToNext;
+  const qint64 wakeAt = (due + beat - 1) / beat * beat;
+  if (wakeAt == wakeAtMs_ && timer_.isActive()) return;
+  wakeAtMs_ = wakeAt;
+  timer_.start(int(std::max<qint64>(0, wakeAt - now)));
+}
+
+void SofiaRoot::beginBusy() {
+  // Timers deferred to the idle beat are brought forward at once.
+  if (busy_++ == 0) QTimer::singleShot(0, this, &SofiaRoot::serve);
+}
+
+void SofiaRoot::endBusy() {
+  if (busy_ > 0) --busy_;
 }
 
 void SofiaRoot::addSecret(const QString& secret) {

@@ -1,23 +1,47 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "SofiaTypes.h"
 
+class QSocketNotifier;
+
 namespace telephony {
 
-// The process's one sofia-sip event root, attached to Qt's glib event loop so
-// that every SIP callback arrives on the main thread. Shared by all lines;
-// created with the first line and destroyed with the last.
-class SofiaRoot {
+// The process's one sofia-sip event root, shared by every line: all SIP
+// callbacks arrive on the main thread. Created with the first line and
+// destroyed with the last.
+//
+// The root is served from Qt's event loop through one file descriptor (the
+// root's epoll set, however many lines listen) and one timer, so the cost of
+// a wake-up does not grow with the number of lines. Each line's stack keeps
+// a one-second housekeeping timer of its own; while no line has anything to
+// time (no call, no registration under way, no line stopping) the root's
+// timers are run together on a coarse beat, so idle lines wake nothing.
+class SofiaRoot : public QObject {
+  Q_OBJECT
+
  public:
-  // The shared root, or nullptr (and *error) when Qt's event loop does not
-  // run glib sources (then SIP would never be served).
+  // How late the root's timers may run: while some line is busy, and while
+  // every line is idle (the housekeeping beat).
+  static constexpr int kBusyBeatMs = 20;
+  static constexpr int kIdleBeatMs = 5000;
+
+  // The shared root, or nullptr (and *error) when it cannot be created.
   static std::shared_ptr<SofiaRoot> acquire(QString* error);
-  ~SofiaRoot();
+  ~SofiaRoot() override;
 
   su_root_t* root() const { return root_; }
+
+  // A line that has a call, a registration under way or is stopping needs
+  // the SIP timers on time; every begin() is matched by one end().
+  void beginBusy();
+  void endBusy();
+  bool isBusy() const { return busy_ > 0; }
 
   // Secrets (passwords) that sofia's log lines must never show; each is
   // replaced by "****" before a line reaches the project's log.
@@ -25,11 +49,22 @@ class SofiaRoot {
   static void removeSecret(const QString& secret);
 
  private:
-  SofiaRoot(su_root_t* root, GSource* source);
+  SofiaRoot(su_root_t* root, int pollFd);
   static void routeLogs();
 
+  // Runs what is due (packets, messages, timers) and schedules the next
+  // timer wake-up.
+  void serve();
+  void scheduleTimers(long millisecondsToNext);
+
   su_root_t* root_;
-  GSource* source_;
+  int pollFd_;
+  QSocketNotifier* notifier_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 wakeAtMs_ = -1;
+  int busy_ = 0;
+  bool serving_ = false;
 };
 
 }  // namespace telephony

@@ -60,7 +60,11 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
         nua_handle_destroy(handle);
       return;
     case nua_r_register:
-      if (handle == registration_) onRegisterResponse(status, phrase, sip);
+      if (handle == registration_) {
+        onRegisterResponse(status, phrase, sip);
+        registering_ = status < 200 || authenticationTries_ > 0;
+        updateBusy();
+      }
       return;
     case nua_r_unregister:
       if (handle == registration_ && status >= 200 && !destroying_)
@@ -91,6 +95,7 @@ void TelephonyAddress::stop() {
   if (!nua_ || stopping_) return;
   stopping_ = true;
   registrationRetry_.stop();
+  updateBusy();
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: stopping").arg(settings_.name);
   nua_shutdown(nua_);
 }
@@ -116,6 +121,9 @@ void TelephonyAddress::destroyStack() {
   registration_ = nullptr;
   stopping_ = false;
   shutDown_ = false;
+  registering_ = false;
+  if (busy_) root_->endBusy();
+  busy_ = false;
   SofiaRoot::removeSecret(settings_.password);
   root_.reset();
 }
@@ -135,6 +143,17 @@ QHostAddress TelephonyAddress::mediaAddress() const {
 void TelephonyAddress::callEnded(TelephonyCall* call) {
   if (call_ == call) call_ = nullptr;
   call->deleteLater();
+  updateBusy();
+}
+
+void TelephonyAddress::updateBusy() {
+  const bool busy = root_ && (call_ || registering_ || stopping_);
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    root_->beginBusy();
+  else
+    root_->endBusy();
 }
 
 }  // namespace telephony

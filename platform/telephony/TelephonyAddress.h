@@ -86,6 +86,8 @@ class TelephonyAddress : public QObject {
   // Where the line's RTP is bound and announced in SDP.
   QHostAddress mediaAddress() const;
   void callEnded(TelephonyCall* call);
+  // Tells the shared root whether this line needs its SIP timers on time.
+  void updateBusy();
 
   LineSettings settings_;
   std::shared_ptr<SofiaRoot> root_;
@@ -96,6 +98,8 @@ class TelephonyAddress : public QObject {
   bool stopping_ = false;
   bool shutDown_ = false;
   bool destroying_ = false;
+  bool registering_ = false;  // a REGISTER of ours awaits its final answer
+  bool busy_ = false;
   QPointer<TelephonyCall> call_;
 };
 

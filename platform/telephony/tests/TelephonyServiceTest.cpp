@@ -108,24 +108,42 @@ TEST_F(TelephonyServiceTest, AddressesLiveWhileHeldAndStartedOnesWhileRegistered
   EXPECT_TRUE(portIsFree(ports[0]));
 }
 
-// Without Qt's glib event loop SIP would never be served: starting a line
-// must fail at once instead of hanging. Runs itself again without glib.
-TEST_F(TelephonyServiceTest, ALineRefusesToStartWithoutTheGlibEventLoop) {
-  if (qEnvironmentVariableIsSet("QT_NO_GLIB")) {
-    TelephonyService service;
-    ASSERT_TRUE(service.initialize(testenv::appFolder()));
-    QString error;
-    EXPECT_EQ(service.registerCallNotifications(service.addresses()[0].data(), &error), 0);
-    EXPECT_TRUE(error.contains("glib")) << error.toStdString();
-    return;
-  }
+// The shared SIP root is served through Qt's event loop whichever event
+// dispatcher it runs on: a started line answers a request at once. Runs
+// itself again without glib.
+TEST_F(TelephonyServiceTest, AStartedLineAnswersUnderEitherEventLoop) {
+  TelephonyService service;
+  ASSERT_TRUE(service.initialize(testenv::appFolder()));
+  QString error;
+  ASSERT_NE(service.registerCallNotifications(service.addresses()[0].data(), &error), 0)
+      << error.toStdString();
+  QUdpSocket caller;
+  ASSERT_TRUE(caller.bind(QHostAddress::LocalHost, 0));
+  const QByteArray options =
+      QStringLiteral(
+          "OPTIONS sip:ivr@127.0.0.1:%1 SIP/2.0\r\n"
+          "Via: SIP/2.0/UDP 127.0.0.1:%2;branch=z9hG4bK-probe-1\r\n"
+          "From: <sip:probe@127.0.0.1:%2>;tag=probe\r\nTo: <sip:ivr@127.0.0.1:%1>\r\n"
+          "Call-ID: probe-1@127.0.0.1\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\n"
+          "Content-Length: 0\r\n\r\n")
+          .arg(ports[0])
+          .arg(caller.localPort())
+          .toUtf8();
+  caller.writeDatagram(options, QHostAddress::LocalHost, ports[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caller.hasPendingDatagrams(); }, 5000));
+  QByteArray answer(int(caller.pendingDatagramSize()), '\0');
+  caller.readDatagram(answer.data(), answer.size());
+  EXPECT_TRUE(answer.startsWith("SIP/2.0 200")) << answer.toStdString();
+  service.shutdown();
+  if (qEnvironmentVariableIsSet("QT_NO_GLIB")) return;
+
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_NO_GLIB", "1");
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=TelephonyServiceTest.ALineRefusesToStartWithoutTheGlibEventLoop"});
+              {"--gtest_filter=TelephonyServiceTest.AStartedLineAnswersUnderEitherEventLoop"});
   ASSERT_TRUE(child.waitForFinished(30000));
   const QString output = QString::fromUtf8(child.readAll());
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
