@@ -22,7 +22,7 @@ bool TelephonyService::initialize(const QString& appFolder, QString* error) {
   stopRegistered();
   configurationErrors_.clear();
   lines_ = LineConfig::load(appFolder, &configurationErrors_);
-  addresses_ = QList<QWeakPointer<TelephonyAddress>>(lines_.size());
+  addresses_ = sharedTable(lines_);
   for (const QString& problem : configurationErrors_) qCWarning(lcTelephony).noquote() << problem;
   if (lines_.isEmpty() && !configurationErrors_.isEmpty()) {
     if (error) *error = configurationErrors_.join(QLatin1Char('\n'));
@@ -31,15 +31,26 @@ bool TelephonyService::initialize(const QString& appFolder, QString* error) {
   return true;
 }
 
+std::shared_ptr<TelephonyService::AddressTable> TelephonyService::sharedTable(
+    const QList<LineSettings>& lines) {
+  // Keyed by the shared reading of the file: a new reading gets new addresses.
+  static QHash<const LineSettings*, std::weak_ptr<AddressTable>> tables;
+  if (auto table = tables.value(lines.constData()).lock()) return table;
+  auto table = std::make_shared<AddressTable>(lines.size());
+  tables.removeIf([](const auto& entry) { return entry.value().expired(); });
+  tables.insert(lines.constData(), table);
+  return table;
+}
+
 QList<TelephonyService::Address> TelephonyService::addresses() {
   QList<Address> listed;
+  if (!addresses_) return listed;
   listed.reserve(lines_.size());
   for (qsizetype i = 0; i < lines_.size(); ++i) {
-    Address address = addresses_[i].toStrongRef();
+    Address address = addresses_->at(i).toStrongRef();
     if (!address) {
-      address = Address(new TelephonyAddress(lines_[i]));
-      connect(address.data(), &TelephonyAddress::stopped, this, &TelephonyService::lineStopped);
-      addresses_[i] = address;
+      address = Address(new TelephonyAddress(lines_.at(i)));
+      (*addresses_)[i] = address;
     }
     listed.append(address);
   }
@@ -48,7 +59,7 @@ QList<TelephonyService::Address> TelephonyService::addresses() {
 
 int TelephonyService::registerCallNotifications(TelephonyAddress* address, QString* error) {
   Address held;
-  for (const QWeakPointer<TelephonyAddress>& own : std::as_const(addresses_)) {
+  for (const QWeakPointer<TelephonyAddress>& own : addresses_ ? *addresses_ : AddressTable()) {
     held = own.toStrongRef();
     if (held && held.data() == address) break;
     held.reset();
@@ -57,7 +68,15 @@ int TelephonyService::registerCallNotifications(TelephonyAddress* address, QStri
     if (error) *error = QStringLiteral("Not an address of this telephony object");
     return 0;
   }
+  // The address is shared with the other objects of the process: one of
+  // them may have started it already.
+  if (held->isStarted()) {
+    if (error) *error = QStringLiteral("%1 is already in use").arg(held->name());
+    return 0;
+  }
   if (!held->start(error)) return 0;
+  connect(held.data(), &TelephonyAddress::stopped, this, &TelephonyService::lineStopped,
+          Qt::UniqueConnection);
   const int token = nextToken_++;
   tokens_.insert(token, held);
   return token;

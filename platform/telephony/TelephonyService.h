@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QStringList>
+#include <memory>
 
 #include "LineConfig.h"
 
@@ -18,7 +19,8 @@ class TelephonyAddress;
 // and registers at its PBX when it has one). Several of these objects may
 // exist in one process; each starts only the addresses it was asked to.
 //
-// Addresses are shared: an address lives while a listing, a caller or a
+// Addresses are shared by every telephony object of the process that read
+// the same lines: an address lives while a listing, a caller or a
 // registration holds it, so a server whose every line lists every line
 // keeps one address object per line, not one per line per listing.
 class TelephonyService : public QObject {
@@ -59,8 +61,11 @@ class TelephonyService : public QObject {
   void lineStopped();
   void stopRegistered();
 
-  QList<LineSettings> lines_;
-  QList<QWeakPointer<TelephonyAddress>> addresses_;  // parallel to lines_
+  using AddressTable = QList<QWeakPointer<TelephonyAddress>>;  // parallel to lines_
+  static std::shared_ptr<AddressTable> sharedTable(const QList<LineSettings>& lines);
+
+  QList<LineSettings> lines_;  // shared with the other objects that read the same file
+  std::shared_ptr<AddressTable> addresses_;
   QHash<int, Address> tokens_;
   QList<Address> stoppingAddresses_;  // unregistered, until they report stopped
   QStringList configurationErrors_;
