@@ -1,5 +1,7 @@
 #include "TelephonyService.h"
 
+#include <algorithm>
+
 #include "LineConfig.h"
 #include "TelephonyAddress.h"
 #include "TelephonyLog.h"
@@ -14,7 +16,7 @@ void TelephonyService::stopRegistered() {
   // The lines started through this object end with it (or with a new
   // reading of the lines); an address somebody still holds stays as a
   // stopped listing.
-  for (const Address& address : std::as_const(tokens_)) address->stop();
+  for (const auto& [token, address] : std::as_const(tokens_)) address->stop();
   tokens_.clear();
 }
 
@@ -78,20 +80,23 @@ int TelephonyService::registerCallNotifications(TelephonyAddress* address, QStri
   connect(held.data(), &TelephonyAddress::stopped, this, &TelephonyService::lineStopped,
           Qt::UniqueConnection);
   const int token = nextToken_++;
-  tokens_.insert(token, held);
+  tokens_.append({token, held});
   return token;
 }
 
 void TelephonyService::unregisterNotifications(int token) {
   // Held until it has stopped: its stack frees the port on its own time.
-  if (const Address address = tokens_.take(token)) {
-    stoppingAddresses_.append(address);
-    address->stop();
-  }
+  const auto found = std::find_if(tokens_.cbegin(), tokens_.cend(),
+                                  [token](const auto& entry) { return entry.first == token; });
+  if (found == tokens_.cend()) return;
+  const Address address = found->second;
+  tokens_.erase(found);
+  stoppingAddresses_.append(address);
+  address->stop();
 }
 
 void TelephonyService::shutdown() {
-  for (const Address& address : std::as_const(tokens_)) {
+  for (const auto& [token, address] : std::as_const(tokens_)) {
     if (!address->isStarted()) continue;
     ++stopping_;
     stoppingAddresses_.append(address);

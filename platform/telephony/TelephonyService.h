@@ -66,7 +66,9 @@ class TelephonyService : public QObject {
 
   QList<LineSettings> lines_;  // shared with the other objects that read the same file
   std::shared_ptr<AddressTable> addresses_;
-  QHash<int, Address> tokens_;
+  // A call server's line object starts one address: a plain list of the
+  // few tokens is far smaller than a hash table per line.
+  QList<std::pair<int, Address>> tokens_;
   QList<Address> stoppingAddresses_;  // unregistered, until they report stopped
   QStringList configurationErrors_;
   int nextToken_ = 1;
