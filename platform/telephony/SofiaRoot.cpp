@@ -114,6 +114,8 @@ std::shared_ptr<SofiaRoot> SofiaRoot::acquire(QString* error) {
   }
   // The stack runs on this (the main) thread: its callbacks need no locking.
   su_root_threading(root, 0);
+  // Several ready sockets are served per step, not one.
+  su_root_multishot(root, 1);
   std::shared_ptr<SofiaRoot> created(new SofiaRoot(root, pollFd));
   sharedRoot() = created;
   return created;
