@@ -147,13 +147,19 @@ SofiaRoot::~SofiaRoot() {
 }
 
 void SofiaRoot::serve() {
-  // A callback that turns the event loop itself must not enter the root again.
-  if (serving_) return;
+  // A callback that turns the event loop itself must not enter the root
+  // again; the root's descriptor rests meanwhile, or that nested loop would
+  // find it ready at every turn.
+  if (serving_) {
+    notifier_->setEnabled(false);
+    return;
+  }
   serving_ = true;
   // A step answers 0 while messages are still waiting.
   su_duration_t next = 0;
   for (int round = 0; round < 16 && next == 0; ++round) next = su_root_step(root_, 0);
   serving_ = false;
+  if (!notifier_->isEnabled()) notifier_->setEnabled(true);
   scheduleTimers(next);
 }
 
