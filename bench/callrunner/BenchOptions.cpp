@@ -27,17 +27,26 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("line counts, one run each"));
   const QList<QCommandLineOption> options = {
-      {QStringLiteral("idle"), QStringLiteral("N lines, no calls: CPU per second and memory per line")},
-      {QStringLiteral("idle-seconds"), QStringLiteral("How long the idle server is watched."), "s", "10"},
-      {QStringLiteral("soak"), QStringLiteral("ROUNDS rounds of calls on one server of N lines."), "rounds"},
-      {QStringLiteral("database"), QStringLiteral("Calls with a query and a condition each, also with one line's database locked (default N: 500).")},
+      {QStringLiteral("idle"),
+       QStringLiteral("N lines, no calls: CPU per second and memory per line")},
+      {QStringLiteral("idle-seconds"), QStringLiteral("How long the idle server is watched."), "s",
+       "10"},
+      {QStringLiteral("soak"), QStringLiteral("ROUNDS rounds of calls on one server of N lines."),
+       "rounds"},
+      {QStringLiteral("database"),
+       QStringLiteral("Calls with a query and a condition each, also with one line's database "
+                      "locked (default N: 500).")},
       {QStringLiteral("rate"), QStringLiteral("New calls per second."), "calls", "100"},
       {QStringLiteral("sip-port"), QStringLiteral("First line's SIP port."), "port", "20000"},
-      {QStringLiteral("rtp-port"), QStringLiteral("Start of the lines' RTP range (4 ports a line)."), "port", "30000"},
+      {QStringLiteral("rtp-port"),
+       QStringLiteral("Start of the lines' RTP range (4 ports a line)."), "port", "30000"},
       {QStringLiteral("sipp-port"), QStringLiteral("sipp's SIP port."), "port", "50060"},
-      {QStringLiteral("sipp-media-port"), QStringLiteral("sipp's media port (and the one above)."), "port", "50100"},
-      {QStringLiteral("sipp-control-port"), QStringLiteral("sipp's control port."), "port", "50200"},
-      {QStringLiteral("receiver-port"), QStringLiteral("First port where prompts are received (one a call)."), "port", "52000"},
+      {QStringLiteral("sipp-media-port"), QStringLiteral("sipp's media port (and the one above)."),
+       "port", "50100"},
+      {QStringLiteral("sipp-control-port"), QStringLiteral("sipp's control port."), "port",
+       "50200"},
+      {QStringLiteral("receiver-port"),
+       QStringLiteral("First port where prompts are received (one a call)."), "port", "52000"},
   };
   parser.addOptions(options);
   if (!parser.parse(arguments)) {
@@ -73,9 +82,12 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
     lineCounts << lines;
   }
   if (lineCounts.isEmpty()) {
-    if (mode == Mode::Soak) lineCounts = {50};
-    else if (mode == Mode::Database) lineCounts = {500};
-    else lineCounts = {50, 200, 500};
+    if (mode == Mode::Soak)
+      lineCounts = {50};
+    else if (mode == Mode::Database)
+      lineCounts = {500};
+    else
+      lineCounts = {50, 200, 500};
   }
   for (int lines : std::as_const(lineCounts)) {
     const QString problem = portProblem(lines);

@@ -10,16 +10,16 @@
 struct BenchOptions {
   enum class Mode { Calls, Idle, Soak, Database };
   Mode mode = Mode::Calls;
-  QList<int> lineCounts;     // one run per count
+  QList<int> lineCounts;  // one run per count
   int soakRounds = 20;
-  int idleSeconds = 10;      // how long the idle server is watched
-  int callRate = 100;        // sipp's new calls per second
-  quint16 sipPort = 20000;   // the first line's SIP port; line i listens on sipPort + i
-  quint16 rtpPort = 30000;   // the lines' shared RTP range: four ports per line from here
-  quint16 sippPort = 50060;  // sipp's SIP port (-p)
+  int idleSeconds = 10;             // how long the idle server is watched
+  int callRate = 100;               // sipp's new calls per second
+  quint16 sipPort = 20000;          // the first line's SIP port; line i listens on sipPort + i
+  quint16 rtpPort = 30000;          // the lines' shared RTP range: four ports per line from here
+  quint16 sippPort = 50060;         // sipp's SIP port (-p)
   quint16 sippMediaPort = 50100;    // sipp's media ports (-mp, and the port above it)
   quint16 sippControlPort = 50200;  // sipp's control port (-cp)
-  quint16 receiverPort = 52000;     // where the server's prompts to caller i arrive: receiverPort + i
+  quint16 receiverPort = 52000;  // where the server's prompts to caller i arrive: receiverPort + i
 
   // Parses the command line; false (and *error) when it cannot be used.
   bool parse(const QStringList& arguments, QString* error);

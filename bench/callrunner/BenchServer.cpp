@@ -7,7 +7,6 @@
 #include "BenchWait.h"
 #include "RemoteLine.h"
 
-
 BenchServer::BenchServer(int lines, const BenchOptions& options, const QString& script,
                          const QString& firstLineScript)
     : lines_(lines), options_(options) {
@@ -52,14 +51,33 @@ int BenchServer::placeCalls(const QString& sippLog) {
   sipp.setStandardOutputFile(QProcess::nullDevice());
   sipp.setWorkingDirectory(app_.path());
   const QString timeout = QString::number(180 + lines_ / options_.callRate);
-  sipp.start("timeout",
-             {timeout, "sipp", "-sf", QStringLiteral(SOURCE_SCENARIO), "-inf",
-              app_.filePath("ports.csv"), "-i", "127.0.0.1", "-mi", "127.0.0.1", "-p",
-              QString::number(options_.sippPort), "-mp", QString::number(options_.sippMediaPort),
-              "-cp", QString::number(options_.sippControlPort), "-m", QString::number(lines_),
-              "-l", QString::number(lines_), "-r", QString::number(options_.callRate),
-              "-nostdin", "-trace_logs",
-              "-log_file", sippLog, QStringLiteral("127.0.0.1:%1").arg(options_.sipPort)});
+  sipp.start("timeout", {timeout,
+                         "sipp",
+                         "-sf",
+                         QStringLiteral(SOURCE_SCENARIO),
+                         "-inf",
+                         app_.filePath("ports.csv"),
+                         "-i",
+                         "127.0.0.1",
+                         "-mi",
+                         "127.0.0.1",
+                         "-p",
+                         QString::number(options_.sippPort),
+                         "-mp",
+                         QString::number(options_.sippMediaPort),
+                         "-cp",
+                         QString::number(options_.sippControlPort),
+                         "-m",
+                         QString::number(lines_),
+                         "-l",
+                         QString::number(lines_),
+                         "-r",
+                         QString::number(options_.callRate),
+                         "-nostdin",
+                         "-trace_logs",
+                         "-log_file",
+                         sippLog,
+                         QStringLiteral("127.0.0.1:%1").arg(options_.sipPort)});
   benchWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, (timeout.toInt() + 20) * 1000);
   callsPlaced_ += lines_;
   benchWaitFor([&] { return flowPaths().size() >= callsPlaced_; }, 30000);

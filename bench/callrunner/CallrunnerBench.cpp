@@ -88,7 +88,8 @@ qint64 procStatusKb(qint64 pid, const char* field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
+    if (line.startsWith(field))
+      return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
   return -1;
 }
 
@@ -135,11 +136,12 @@ void runCalls(int lines, const BenchOptions& options) {
       cpu / lines, idleKb / 1024.0, peakKb / 1024.0, double(peakKb) / lines,
       procStatusKb(server.pid(), "Threads:"), seconds);
   const QList<double> answers = PromptReceivers::answerMs(server.sippLog(1));
-  std::printf("N=%d: INVITE to 200 OK (%lld calls): median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
-              "worst %.2f ms\n",
-              lines, (long long)answers.size(), PromptReceivers::percentile(answers, 50),
-              PromptReceivers::percentile(answers, 90), PromptReceivers::percentile(answers, 99),
-              PromptReceivers::percentile(answers, 100));
+  std::printf(
+      "N=%d: INVITE to 200 OK (%lld calls): median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
+      "worst %.2f ms\n",
+      lines, (long long)answers.size(), PromptReceivers::percentile(answers, 50),
+      PromptReceivers::percentile(answers, 90), PromptReceivers::percentile(answers, 99),
+      PromptReceivers::percentile(answers, 100));
   const QList<double> gaps = receivers.packetGapsMs();
   std::printf("N=%d: RTP gaps (%lld): p99 %.1f ms, p99.9 %.1f ms, worst %.1f ms\n", lines,
               (long long)gaps.size(), PromptReceivers::percentile(gaps, 99),
@@ -189,9 +191,8 @@ void soak(int rounds, int lines, const BenchOptions& options) {
     const QList<QString> flows = server.flowPaths();
     const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
     std::printf("%5d | %5lld | %8d | %4d | %5lld kB | %10lld | %7lld\n", round,
-                (long long)flows.size(), complete, sippExit,
-                procStatusKb(server.pid(), "VmRSS:"), openFiles(server.pid()),
-                procStatusKb(server.pid(), "Threads:"));
+                (long long)flows.size(), complete, sippExit, procStatusKb(server.pid(), "VmRSS:"),
+                openFiles(server.pid()), procStatusKb(server.pid(), "Threads:"));
     std::fflush(stdout);
   }
 }
@@ -219,8 +220,7 @@ void runDatabase(int calls, const BenchOptions& options) {
     holder.close();
     const QList<QString> flows = server.flowPaths();
     receivers.stop();
-    const QSet<quint16> skipped =
-        locked ? QSet<quint16>{options.receiverPort} : QSet<quint16>{};
+    const QSet<quint16> skipped = locked ? QSet<quint16>{options.receiverPort} : QSet<quint16>{};
     const QList<double> latencies = receivers.keyToPromptMs(server.sippLog(1), skipped);
     std::printf(
         "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "

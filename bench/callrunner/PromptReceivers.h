@@ -39,6 +39,7 @@ class PromptReceivers {
   std::atomic<bool> running_{true};
   std::thread reader_;
   mutable std::mutex mutex_;
-  QHash<quint16, QList<qint64>> heardUs_;  // port -> arrival times of sound (microseconds, wall clock)
+  QHash<quint16, QList<qint64>>
+      heardUs_;  // port -> arrival times of sound (microseconds, wall clock)
   std::vector<std::vector<qint64>> arrivalsUs_;  // per socket: arrival times of every packet
 };

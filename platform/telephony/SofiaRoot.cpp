@@ -122,7 +122,7 @@ std::shared_ptr<SofiaRoot> SofiaRoot::acquire(QString* error) {
 }
 
 SofiaRoot::SofiaRoot(su_root_t* root, int pollFd)
-    : root_(root), pollFd_(pollFd), notifier_(new QSocketNotifier(pollFd, QSocketNotifier::Read, this)) {
+    : root_(root), notifier_(new QSocketNotifier(pollFd, QSocketNotifier::Read, this)) {
   clock_.start();
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -164,9 +164,14 @@ void SofiaRoot::serve() {
 }
 
 void SofiaRoot::scheduleTimers(long millisecondsToNext) {
-  if (millisecondsToNext < 0) {  // no timer at all
-    timer_.stop();
+  if (millisecondsToNext <= 0) {
+    // No timer at all; or work still waiting (or a timer due within the
+    // millisecond), which is served at once.
     wakeAtMs_ = -1;
+    if (millisecondsToNext < 0)
+      timer_.stop();
+    else
+      timer_.start(0);
     return;
   }
   // Wake-ups fall on a beat shared by all lines, so the lines' timers run

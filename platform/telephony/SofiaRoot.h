@@ -58,7 +58,6 @@ class SofiaRoot : public QObject {
   void scheduleTimers(long millisecondsToNext);
 
   su_root_t* root_;
-  int pollFd_;
   QSocketNotifier* notifier_;
   QTimer timer_;
   QElapsedTimer clock_;

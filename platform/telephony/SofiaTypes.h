@@ -15,5 +15,5 @@ class TelephonyCall;
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
-#include <sofia-sip/su_wait.h>
 #include <sofia-sip/su_tag.h>
+#include <sofia-sip/su_wait.h>
