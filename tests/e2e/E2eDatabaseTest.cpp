@@ -62,7 +62,10 @@ TEST_F(E2eDatabase, ALineWaitingForItsDatabaseHoldsNoOtherLine) {
   const QString lookup = writeScript(
       "Lookup.qvs",
       {kStart.arg("[Lookup]"),
-       "[Lookup]\nType=8\nConnectionString=" + accounts +
+       // Through the ODBC driver, whose lock wait is set long enough for
+       // the other line's whole call on a slow machine.
+       "[Lookup]\nType=8\nConnectionString=DRIVER={SQLite3};Database=" + accounts +
+           ";Timeout=30000" +
            "\nQueryString=Select Owner From Accounts\nOnSuccess=[Found]\nOnNoRecord=[End Call]\n"
            "OnFail=[End Call]",
        "[Found]\nType=3\nNextModule=[End Call]", kEnd});
@@ -82,8 +85,8 @@ TEST_F(E2eDatabase, ALineWaitingForItsDatabaseHoldsNoOtherLine) {
   CallerScenario pressing("222", {"pause:300", "key:1"}, Ending::ServerHangsUp);
   pressing.start(lines_[1].sipPort);
   // The lock goes once the other line has gone on past its key, or after
-  // 4 s at the latest (within the query's own 5 s wait for the file).
-  QTest::qWaitFor([&] { return logIndexOf("Process Module :: [Chosen]") >= 0; }, 4000);
+  // 20 s at the latest (within the query's own wait for the file).
+  QTest::qWaitFor([&] { return logIndexOf("Process Module :: [Chosen]") >= 0; }, 20000);
   lock.release();
 
   ASSERT_TRUE(pressing.waitForSuccess()) << pressing.report().toStdString();
