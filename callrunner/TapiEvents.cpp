@@ -62,6 +62,17 @@ void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
 void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
   writeStatus(QStringLiteral("Incoming Call ") + nowText());
   log(QStringLiteral("Tapi Event :: Call Notification "));
+  adoptCall(call);
+  if (call->isOwner()) {
+    createVoice();
+  } else {
+    log(QStringLiteral("Call notification :: Monitor Mode"));
+  }
+}
+
+// The call becomes the line's: its events reach the line from now on, and
+// the previous call's values never reach this call's row.
+void clsTapi::adoptCall(TelephonyCall* call) {
   releaseCall();
   call_ = call;
   callConnections_ = {
@@ -94,16 +105,36 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
                 if (steps_.awaits(WaitFor::TransferOutcome)) resumeStep();
               }),
   };
-  // The previous call's values never reach this call's row; a call that is
-  // never answered keeps the time it came.
+  // A call that is never answered keeps the time it came.
   record_.resetCallFields();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   steps_.setCallerGone(false);
-  if (call->isOwner()) {
-    createVoice();
-  } else {
-    log(QStringLiteral("Call notification :: Monitor Mode"));
+}
+
+QVariant clsTapi::dialout(const QString& number) {
+  if (!address_ || releasing_) return {};
+  QString error;
+  TelephonyCall* call = address_->createCall(number, &error);
+  if (!call) {
+    log(QStringLiteral("<<Error>> Dial Out :: Error :: %1 : %2")
+            .arg(StepError::kInvalidArgument)
+            .arg(error));
+    return {};
   }
+  log(QStringLiteral("Dial Out :: ") + number);
+  adoptCall(call);
+  call->detectDigits();
+  // Connected asynchronously: the call's states reach the line as those of
+  // a call it took, and the script runs when the callee answers.
+  if (!call->connectCall(&error)) {
+    log(QStringLiteral("<<Error>> Dial Out :: Error :: %1 : %2")
+            .arg(StepError::kObjectNotCreated)
+            .arg(error));
+    return {};
+  }
+  createVoice();
+  applyVoiceSettings();
+  return {};
 }
 
 // The caller hung up to end a message: the recording keeps what it captured

@@ -68,6 +68,11 @@ class clsTapi : public QObject {
 
   const clsFlowData& flowData() const { return record_; }
 
+  // Places an outgoing call to `number` (a user part at the line's
+  // registrar, or a sip: address); it is connected asynchronously and runs
+  // the line's script when answered. The result is always empty.
+  QVariant dialout(const QString& number);
+
  private:
   // What an action tells the driver of the step to do next.
   struct ActionOutcome {
@@ -91,6 +96,7 @@ class clsTapi : public QObject {
   void connectLine();
   void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
   void OnCallNotificationEvent(telephony::TelephonyCall* call);
+  void adoptCall(telephony::TelephonyCall* call);
   void OnAddressEvent();
   void answerCall();
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);

@@ -8,23 +8,16 @@
 
 namespace telephony {
 
-bool TelephonyCall::answer(QString* error) {
-  if (state_ != State::Offering || answered_ || hangingUp_) {
-    if (error) *error = QStringLiteral("The call is not ringing");
-    return false;
-  }
+// The call's RTP session on a free port of the line's range.
+bool TelephonyCall::openMedia(QString* error) {
   const LineSettings& line = line_->settings();
   QString mediaError;
   media_ = MediaSession::open(QHostAddress(line.sipAddress), line.rtpPortMin, line.rtpPortMax,
                               &mediaError);
   if (!media_) {
-    const QString text = QStringLiteral("%1: cannot answer: %2").arg(logName(), mediaError);
+    const QString text = QStringLiteral("%1: no media: %2").arg(logName(), mediaError);
     qCWarning(lcTelephony).noquote() << text;
     if (error) *error = text;
-    hangingUp_ = true;
-    endCause_ = 503;
-    ringTimer_.stop();
-    nua_respond(handle_, SIP_503_SERVICE_UNAVAILABLE, TAG_END());
     return false;
   }
   connect(media_.get(), &MediaSession::packetRejected, this, [this](const QString& reason) {
@@ -34,6 +27,21 @@ bool TelephonyCall::answer(QString* error) {
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
     if (digitsOn_ && state_ == State::Connected) emit digitReceived(digit);
   });
+  return true;
+}
+
+bool TelephonyCall::answer(QString* error) {
+  if (state_ != State::Offering || answered_ || hangingUp_) {
+    if (error) *error = QStringLiteral("The call is not ringing");
+    return false;
+  }
+  if (!openMedia(error)) {
+    hangingUp_ = true;
+    endCause_ = 503;
+    ringTimer_.stop();
+    nua_respond(handle_, SIP_503_SERVICE_UNAVAILABLE, TAG_END());
+    return false;
+  }
   sdpSessionId_ = QRandomGenerator::global()->generate();
   sdpVersion_ = sdpSessionId_;
   localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);

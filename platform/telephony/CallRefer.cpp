@@ -1,5 +1,4 @@
-#include <QRegularExpression>
-
+#include "SipTarget.h"
 #include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
@@ -8,21 +7,6 @@
 namespace telephony {
 
 namespace {
-
-// The extension may hold caller input (placeholders): accept only a plain
-// user part or a sip:/sips: address without spaces or header syntax, so it
-// can never add to or break out of the Refer-To header.
-QString referTarget(const QString& extension, const QString& domain) {
-  static const QRegularExpression user(QStringLiteral("^[A-Za-z0-9*#+._~-]+$"));
-  static const QRegularExpression address(
-      QStringLiteral("^sips?:[A-Za-z0-9*#+._~%-]+@[A-Za-z0-9.:\\[\\]-]+(;[A-Za-z0-9=._-]+)*$"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QString text = extension.trimmed();
-  if (address.match(text).hasMatch()) return QString(text).replace('#', "%23");
-  if (user.match(text).hasMatch() && !domain.isEmpty())
-    return QStringLiteral("sip:%1@%2").arg(QString(text).replace('#', "%23"), domain);
-  return {};
-}
 
 // "SIP/2.0 200 OK" -> 200 and "OK"; 0 when the fragment has no status line.
 int sipfragStatus(sip_t const* sip, QString* reason) {
@@ -46,7 +30,7 @@ bool subscriptionEnded(sip_t const* sip) {
 
 bool TelephonyCall::blindTransfer(const QString& extension, QString* error) {
   QString problem;
-  const QString target = referTarget(extension, transferDomain_);
+  const QString target = SipTarget::from(extension, transferDomain_);
   if (state_ != State::Connected || hangingUp_)
     problem = QStringLiteral("The call is not connected");
   else if (transferring_)

@@ -17,6 +17,8 @@ namespace {
 
 const int kPcmu = 0;
 const int kPcma = 8;
+// The telephone-event payload type of the calls we place.
+const int kOwnTelephoneEventPt = 101;
 
 bool isTokenChar(char c) {
   static const char kPunctuation[] = "!#$%&'*+-.^_`{|}~";
@@ -253,6 +255,17 @@ QByteArray SdpOffer::answerDirection() const {
 bool SdpOffer::holdsUs() const {
   return direction == Direction::SendOnly || direction == Direction::Inactive ||
          peerAddress == QHostAddress::AnyIPv4 || peerAddress == QHostAddress::AnyIPv6;
+}
+
+QByteArray SdpOffer::ownOffer(const QHostAddress& localAddress, quint16 localPort,
+                              quint64 sessionId) {
+  // Written as the answer to an offer of exactly what we offer.
+  SdpOffer ours;
+  ours.payloadType = kPcmu;
+  ours.telephoneEventPt = kOwnTelephoneEventPt;
+  ours.direction = Direction::SendRecv;
+  ours.peerAddress = localAddress;
+  return ours.answer(localAddress, localPort, sessionId);
 }
 
 QByteArray SdpOffer::answer(const QHostAddress& localAddress, quint16 localPort, quint64 sessionId,

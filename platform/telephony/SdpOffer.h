@@ -32,6 +32,11 @@ struct SdpOffer {
   // with a problem and never throws or crashes.
   static SdpOffer parse(const QByteArray& sdp);
 
+  // The offer of a call we place: G.711 mu-law and telephone events, sent
+  // and received, from localAddress:localPort.
+  static QByteArray ownOffer(const QHostAddress& localAddress, quint16 localPort,
+                             quint64 sessionId);
+
   // The answer to this offer: one audio stream from localAddress:localPort
   // with the chosen codec and, when offered, the caller's telephone-event
   // type, in the direction that mirrors the offer's. The origin line carries

@@ -50,6 +50,9 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
         nua_handle_destroy(handle);  // a refused INVITE
       return;
     }
+    case nua_r_invite:
+      if (call) call->onInviteResponse(status, phrase, sip);
+      return;
     case nua_r_refer:
       if (call) call->onReferResponse(status, phrase);
       return;

@@ -45,6 +45,12 @@ class TelephonyAddress : public QObject {
   bool isStarted() const { return nua_ != nullptr && !stopping_; }
   TelephonyCall* currentCall() const { return call_; }
 
+  // A call to `number` that the line places: a plain user part at the line's
+  // registrar, or a sip: address (checked as transfer targets are). The
+  // line owns it; connectCall() sends the INVITE. Null (and *error) when the
+  // line is not started, has a call, or the number is not one.
+  TelephonyCall* createCall(const QString& number, QString* error = nullptr);
+
  signals:
   // A new call was offered to the line (the line owns it).
   void callNotification(telephony::TelephonyCall* call);
@@ -78,6 +84,8 @@ class TelephonyAddress : public QObject {
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
   // Incoming INVITEs (AddressInvite.cpp).
   void onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip);
+  // Calls the line places (AddressDial.cpp).
+  nua_handle_s* newCallHandle(TelephonyCall* call, const QString& target);
   void refuse(nua_handle_s* handle, int status, const char* phrase, const QString& why);
   // Shutdown (TelephonyAddress.cpp).
   void onShutdown();

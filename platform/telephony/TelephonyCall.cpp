@@ -39,6 +39,9 @@ void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& p
   if (sofiaCallState == nua_callstate_ready && state_ == State::Offering && answered_) {
     startMedia();
     setState(State::Connected);
+  } else if (sofiaCallState == nua_callstate_ready && state_ == State::Offering) {
+    // A call we place may report its dialog ready before the answer's event.
+    dialogReady_ = true;
   } else if (sofiaCallState == nua_callstate_terminated) {
     qCInfo(lcTelephony).noquote()
         << QStringLiteral("%1: call ended (%2 %3)").arg(logName()).arg(status).arg(phrase);

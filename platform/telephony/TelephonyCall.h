@@ -18,9 +18,10 @@ class AudioPlayout;
 class MediaSession;
 class TelephonyAddress;
 
-// One incoming call on a line. Created by the line when an INVITE arrives
-// and owned by it; it is deleted (later) after it reported Idle, so keep no
-// pointer to it past that state. All signals arrive on the main thread.
+// One call on a line: an incoming one, created by the line when an INVITE
+// arrives, or one the line places (TelephonyAddress::createCall). Owned by
+// the line; it is deleted (later) after it reported Idle, so keep no pointer
+// to it past that state. All signals arrive on the main thread.
 class TelephonyCall : public QObject {
   Q_OBJECT
 
@@ -42,6 +43,11 @@ class TelephonyCall : public QObject {
   // the call then reports Connected. False (and *error) when the call is not
   // ringing or no RTP port of the line is free (the caller then gets 503).
   bool answer(QString* error = nullptr);
+  // Places a call made by TelephonyAddress::createCall: opens its media and
+  // sends the INVITE; Connected follows when the callee answers, or
+  // Disconnected (with the callee's status) when it refuses. False (and
+  // *error) when the call was placed before or no RTP port is free.
+  bool connectCall(QString* error = nullptr);
   // Ends the call: BYE when answered, a final error response while ringing.
   // Disconnected follows.
   void disconnect();
@@ -77,6 +83,8 @@ class TelephonyCall : public QObject {
   friend class TelephonyAddress;
   TelephonyCall(TelephonyAddress* line, nua_handle_s* handle, const SdpOffer& offer,
                 std::optional<QString> callerId);
+  // A call the line places to target (a SIP address).
+  TelephonyCall(TelephonyAddress* line, const QString& target);
 
   // Operations driven by the line's SIP events (one file each).
   void offer();
@@ -85,6 +93,8 @@ class TelephonyCall : public QObject {
   void onCallState(int sofiaCallState, int status, const QString& phrase);
   void onReferResponse(int status, const QString& phrase);
   void onNotify(const sip_s* sip);
+  void onInviteResponse(int status, const QString& phrase, const sip_s* sip);
+  bool openMedia(QString* error);
   void onShutdown();
 
   void startMedia();
@@ -110,6 +120,8 @@ class TelephonyCall : public QObject {
   QTimer transferTimer_;
   bool transferring_ = false;
   QString transferDomain_;  // host of a plain extension's Refer-To address
+  QString target_;          // where a call we place goes; empty for incoming calls
+  bool dialogReady_ = false;
 };
 
 }  // namespace telephony

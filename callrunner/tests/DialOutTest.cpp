@@ -1,0 +1,90 @@
+// A line of the call server places a call to a real callee (sipp as a
+// server): when the callee answers, the line's script runs on the call.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "CallLogQueue.h"
+#include "LineConfig.h"
+#include "SippProcess.h"
+#include "TestEnvironment.h"
+#include "clsTapi.h"
+
+namespace {
+
+class CallrunnerDialOut : public testing::Test {
+ protected:
+  void writeFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+
+  // One line on a free port, with a script that ends the call at once.
+  std::unique_ptr<clsTapi> startLine() {
+    const QString app = testenv::appFolder();
+    writeFile(telephony::LineConfig::filePath(app),
+              QStringLiteral("[Line1]\nName=Out\nSipAddress=127.0.0.1\nSipPort=%1\n"
+                             "RtpPortMin=20000\nRtpPortMax=29999\n")
+                  .arg(testenv::freeUdpPort())
+                  .toUtf8());
+    const QString script = QDir(app).filePath("Out.qvs");
+    writeFile(script, "[Connected]\r\nType=1\r\nNextModule=[End Call]\r\n\r\n"
+                      "[End Call]\r\nType=0\r\n");
+    auto line = std::make_unique<clsTapi>(
+        [this](int, int column, const QString& text) {
+          if (column == 2) statuses_ << text;
+        });
+    line->setSettings({1, 0, 100, 0});
+    line->InitTAPI("Out", 1, app, script);
+    return line;
+  }
+
+  QStringList flowPaths() {
+    QStringList flows;
+    CallLogQueue::instance().waitUntilDone(10000);
+    {
+      auto db = QSqlDatabase::addDatabase("QSQLITE", "dialout-calllog");
+      db.setDatabaseName(QDir(testenv::appFolder()).filePath("CallLog.db"));
+      if (db.open()) {
+        QSqlQuery query("SELECT FlowPath FROM CallLog", db);
+        while (query.next()) flows << query.value(0).toString();
+      }
+    }
+    QSqlDatabase::removeDatabase("dialout-calllog");
+    return flows;
+  }
+
+  QStringList statuses_;
+};
+
+TEST_F(CallrunnerDialOut, AnAnsweredCallRunsTheScriptWhichEndsIt) {
+  SippProcess callee("callee_answers.xml");
+  callee.start();
+  ASSERT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
+  auto line = startLine();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses_.contains("Waiting for call ...."); }, 10000))
+      << statuses_.join(" | ").toStdString();
+  EXPECT_FALSE(line->dialout(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()))
+                   .isValid());
+  // The script's end module hangs up: the callee gets its BYE.
+  ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
+  // The call's row, written when the call has ended.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flowPaths().size() == 1; }, 10000));
+  EXPECT_EQ(flowPaths(), QStringList{"[Connected]  [End Call]"});
+  EXPECT_TRUE(testenv::logText().contains("Dial Out :: sip:callee@127.0.0.1"));
+  EXPECT_TRUE(testenv::logText().contains("Process Module :: [End Call]"));
+}
+
+TEST_F(CallrunnerDialOut, ANumberThatIsNoAddressIsLoggedAndNothingIsCalled) {
+  auto line = startLine();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses_.contains("Waiting for call ...."); }, 10000));
+  line->dialout("1234\r\nTo: x");
+  EXPECT_TRUE(testenv::logText().contains("<<Error>> Dial Out :: Error :: 5 : "));
+}
+
+}  // namespace

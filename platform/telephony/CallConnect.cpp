@@ -1,0 +1,69 @@
+#include <QRandomGenerator>
+
+#include "MediaSession.h"
+#include "SofiaTypes.h"
+#include "TelephonyAddress.h"
+#include "TelephonyCall.h"
+#include "TelephonyLog.h"
+
+namespace telephony {
+
+TelephonyCall::TelephonyCall(TelephonyAddress* line, const QString& target)
+    : TelephonyCall(line, nullptr, SdpOffer{}, std::nullopt) {
+  target_ = target;
+}
+
+bool TelephonyCall::connectCall(QString* error) {
+  if (target_.isEmpty() || handle_ || state_ != State::Idle) {
+    if (error) *error = QStringLiteral("The call cannot be placed again");
+    return false;
+  }
+  if (!openMedia(error)) {
+    finish(503);
+    return false;
+  }
+  handle_ = line_->newCallHandle(this, target_);
+  if (!handle_) {
+    if (error) *error = QStringLiteral("The SIP stack could not start the call");
+    finish(500);
+    return false;
+  }
+  sdpSessionId_ = QRandomGenerator::global()->generate();
+  sdpVersion_ = sdpSessionId_;
+  localSdp_ = SdpOffer::ownOffer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
+  // Until the callee answers, the call is on its way (the state the line
+  // waits in); no signal, as the line placed it itself.
+  state_ = State::Offering;
+  nua_invite(handle_, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+             SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: calling %2").arg(logName(), target_);
+  return true;
+}
+
+// The callee's answer: a 2xx carries its SDP, from which the media starts
+// once the dialog is ready; an answer that cannot be used ends the call.
+void TelephonyCall::onInviteResponse(int status, const QString& phrase, const sip_s* sip) {
+  if (target_.isEmpty() || status < 200 || status >= 300 || answered_) return;
+  const QByteArray body = sip && sip->sip_payload ? QByteArray(sip->sip_payload->pl_data,
+                                                               int(sip->sip_payload->pl_len))
+                                                  : QByteArray();
+  const SdpOffer answer = SdpOffer::parse(body);
+  answered_ = true;
+  if (!answer.acceptable()) {
+    qCWarning(lcTelephony).noquote()
+        << QStringLiteral("%1: the callee's answer (%2 %3) cannot be used: %4")
+               .arg(logName())
+               .arg(status)
+               .arg(phrase, answer.problem);
+    endCause_ = 488;
+    disconnect();
+    return;
+  }
+  offer_ = answer;
+  if (dialogReady_) {
+    startMedia();
+    setState(State::Connected);
+  }
+}
+
+}  // namespace telephony
