@@ -189,6 +189,9 @@ void Voice::onItemFinished(quint64 item, bool completed) {
   // Cut short without our purge (or refused by a stopped output): the output
   // dropped its queue too, so the streams it held end with this one.
   const std::deque<Stream> dropped = completed ? std::deque<Stream>() : dropUnstartedItems();
+  // Audio handed over after the owner's purge, before this signal came, is
+  // still queued there: it goes too, as its streams end now.
+  if (!dropped.empty() && output_) output_->purge();
   endStream(number, position, completed);
   for (const auto& gone : dropped) emit EndStream(gone.number, 0);
 }
