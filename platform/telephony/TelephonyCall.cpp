@@ -134,6 +134,7 @@ void TelephonyCall::setState(State state, int cause) {
 }
 
 QString TelephonyCall::logName() const {
+  if (!target_.isEmpty()) return line_->name() + QStringLiteral(" (call to ") + target_ + u')';
   return line_->name() + QStringLiteral(" (caller ") + callerId_.value_or(QStringLiteral("?")) +
          QLatin1Char(')');
 }
