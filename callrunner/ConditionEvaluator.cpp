@@ -9,14 +9,10 @@
 #include <exception>
 
 #include "CallLogWriter.h"
+#include "QueryRunner.h"
 #include "ValueConversion.h"
 
 namespace {
-
-QString errorText(const QSqlError& error) {
-  const QString text = error.text().trimmed();
-  return text.isEmpty() ? QStringLiteral("The database gave no reason") : text;
-}
 
 // The call log as this thread's conditions see it, opened once and kept open:
 // opening a file in write-ahead mode anew for every condition, while the
@@ -56,9 +52,9 @@ class ThreadCallLog {
       opened = database.open();
       QSqlQuery readOnly(database);
       if (!opened)
-        *error = errorText(database.lastError());
+        *error = flowcore::QueryRunner::describe(database.lastError());
       else if (!(opened = readOnly.exec(QStringLiteral("PRAGMA query_only = 1"))))
-        *error = errorText(readOnly.lastError());
+        *error = flowcore::QueryRunner::describe(readOnly.lastError());
     }
     target_ = target;
     if (!opened) close();
@@ -89,12 +85,12 @@ ConditionEvaluator::Outcome evaluateOn(QSqlDatabase database, const SqlStatement
   query.setForwardOnly(true);
   // One statement only: the text is prepared, never run as a script.
   if (!query.prepare(QStringLiteral("Select ") + condition.text)) {
-    outcome.error = errorText(query.lastError());
+    outcome.error = flowcore::QueryRunner::describe(query.lastError());
     return outcome;
   }
   for (const QVariant& value : condition.values) query.addBindValue(value);
   if (!query.exec()) {
-    outcome.error = errorText(query.lastError());
+    outcome.error = flowcore::QueryRunner::describe(query.lastError());
     return outcome;
   }
   if (query.next() && !query.value(0).isNull()) {

@@ -11,12 +11,13 @@ namespace flowcore {
 namespace {
 
 
-QString errorText(const QSqlError& error) {
+
+}  // namespace
+
+QString QueryRunner::describe(const QSqlError& error) {
   const QString text = error.text().trimmed();
   return text.isEmpty() ? QStringLiteral("The database gave no reason") : text;
 }
-
-}  // namespace
 
 bool QueryRunner::isRowReturning(const QString& statement) {
   const QString text = ValueConversion::trimBlanks(statement);
@@ -57,7 +58,7 @@ QueryOutcome QueryRunner::run(const QString& connectionString, const QString& st
     executed = query.exec(statement);
   }
   if (!executed) {
-    outcome.error = withoutSecrets(errorText(query.lastError()), connectionString);
+    outcome.error = withoutSecrets(describe(query.lastError()), connectionString);
     return outcome;
   }
   outcome.executed = true;

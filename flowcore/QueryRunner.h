@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
 #include <QVariantList>
 
@@ -19,6 +20,9 @@ class QueryRunner {
 
   // SELECT, or EXEC / EXECUTE followed by a blank, at the start.
   static bool isRowReturning(const QString& statement);
+
+  // A database error's text, never empty.
+  static QString describe(const QSqlError& error);
 
  private:
   static QString withoutSecrets(QString error, const QString& connectionString);

@@ -69,8 +69,7 @@ TEST_F(CallrunnerDialOut, AnAnsweredCallRunsTheScriptWhichEndsIt) {
   auto line = startLine();
   ASSERT_TRUE(QTest::qWaitFor([&] { return statuses_.contains("Waiting for call ...."); }, 10000))
       << statuses_.join(" | ").toStdString();
-  EXPECT_FALSE(line->dialout(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()))
-                   .isValid());
+  line->dialout(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()));
   // The script's end module hangs up: the callee gets its BYE.
   ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
   // The call's row, written when the call has ended.

@@ -15,32 +15,39 @@ namespace {
 
 class TelephonyDialOutTest : public SipLineFixture {
  protected:
-  // Records the states a call reports, with their causes.
-  static void watch(TelephonyCall* call, QList<std::pair<TelephonyCall::State, int>>* states) {
-    QObject::connect(call, &TelephonyCall::stateChanged,
-                     [states](TelephonyCall::State state, int cause) {
-                       states->append({state, cause});
+  // Starts the line and places a call to the callee (sipp as a server),
+  // recording the states the call reports.
+  TelephonyCall* call(SippProcess& callee) {
+    callee.start();
+    EXPECT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
+    startLine();
+    QString error;
+    TelephonyCall* placed =
+        line->createCall(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()), &error);
+    EXPECT_NE(placed, nullptr) << error.toStdString();
+    if (!placed) return nullptr;
+    QObject::connect(placed, &TelephonyCall::stateChanged,
+                     [this](TelephonyCall::State state, int cause) {
+                       states.append({state, cause});
                      });
+    EXPECT_TRUE(placed->connectCall(&error)) << error.toStdString();
+    return placed;
   }
+
+  // The states the call reported, with their causes.
+  QList<std::pair<TelephonyCall::State, int>> states;
 };
 
 TEST_F(TelephonyDialOutTest, AnAnsweredCallConnectsAndOurHangUpEndsIt) {
   SippProcess callee("callee_answers.xml");
-  callee.start();
-  ASSERT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
-  startLine();
-  QString error;
-  TelephonyCall* call =
-      line->createCall(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()), &error);
-  ASSERT_NE(call, nullptr) << error.toStdString();
-  QList<std::pair<TelephonyCall::State, int>> states;
-  watch(call, &states);
-  ASSERT_TRUE(call->connectCall(&error)) << error.toStdString();
+  TelephonyCall* call = this->call(callee);
+  ASSERT_NE(call, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 10000))
       << callee.report().toStdString();
   EXPECT_EQ(states.first().first, TelephonyCall::State::Connected);
   EXPECT_NE(call->mediaSession(), nullptr);
   // The line carries one call at a time, placed or taken.
+  QString error;
   EXPECT_EQ(line->createCall("sip:other@127.0.0.1:5999", &error), nullptr);
   call->disconnect();
   ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
@@ -51,16 +58,7 @@ TEST_F(TelephonyDialOutTest, AnAnsweredCallConnectsAndOurHangUpEndsIt) {
 
 TEST_F(TelephonyDialOutTest, ARefusedCallEndsWithTheCalleesStatus) {
   SippProcess callee("callee_busy.xml");
-  callee.start();
-  ASSERT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
-  startLine();
-  QString error;
-  TelephonyCall* call =
-      line->createCall(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()), &error);
-  ASSERT_NE(call, nullptr) << error.toStdString();
-  QList<std::pair<TelephonyCall::State, int>> states;
-  watch(call, &states);
-  ASSERT_TRUE(call->connectCall(&error)) << error.toStdString();
+  ASSERT_NE(call(callee), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, 10000))
       << callee.report().toStdString();
   EXPECT_EQ(states[0], std::make_pair(TelephonyCall::State::Disconnected, 486));
