@@ -20,6 +20,14 @@ class StepError : public std::runtime_error {
   static constexpr int kInvalidArgument = 5;     // a key that is not there, a bad argument
   static constexpr int kKeyTaken = 457;          // a key already in use
   static constexpr int kObjectNotCreated = 429;  // a needed object could not be created
+  // The line or its call can no longer be used (the far end is gone); the
+  // telephony engine's number for it, hex 80040021, read as a signed 32 bits.
+  static constexpr int kLineUnusable = static_cast<int>(0x80040021u);
+
+  // The failures after which the line ends its call.
+  static bool endsTheCall(int number) {
+    return number == kLineUnusable || number == kObjectNotCreated;
+  }
 
   // Number and text of any exception a step may meet.
   static int numberOf(const std::exception& error);

@@ -12,6 +12,7 @@ namespace {
 
 const QString kDashes = QString(33, u'-');
 constexpr int kAddressEvent = 2;
+constexpr int kCallMediaEvent = 16;
 constexpr int kDigitEvent = 32768;
 
 QDateTime wholeSeconds(QDateTime moment) {
@@ -53,10 +54,14 @@ void clsTapi::connectLine() {
 }
 
 void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
+  const int number = StepError::numberOf(error);
   log(QStringLiteral("<<Error>> Tapi Event :: %1 :: Error :: %2 : %3")
           .arg(eventKind)
-          .arg(StepError::numberOf(error))
+          .arg(number)
           .arg(StepError::textOf(error)));
+  // A call that can no longer be used is ended; it reports Disconnected,
+  // which writes its row and readies the line.
+  if (StepError::endsTheCall(number) && call_) call_->disconnect();
 }
 
 void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
@@ -96,6 +101,11 @@ void clsTapi::adoptCall(TelephonyCall* call) {
       connect(call, &TelephonyCall::mediaRejected, this,
               [this](const QString& reason) {
                 log(QStringLiteral("<<Error>> RTP :: Packet Rejected :: ") + reason);
+              }),
+      connect(call, &TelephonyCall::connectionLost, this,
+              [this](const QString& reason) {
+                if (!releasing_)
+                  dispatcherError(kCallMediaEvent, StepError(StepError::kLineUnusable, reason));
               }),
       connect(call, &TelephonyCall::transferFinished, this,
               [this](bool succeeded, int sipCode, const QString& reason) {

@@ -78,6 +78,10 @@ class TelephonyCall : public QObject {
   // An RTP packet of the call was dropped (malformed, or from another
   // address); reported at most once a second, with the count since.
   void mediaRejected(const QString& reason);
+  // The call can no longer be carried: its far end went without ending it
+  // (its media address has refused our audio for some seconds). The call
+  // stays up until the line ends it with disconnect().
+  void connectionLost(const QString& reason);
 
  private:
   friend class TelephonyAddress;

@@ -2,12 +2,14 @@
 // a time-out, a caller hanging up mid-menu, the default script, and two
 // lines in calls at once.
 #include <QDateTime>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 
 #include "CallServerFixture.h"
 #include "CallerScenario.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -147,6 +149,34 @@ TEST_F(E2eCall, ACallerHangingUpMidMenuLeavesARowAndTheLineWaitsAgain) {
   ASSERT_TRUE(waitForRows(2));
   EXPECT_EQ(callLogRows()[1][0], "1002");
   EXPECT_EQ(callLogRows()[1][2], "[Connected]  [Menu] : Selected : 1  [End Call]");
+}
+
+// A caller whose phone went away without a BYE: its media port refuses the
+// call's audio, so the line ends the call itself, logs why and writes the
+// row, rather than holding the line until the menu times out.
+TEST_F(E2eCall, AFarEndGoneWithoutAByeIsDisconnectedAndItsRowWritten) {
+  const QString script = writeScript(
+      "Gone.qvs", {kStart.arg("[Menu]"), menu("[Menu]", 60, "OnDigit1=[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script);
+  const quint16 closedMediaPort = testenv::closedUdpPort();
+  CallerScenario caller("1003", {}, Ending::ServerHangsUp, closedMediaPort);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][0], "1003");
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]");
+  ASSERT_TRUE(waitForStatus(0, "Waiting for Call .... "));
+
+  const QStringList lines = logLines();
+  const QString prefix = "<<Error>> Tapi Event :: 16 :: Error :: -2147221471 : the far end is gone";
+  const auto error = std::find_if(lines.begin(), lines.end(),
+                                  [&](const QString& line) { return line.contains(prefix); });
+  ASSERT_NE(error, lines.end());
+  EXPECT_TRUE(error->contains(QStringLiteral("127.0.0.1:%1").arg(closedMediaPort)))
+      << error->toStdString();
+  EXPECT_TRUE(containsInOrder(lines, {"[Menu] :: Timeout 60000", *error, "Save Call Info",
+                                      "Tapi Event :: State : Disconnected : Cause :200"}));
 }
 
 TEST_F(E2eCall, AMissingScriptFileGivesTheDefaultScript) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -91,6 +92,25 @@ quint16 freeUdpPortBlock(int count) {
     if (free) return quint16(base);
   }
   throw std::runtime_error("could not find a block of free ports");
+}
+
+quint16 closedUdpPort() {
+  QSet<quint16> bound;
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    // "  sl  local_address rem_address ...": the local port is the hex after ':'.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines.mid(1)) {
+      const QByteArray local = line.simplified().split(' ').value(1);
+      bool ok = false;
+      const uint port = local.mid(local.lastIndexOf(':') + 1).toUInt(&ok, 16);
+      if (ok) bound.insert(quint16(port));
+    }
+  }
+  for (quint16 port = 1023; port >= 600; --port)
+    if (!bound.contains(port)) return port;
+  throw std::runtime_error("every privileged UDP port from 600 up is bound");
 }
 
 }  // namespace testenv

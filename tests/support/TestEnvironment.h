@@ -34,4 +34,10 @@ quint16 freeTcpPort();
 // media port and the ports above it).
 quint16 freeUdpPortBlock(int count);
 
+// A local UDP port that nothing listens on and no test binds: a privileged
+// port (tests never bind one) that no service of the machine holds. Packets
+// sent there are refused with ICMP "port unreachable", as a peer that went
+// away refuses them.
+quint16 closedUdpPort();
+
 }  // namespace testenv

@@ -27,6 +27,14 @@ int socketFamilyFor(const QHostAddress& address) {
   return address.protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET;
 }
 
+// An unconnected UDP socket hears of the ICMP errors its packets meet (the
+// peer's port closed, its host unreachable) only when it asks for them.
+void askForRefusals(int fd, int family) {
+  const int on = 1;
+  ::setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof(on));  // IPv4, also mapped on IPv6
+  if (family == AF_INET6) ::setsockopt(fd, SOL_IPV6, IPV6_RECVERR, &on, sizeof(on));
+}
+
 int bindUdp(const QHostAddress& localAddress, int family, quint16 port) {
   const int fd = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -42,6 +50,7 @@ int bindUdp(const QHostAddress& localAddress, int family, quint16 port) {
     ::close(fd);
     return -1;
   }
+  askForRefusals(fd, family);
   return fd;
 }
 
@@ -143,6 +152,9 @@ void MediaSession::deliverPending() {
         break;
       case MediaEvent::Kind::Rejected:
         emit packetRejected(event.reason);
+        break;
+      case MediaEvent::Kind::PeerGone:
+        emit peerGone(event.reason);
         break;
     }
   }

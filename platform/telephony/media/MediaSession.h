@@ -66,6 +66,9 @@ class MediaSession : public AudioPlayout {
   void digitReceived(QChar digit);       // '0'-'9', '*', '#', 'A'-'D'
   void recordedAudio(QByteArray muLaw);  // the tap's output, in order
   void packetRejected(QString reason);   // malformed or foreign packets; rate-limited
+  // The peer's address has refused the stream for a while (ICMP): the far
+  // end is gone without saying so. Once per peer; the stream goes on.
+  void peerGone(QString reason);
 
  private:
   explicit MediaSession(std::shared_ptr<MediaStream> stream);

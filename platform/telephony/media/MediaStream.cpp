@@ -1,9 +1,14 @@
 #include "MediaStream.h"
 
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QRandomGenerator>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "G711.h"
 #include "RtpPacket.h"
@@ -48,6 +53,7 @@ void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType
     toneDetector_ = std::make_unique<ToneDigitDetector>();
   if (telephoneEventPt_ >= 0) toneDetector_.reset();
   if (!running_) marker_ = true;
+  refusals_.reset();
   running_ = true;
   stopped_ = false;
 }
@@ -147,13 +153,19 @@ void MediaStream::sendFrameLocked() {
 void MediaStream::receive() {
   std::array<std::uint8_t, kMaxDatagram> buffer;
   std::lock_guard lock(mutex_);
+  takeRefusalsLocked();
   for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
     sockaddr_storage from{};
     socklen_t fromSize = sizeof(from);
     const ssize_t received =
         ::recvfrom(socketFd_, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
                    reinterpret_cast<sockaddr*>(&from), &fromSize);
-    if (received < 0) break;
+    if (received < 0) {
+      // A pending socket error (a refusal) is reported once and cleared;
+      // the datagrams behind it are still there.
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+      continue;
+    }
     if (static_cast<std::size_t>(received) > buffer.size()) {
       rejectLocked(QStringLiteral("packet of %1 bytes is too large").arg(received));
       continue;
@@ -161,6 +173,47 @@ void MediaStream::receive() {
     handleDatagramLocked(buffer.data(), static_cast<std::size_t>(received), from);
   }
   notifyLocked();
+}
+
+// The socket asks the kernel for the ICMP errors its packets met; they wait
+// in its error queue, which must be read empty or the socket stays in error.
+void MediaStream::takeRefusalsLocked() {
+  for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
+    sockaddr_storage target{};
+    std::array<std::uint8_t, RtpPacket::kFixedHeaderSize> head;
+    alignas(cmsghdr) std::array<char, 512> control;
+    iovec io{head.data(), head.size()};
+    msghdr message{};
+    message.msg_name = &target;
+    message.msg_namelen = sizeof(target);
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    if (::recvmsg(socketFd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+      const bool isError = (header->cmsg_level == SOL_IP && header->cmsg_type == IP_RECVERR) ||
+                           (header->cmsg_level == SOL_IPV6 && header->cmsg_type == IPV6_RECVERR);
+      if (!isError) continue;
+      sock_extended_err error{};
+      std::memcpy(&error, CMSG_DATA(header), sizeof(error));
+      if (error.ee_origin == SO_EE_ORIGIN_ICMP || error.ee_origin == SO_EE_ORIGIN_ICMP6)
+        onRefusedLocked(static_cast<int>(error.ee_errno), target);
+    }
+  }
+}
+
+void MediaStream::onRefusedLocked(int error, const sockaddr_storage& target) {
+  if (!running_ || !peer_.isValid() || !peer_.sameHost(target)) return;
+  if (!refusals_.onRefused(std::chrono::steady_clock::now())) return;
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(PeerRefusalWatch::kGoneAfter).count();
+  pushLocked(MediaEvent::peerGone(QStringLiteral("the far end is gone: %1 refused its audio for "
+                                                 "%2 seconds (%3)")
+                                      .arg(peer_.toString())
+                                      .arg(seconds)
+                                      .arg(QString::fromLocal8Bit(std::strerror(error)))));
 }
 
 void MediaStream::handleDatagramLocked(const std::uint8_t* data, std::size_t size,
@@ -183,6 +236,7 @@ void MediaStream::handleDatagramLocked(const std::uint8_t* data, std::size_t siz
     rejectLocked(QStringLiteral("malformed RTP packet: %1").arg(QLatin1String(reason)));
     return;
   }
+  refusals_.onPeerPacket();
   if (packet.payloadType == telephoneEventPt_) {
     bool malformed = false;
     const char key = eventDetector_.onPacket(packet.marker, packet.timestamp, packet.payload,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MediaEvent.h"
+#include "PeerRefusalWatch.h"
 #include "PlayoutQueue.h"
 #include "RecordingTap.h"
 #include "SocketAddress.h"
@@ -52,11 +53,14 @@ class MediaStream {
 
   // Media thread: ticks clock ticks are due (more than one when late).
   void tick(int ticks);
-  // Media thread: the socket is readable.
+  // Media thread: the socket is readable, or holds errors (the peer's
+  // refusals, reported by ICMP).
   void receive();
 
  private:
   void sendFrameLocked();
+  void takeRefusalsLocked();
+  void onRefusedLocked(int error, const sockaddr_storage& target);
   void handleDatagramLocked(const std::uint8_t* data, std::size_t size,
                             const sockaddr_storage& from);
   void handleAudioLocked(std::uint8_t payloadType, const std::uint8_t* payload, std::size_t size);
@@ -94,6 +98,8 @@ class MediaStream {
   RecordingTap tap_;
   TelephoneEventDetector eventDetector_;
   std::unique_ptr<ToneDigitDetector> toneDetector_;
+
+  PeerRefusalWatch refusals_;
 
   bool reportedReject_ = false;
   std::chrono::steady_clock::time_point lastRejectReport_{};

@@ -47,4 +47,19 @@ QHostAddress SocketAddress::hostOf(const sockaddr_storage& address) {
   return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
 }
 
+QString SocketAddress::toString() const {
+  if (size_ == 0) return QStringLiteral("(none)");
+  QHostAddress host = hostOf(storage_);
+  bool mapped = false;
+  const quint32 ipv4 = host.toIPv4Address(&mapped);  // an IPv4 peer of a dual-stack socket
+  if (mapped) host = QHostAddress(ipv4);
+  const quint16 port = ntohs(storage_.ss_family == AF_INET
+                                 ? reinterpret_cast<const sockaddr_in&>(storage_).sin_port
+                                 : reinterpret_cast<const sockaddr_in6&>(storage_).sin6_port);
+  const QString hostText = host.protocol() == QAbstractSocket::IPv6Protocol
+                               ? QStringLiteral("[%1]").arg(host.toString())
+                               : host.toString();
+  return QStringLiteral("%1:%2").arg(hostText).arg(port);
+}
+
 }  // namespace telephony

@@ -24,6 +24,8 @@ class SocketAddress {
   bool sameHost(const sockaddr_storage& from) const;
 
   static QHostAddress hostOf(const sockaddr_storage& address);
+  // "host:port" for the log ("[host]:port" for IPv6).
+  QString toString() const;
 
  private:
   sockaddr_storage storage_{};

@@ -50,6 +50,8 @@ class EventLog : public QObject {
             [this](const QByteArray& audio) { recorded += audio; });
     connect(session, &MediaSession::packetRejected, this,
             [this](const QString& reason) { rejected << reason; });
+    connect(session, &MediaSession::peerGone, this,
+            [this](const QString& reason) { gone << reason; });
   }
   bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kWaitMs);
@@ -59,6 +61,7 @@ class EventLog : public QObject {
   QString digits;
   QByteArray recorded;
   QStringList rejected;
+  QStringList gone;
 };
 
 class MediaSessionTest : public ::testing::Test {
@@ -270,6 +273,32 @@ TEST(MediaSessionDualStack, ServesAnIpv4PeerFromAnAnyAddressSocket) {
   EXPECT_EQ(log.digits, "9");
   EXPECT_TRUE(peer.waitForPackets(2));
 }
+
+// A peer whose port is closed answers each packet with ICMP "port
+// unreachable"; after some seconds of that the far end counts as gone, for
+// an IPv4 socket and for a dual-stack one sending to a mapped address.
+class MediaSessionPeerGone : public ::testing::TestWithParam<QHostAddress::SpecialAddress> {};
+
+TEST_P(MediaSessionPeerGone, IsReportedOnceWhenThePeersAddressRefusesTheStream) {
+  const quint16 base = testenv::freeUdpPort() & ~1;
+  QString error;
+  auto session = MediaSession::open(QHostAddress(GetParam()), base, base + 200, &error);
+  ASSERT_NE(session, nullptr) << error.toStdString();
+  EventLog log(session.get());
+  const quint16 closedPort = testenv::closedUdpPort();
+  session->start(QHostAddress::LocalHost, closedPort, MediaSession::Codec::Pcmu, 101);
+  ASSERT_TRUE(log.waitFor([&] { return !log.gone.isEmpty(); }));
+  EXPECT_TRUE(log.gone.first().contains(QStringLiteral("127.0.0.1:%1").arg(closedPort)))
+      << log.gone.first().toStdString();
+  EXPECT_TRUE(log.gone.first().contains("refused")) << log.gone.first().toStdString();
+  // The stream goes on (the call's owner decides), without a second report.
+  const quint64 id = session->enqueue(QVector<qint16>(800, 0));
+  ASSERT_TRUE(log.waitFor([&] { return log.text.contains(QStringLiteral("F%1").arg(id)); }));
+  EXPECT_EQ(log.gone.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, MediaSessionPeerGone,
+                         ::testing::Values(QHostAddress::LocalHost, QHostAddress::Any));
 
 // Key tones in the audio itself, for a peer that offers no telephone events.
 TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
