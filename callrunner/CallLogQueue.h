@@ -7,7 +7,7 @@
 
 #include "CallLogRow.h"
 #include "CallLogWriter.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
 
 // Writes the call-log rows of the process one after another on a thread of
 // its own, in the order the calls ended, so that no line waits for the file.

@@ -8,9 +8,9 @@
 #include <QVariant>
 #include <atomic>
 
-#include "PathResolver.h"
-#include "PrivateFiles.h"
 #include "clsFlowData.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/PrivateFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "CallServer.h"
 
-#include "clsLog.h"
 #include "clsTapi.h"
+#include "lineconf/clsLog.h"
 
 CallServer::CallServer(QObject* parent) : QObject(parent) {
   connect(

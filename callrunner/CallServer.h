@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "RemoteServer.h"
+#include "platform/remote/RemoteServer.h"
 
 class clsTapi;
 

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "CallLogWriter.h"
-#include "QueryRunner.h"
-#include "ValueConversion.h"
+#include "flowcore/QueryRunner.h"
+#include "flowcore/ValueConversion.h"
 
 namespace {
 

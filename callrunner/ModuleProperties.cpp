@@ -1,8 +1,8 @@
 #include "ModuleProperties.h"
 
-#include "PropertyTypeCode.h"
 #include "StepError.h"
-#include "ValueConversion.h"
+#include "flowcore/PropertyTypeCode.h"
+#include "flowcore/ValueConversion.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "clsModules.h"
+#include "flowcore/clsModules.h"
 
 // Module properties read and written by name, as the interpreter reaches
 // them on any module kind; a property the kind lacks raises a StepError.

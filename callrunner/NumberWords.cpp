@@ -1,7 +1,7 @@
 #include "NumberWords.h"
 
-#include "PromptNumberText.h"
-#include "SpeakingError.h"
+#include "callrunner/speaking/PromptNumberText.h"
+#include "callrunner/speaking/SpeakingError.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "DateText.h"
 #include "NumberWords.h"
 #include "SqlStatementBuilder.h"
-#include "ValueConversion.h"
-#include "clsQueryClass.h"
-#include "colIVRS.h"
+#include "flowcore/ValueConversion.h"
+#include "flowcore/clsQueryClass.h"
+#include "flowcore/colIVRS.h"
 
 using flowcore::ValueConversion;
 

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "PathResolver.h"
+#include "lineconf/PathResolver.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ScriptLoadWorker.h"
 
-#include "PathResolver.h"
-#include "clsLog.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/clsLog.h"
 
 ScriptLoadWorker& ScriptLoadWorker::instance() {
   static ScriptLoadWorker worker;

@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "ClsScript.h"
-#include "PathResolver.h"
-#include "clsCommon.h"
-#include "clsGeneral.h"
+#include "flowcore/ClsScript.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsGeneral.h"
+#include "lineconf/PathResolver.h"
 
 using flowcore::clsGeneral;
 

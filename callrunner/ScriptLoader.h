@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "colLinedeckS.h"
+#include "flowcore/colLinedeckS.h"
 
 // Loads a line's script set once, at line start: the main script and every
 // script it links, or the two-module default script when the main script

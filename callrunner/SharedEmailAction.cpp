@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
-#include "EmailAction.h"
+#include "callrunner/email/EmailAction.h"
 
 callrunner::EmailAction& SharedEmailAction::forFolder(const QString& applicationFolder) {
   static QHash<QString, QPointer<callrunner::EmailAction>> senders;

@@ -1,6 +1,6 @@
 #include "StepError.h"
 
-#include "FlowcoreError.h"
+#include "flowcore/FlowcoreError.h"
 
 int StepError::numberOf(const std::exception& error) {
   if (const auto* step = dynamic_cast<const StepError*>(&error)) return step->number();

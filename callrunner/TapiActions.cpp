@@ -1,16 +1,16 @@
 #include <QProcess>
 
 #include "CommandLineArguments.h"
-#include "EmailAction.h"
-#include "EmailFields.h"
 #include "FlowPath.h"
 #include "ModuleProperties.h"
-#include "ProgramLauncher.h"
 #include "PlaceholderExpander.h"
+#include "ProgramLauncher.h"
 #include "SharedEmailAction.h"
 #include "StepError.h"
-#include "clsEmailClass.h"
+#include "callrunner/email/EmailAction.h"
+#include "callrunner/email/EmailFields.h"
 #include "clsTapi.h"
+#include "flowcore/clsEmailClass.h"
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;

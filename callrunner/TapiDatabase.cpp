@@ -2,10 +2,10 @@
 #include "DatabaseWorker.h"
 #include "ModuleProperties.h"
 #include "PlaceholderExpander.h"
-#include "QueryRunner.h"
 #include "StepError.h"
-#include "clsQueryClass.h"
 #include "clsTapi.h"
+#include "flowcore/QueryRunner.h"
+#include "flowcore/clsQueryClass.h"
 
 using P = ModuleProperties;
 

@@ -1,8 +1,8 @@
 #include "ModuleProperties.h"
-#include "PromptExpressionPlayer.h"
 #include "StepError.h"
-#include "Voice.h"
+#include "callrunner/speaking/PromptExpressionPlayer.h"
 #include "clsTapi.h"
+#include "platform/speech/Voice.h"
 
 using flowcore::clsGeneral;
 using P = ModuleProperties;

@@ -1,10 +1,10 @@
 #include "CallLogQueue.h"
 #include "CallerIdText.h"
 #include "StepError.h"
-#include "TelephonyAddress.h"
-#include "Voice.h"
-#include "clsQueryClass.h"
 #include "clsTapi.h"
+#include "flowcore/clsQueryClass.h"
+#include "platform/speech/Voice.h"
+#include "platform/telephony/TelephonyAddress.h"
 
 using telephony::TelephonyCall;
 

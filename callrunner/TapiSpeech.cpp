@@ -1,10 +1,10 @@
 #include <QFileInfo>
 
-#include "PathResolver.h"
 #include "StepError.h"
-#include "TelephonyCall.h"
-#include "Voice.h"
 #include "clsTapi.h"
+#include "lineconf/PathResolver.h"
+#include "platform/speech/Voice.h"
+#include "platform/telephony/TelephonyCall.h"
 
 void clsTapi::createVoice() {
   delete voice_.data();

@@ -1,6 +1,6 @@
 #include "StepError.h"
-#include "Voice.h"
 #include "clsTapi.h"
+#include "platform/speech/Voice.h"
 
 namespace {
 

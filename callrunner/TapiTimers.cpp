@@ -1,8 +1,8 @@
-#include "CallRecorder.h"
 #include "FlowPath.h"
 #include "InputTimerRule.h"
 #include "ModuleProperties.h"
 #include "StepError.h"
+#include "callrunner/recording/CallRecorder.h"
 #include "clsTapi.h"
 
 void clsTapi::setInputTimer(bool on) {

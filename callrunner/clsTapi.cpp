@@ -2,12 +2,12 @@
 
 #include <QLocale>
 
-#include "CallRecorder.h"
 #include "InputTimerRule.h"
 #include "StepError.h"
-#include "TelephonyAddress.h"
-#include "TelephonyService.h"
-#include "Voice.h"
+#include "callrunner/recording/CallRecorder.h"
+#include "platform/speech/Voice.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyService.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <functional>
 #include <memory>
 
-#include "RemoteLineSettings.h"
 #include "ScriptLoader.h"
 #include "SqlStatement.h"
 #include "StepMachine.h"
 #include "StepTask.h"
-#include "TelephonyCall.h"
 #include "clsFlowData.h"
-#include "clsGeneral.h"
-#include "clsLog.h"
-#include "colIVRS.h"
-#include "colLinedeckS.h"
+#include "flowcore/clsGeneral.h"
+#include "flowcore/colIVRS.h"
+#include "flowcore/colLinedeckS.h"
+#include "lineconf/clsLog.h"
+#include "platform/remote/RemoteLineSettings.h"
+#include "platform/telephony/TelephonyCall.h"
 
 namespace telephony {
 class TelephonyAddress;

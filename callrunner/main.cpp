@@ -5,8 +5,8 @@
 #include "CallLogQueue.h"
 #include "CallServer.h"
 #include "DatabaseWorker.h"
-#include "RemoteSocketPath.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
+#include "platform/remote/RemoteSocketPath.h"
 
 namespace {
 

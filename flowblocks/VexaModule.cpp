@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
-#include "FlowcoreError.h"
 #include "ModuleKindText.h"
-#include "clsModules.h"
+#include "flowcore/FlowcoreError.h"
+#include "flowcore/clsModules.h"
 #include "frmImage.h"
 
 namespace {

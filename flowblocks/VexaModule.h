@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TwipsWidget.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 class QFrame;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "LineConfig.h"
+#include "platform/telephony/LineConfig.h"
 
 namespace lineconf {
 

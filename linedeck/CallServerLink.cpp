@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "ProgramStarter.h"
-#include "RemoteLine.h"
+#include "platform/remote/RemoteLine.h"
 
 namespace linedeck {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "RemoteClient.h"
+#include "platform/remote/RemoteClient.h"
 
 namespace remote {
 class RemoteLine;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "MessagePresenter.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
 
 namespace linedeck {
 

@@ -15,15 +15,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ApplicationFolder.h"
 #include "ColumnShares.h"
+#include "ConsoleFailure.h"
 #include "ConsoleIcon.h"
 #include "EnterPressesButton.h"
-#include "ConsoleFailure.h"
 #include "MessagePresenter.h"
 #include "ModGeneral.h"
-#include "PathResolver.h"
-#include "clsLog.h"
+#include "lineconf/ApplicationFolder.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/clsLog.h"
 
 namespace linedeck {
 namespace {

@@ -18,11 +18,11 @@
 #include "ConsoleIcon.h"
 #include "EnterPressesButton.h"
 #include "MessagePresenter.h"
-#include "VoiceCatalog.h"
-#include "clsGeneral.h"
-#include "clsLog.h"
-#include "clsSettings.h"
-#include "clsTapiAdd.h"
+#include "lineconf/clsGeneral.h"
+#include "lineconf/clsLog.h"
+#include "lineconf/clsSettings.h"
+#include "lineconf/clsTapiAdd.h"
+#include "platform/speech/VoiceCatalog.h"
 
 namespace linedeck {
 namespace {

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "MessagePresenter.h"
-#include "PathResolver.h"
-#include "clsGeneral.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/clsGeneral.h"
 
 namespace linedeck {
 

@@ -3,12 +3,12 @@
 #include <QAtomicInt>
 #include <QUrl>
 
-#include "ApplicationFolder.h"
-#include "DeviceOutput.h"
 #include "MessagePresenter.h"
-#include "PathResolver.h"
-#include "Voice.h"
-#include "clsGeneral.h"
+#include "lineconf/ApplicationFolder.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/clsGeneral.h"
+#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/Voice.h"
 
 namespace linedeck {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "CallServerLink.h"
 #include "FrmSplash.h"
-#include "clsLog.h"
 #include "frmAppMain.h"
+#include "lineconf/clsLog.h"
 
 namespace linedeck {
 namespace {

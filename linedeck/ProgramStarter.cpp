@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "ApplicationFolder.h"
+#include "lineconf/ApplicationFolder.h"
 
 namespace linedeck {
 

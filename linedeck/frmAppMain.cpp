@@ -8,21 +8,21 @@
 #include <QShortcut>
 #include <QTableWidget>
 
-#include "ApplicationFolder.h"
 #include "CallServerLink.h"
 #include "ColumnShares.h"
-#include "ConsoleIcon.h"
 #include "ConsoleFailure.h"
+#include "ConsoleIcon.h"
 #include "EnterPressesButton.h"
 #include "FrmCallLog.h"
 #include "FrmWizard.h"
 #include "HelpViewer.h"
 #include "ModGeneral.h"
 #include "ProgramStarter.h"
-#include "RemoteLine.h"
-#include "clsGeneral.h"
-#include "clsLog.h"
-#include "clsSettings.h"
+#include "lineconf/ApplicationFolder.h"
+#include "lineconf/clsGeneral.h"
+#include "lineconf/clsLog.h"
+#include "lineconf/clsSettings.h"
+#include "platform/remote/RemoteLine.h"
 
 namespace linedeck {
 namespace {

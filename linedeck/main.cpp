@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "ConsoleIcon.h"
-#include "InterfaceFont.h"
 #include "ModMain.h"
+#include "lineconf/InterfaceFont.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "BenchWait.h"
-#include "RemoteLine.h"
+#include "platform/remote/RemoteLine.h"
 
 BenchServer::BenchServer(int lines, const BenchOptions& options, const QString& script,
                          const QString& firstLineScript)

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "BenchOptions.h"
-#include "RemoteClient.h"
+#include "platform/remote/RemoteClient.h"
 
 // A call server with one line per simultaneous call, started and driven
 // through the console protocol, in an application folder of its own.

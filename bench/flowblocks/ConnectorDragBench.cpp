@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
 
 namespace {
 

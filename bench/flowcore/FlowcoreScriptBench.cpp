@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <algorithm>
 
-#include "ClsScript.h"
+#include "flowcore/ClsScript.h"
 
 using namespace flowcore;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "AudioPlayout.h"
-#include "Voice.h"
+#include "platform/speech/Voice.h"
+#include "platform/telephony/AudioPlayout.h"
 
 namespace {
 

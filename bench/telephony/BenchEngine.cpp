@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MediaSession.h"
+#include "platform/telephony/media/MediaSession.h"
 
 using telephony::TelephonyAddress;
 using telephony::TelephonyCall;

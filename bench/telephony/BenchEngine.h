@@ -4,9 +4,9 @@
 #include <QList>
 #include <QObject>
 
-#include "TelephonyAddress.h"
-#include "TelephonyCall.h"
-#include "TelephonyService.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyCall.h"
+#include "platform/telephony/TelephonyService.h"
 
 // The call engine's part in the benchmark: every line answers at the first
 // ring, turns digit detection on, plays a long prompt and counts what it

@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "AllocatorTrim.h"
-#include "LineConfig.h"
-#include "TelephonyAddress.h"
-#include "TelephonyService.h"
+#include "platform/telephony/AllocatorTrim.h"
+#include "platform/telephony/LineConfig.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyService.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <cstdio>
 
 #include "BenchEngine.h"
-#include "LineConfig.h"
 #include "RtpSink.h"
-#include "TelephonyService.h"
+#include "platform/telephony/LineConfig.h"
+#include "platform/telephony/TelephonyService.h"
 
 using telephony::LineConfig;
 using telephony::TelephonyService;

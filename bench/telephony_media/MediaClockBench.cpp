@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "MediaSession.h"
-#include "RtpPacket.h"
+#include "platform/telephony/media/MediaSession.h"
+#include "platform/telephony/media/RtpPacket.h"
 
 using telephony::MediaSession;
 

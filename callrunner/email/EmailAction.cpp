@@ -1,7 +1,7 @@
 #include "EmailAction.h"
 
 #include "MailRelaySettings.h"
-#include "PathResolver.h"
+#include "lineconf/PathResolver.h"
 
 namespace callrunner {
 

@@ -4,9 +4,9 @@
 #include <QString>
 
 #include "EmailFields.h"
-#include "MailDeliveryReport.h"
-#include "MailSender.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
+#include "platform/mail/MailDeliveryReport.h"
+#include "platform/mail/MailSender.h"
 
 namespace callrunner {
 

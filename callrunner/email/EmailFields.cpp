@@ -1,6 +1,6 @@
 #include "EmailFields.h"
 
-#include "clsEmailClass.h"
+#include "flowcore/clsEmailClass.h"
 
 namespace callrunner {
 

@@ -3,8 +3,8 @@
 // given a place for.
 #include <cstdlib>
 
-#include "PlaceholderExpander.h"
-#include "colIVRS.h"
+#include "callrunner/PlaceholderExpander.h"
+#include "flowcore/colIVRS.h"
 
 namespace {
 

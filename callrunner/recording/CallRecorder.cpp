@@ -3,8 +3,8 @@
 #include <QDir>
 #include <utility>
 
-#include "PrivateFiles.h"
 #include "RecordingWaveFile.h"
+#include "lineconf/PrivateFiles.h"
 
 namespace callrunner {
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "MediaSession.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
+#include "platform/telephony/media/MediaSession.h"
 
 namespace callrunner {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PrivateFiles.h"
+#include "lineconf/PrivateFiles.h"
 
 namespace callrunner {
 

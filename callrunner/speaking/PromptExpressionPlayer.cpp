@@ -3,12 +3,12 @@
 #include <QLocale>
 #include <exception>
 
-#include "FlowcoreError.h"
 #include "PromptDateReader.h"
 #include "PromptNumberText.h"
 #include "SpeakingError.h"
-#include "ValueConversion.h"
-#include "colIVRS.h"
+#include "flowcore/FlowcoreError.h"
+#include "flowcore/ValueConversion.h"
+#include "flowcore/colIVRS.h"
 
 namespace callrunner {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
 
 namespace flowcore {
 class colIVRS;

@@ -6,9 +6,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "CallLogQueue.h"
-#include "CallLogWriter.h"
-#include "TestEnvironment.h"
+#include "callrunner/CallLogQueue.h"
+#include "callrunner/CallLogWriter.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

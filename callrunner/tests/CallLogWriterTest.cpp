@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include "CallLogWriter.h"
-#include "TestEnvironment.h"
-#include "clsFlowData.h"
+#include "callrunner/CallLogWriter.h"
+#include "callrunner/clsFlowData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-#include "CommandLineArguments.h"
+#include "callrunner/CommandLineArguments.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "CallLogQueue.h"
-#include "LineConfig.h"
-#include "SippProcess.h"
-#include "TestEnvironment.h"
-#include "clsTapi.h"
+#include "callrunner/CallLogQueue.h"
+#include "callrunner/clsTapi.h"
+#include "platform/telephony/LineConfig.h"
+#include "platform/telephony/tests/SippProcess.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

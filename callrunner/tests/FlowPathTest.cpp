@@ -1,7 +1,7 @@
 // The flow path of a call, built the way the interpreter builds it.
 #include <gtest/gtest.h>
 
-#include "FlowPath.h"
+#include "callrunner/FlowPath.h"
 
 TEST(CallrunnerFlowPath, JoinsEntriesWithTwoBlanksAndKindSuffixes) {
   QString path;

@@ -6,10 +6,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "PlaceholderExpander.h"
-#include "TestEnvironment.h"
-#include "clsQueryClass.h"
-#include "colIVRS.h"
+#include "callrunner/PlaceholderExpander.h"
+#include "flowcore/clsQueryClass.h"
+#include "flowcore/colIVRS.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "ScriptLoader.h"
-#include "TestEnvironment.h"
-#include "clsGeneral.h"
+#include "callrunner/ScriptLoader.h"
+#include "flowcore/clsGeneral.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -8,12 +8,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "PlaceholderExpander.h"
-#include "QueryRunner.h"
-#include "SqlStatementBuilder.h"
-#include "TestEnvironment.h"
-#include "clsQueryClass.h"
-#include "colIVRS.h"
+#include "callrunner/PlaceholderExpander.h"
+#include "callrunner/SqlStatementBuilder.h"
+#include "flowcore/QueryRunner.h"
+#include "flowcore/clsQueryClass.h"
+#include "flowcore/colIVRS.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "StepMachine.h"
+#include "callrunner/StepMachine.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "JoinedBoxesFixture.h"
 #include "Screenshot.h"
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
 
 namespace {
 

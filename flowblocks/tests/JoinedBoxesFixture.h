@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
 
 // A shown canvas with a white surface, the start box above the end box and a
 // connector routed between them.

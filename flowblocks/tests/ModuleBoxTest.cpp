@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "Screenshot.h"
-#include "VexaModule.h"
-#include "clsModules.h"
+#include "flowblocks/VexaModule.h"
+#include "flowcore/clsModules.h"
 
 using flowcore::VexaModuleType;
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <vector>
 
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
 
 void PrintTo(const clsControlPos& r, std::ostream* os) {
   *os << "{arrow " << r.ArrowDirection << " img (" << r.ImgLeft << "," << r.ImgTop << ") size "

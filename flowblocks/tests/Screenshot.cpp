@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QWidget>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 QImage saveScreenshot(QWidget& widget, const QString& name) {
   const QImage image = widget.grab().toImage();

@@ -2,14 +2,14 @@
 // positions, failures on duplicates, order, and shared nodes.
 #include <gtest/gtest.h>
 
-#include "FlowcoreError.h"
-#include "clsDigitClass.h"
-#include "clsGeneral.h"
-#include "clsModules.h"
-#include "clsNumberClass.h"
-#include "clsPlayClass.h"
-#include "colIVRS.h"
-#include "colLinedeckS.h"
+#include "flowcore/FlowcoreError.h"
+#include "flowcore/clsDigitClass.h"
+#include "flowcore/clsGeneral.h"
+#include "flowcore/clsModules.h"
+#include "flowcore/clsNumberClass.h"
+#include "flowcore/clsPlayClass.h"
+#include "flowcore/colIVRS.h"
+#include "flowcore/colLinedeckS.h"
 
 using namespace flowcore;
 

@@ -4,22 +4,22 @@
 
 #include <typeindex>
 
-#include "clsCommon.h"
-#include "clsConditionClass.h"
-#include "clsConnectClass.h"
-#include "clsDigitClass.h"
-#include "clsEmailClass.h"
-#include "clsExecAppClass.h"
-#include "clsFaxClass.h"
-#include "clsModules.h"
-#include "clsNumberClass.h"
-#include "clsOpenScriptClass.h"
-#include "clsPlayClass.h"
-#include "clsQueryClass.h"
-#include "clsRecordClass.h"
-#include "clsTerminateClass.h"
-#include "clsTimeOut.h"
-#include "clsTransferClass.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsConditionClass.h"
+#include "flowcore/clsConnectClass.h"
+#include "flowcore/clsDigitClass.h"
+#include "flowcore/clsEmailClass.h"
+#include "flowcore/clsExecAppClass.h"
+#include "flowcore/clsFaxClass.h"
+#include "flowcore/clsModules.h"
+#include "flowcore/clsNumberClass.h"
+#include "flowcore/clsOpenScriptClass.h"
+#include "flowcore/clsPlayClass.h"
+#include "flowcore/clsQueryClass.h"
+#include "flowcore/clsRecordClass.h"
+#include "flowcore/clsTerminateClass.h"
+#include "flowcore/clsTimeOut.h"
+#include "flowcore/clsTransferClass.h"
 
 using namespace flowcore;
 

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "clsQueryClass.h"
+#include "flowcore/clsQueryClass.h"
 
 using namespace flowcore;
 

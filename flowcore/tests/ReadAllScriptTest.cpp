@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ClsScript.h"
+#include "flowcore/ClsScript.h"
 
 using namespace flowcore;
 

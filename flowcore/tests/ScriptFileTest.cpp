@@ -14,12 +14,12 @@
 #include <future>
 #include <thread>
 
-#include "ClsScript.h"
-#include "clsCommon.h"
-#include "clsConnectClass.h"
-#include "clsExecAppClass.h"
-#include "clsPlayClass.h"
-#include "clsQueryClass.h"
+#include "flowcore/ClsScript.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsConnectClass.h"
+#include "flowcore/clsExecAppClass.h"
+#include "flowcore/clsPlayClass.h"
+#include "flowcore/clsQueryClass.h"
 
 using namespace flowcore;
 

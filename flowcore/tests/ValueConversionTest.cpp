@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "FlowcoreError.h"
-#include "clsCommon.h"
-#include "clsDigitClass.h"
-#include "clsExecAppClass.h"
-#include "clsModules.h"
-#include "clsPlayClass.h"
-#include "clsRecordClass.h"
+#include "flowcore/FlowcoreError.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsDigitClass.h"
+#include "flowcore/clsExecAppClass.h"
+#include "flowcore/clsModules.h"
+#include "flowcore/clsPlayClass.h"
+#include "flowcore/clsRecordClass.h"
 
 using namespace flowcore;
 

@@ -11,13 +11,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CommonDialog.h"
-#include "DesignerServices.h"
 #include "FormRows.h"
 #include "OdbcCatalog.h"
-#include "QueryConnection.h"
 #include "SharedFileDialog.h"
-#include "frmAppMain.h"
+#include "flowcore/QueryConnection.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "flowsmith/shell/DesignerServices.h"
+#include "flowsmith/shell/frmAppMain.h"
 
 ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ConnectionStringBuilder"));

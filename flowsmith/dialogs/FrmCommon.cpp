@@ -7,15 +7,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "../../lineconf/clsGeneral.h"
-#include "CommonDialog.h"
-#include "DesignerServices.h"
 #include "SharedFileDialog.h"
-#include "clsCommon.h"
-#include "clsModules.h"
-#include "frmAppMain.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "flowsmith/shell/DesignerServices.h"
+#include "flowsmith/shell/frmAppMain.h"
+#include "flowsmith/shell/modCommon.h"
 #include "frmWaveFile.h"
-#include "modCommon.h"
+#include "lineconf/clsGeneral.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptDialog.h"
+#include "flowsmith/shell/ScriptDialog.h"
 
 class CommonDialog;
 class QLineEdit;

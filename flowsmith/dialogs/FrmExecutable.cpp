@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "CommonDialog.h"
 #include "FormRows.h"
 #include "SharedFileDialog.h"
-#include "VexaModuleType.h"
-#include "clsExecAppClass.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowcore/clsExecAppClass.h"
+#include "flowsmith/shell/CommonDialog.h"
 
 FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmExecutable"));

@@ -9,9 +9,9 @@
 
 #include "FormRows.h"
 #include "FrmCommon.h"
-#include "VexaModuleType.h"
-#include "clsCommon.h"
-#include "clsModules.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsModules.h"
 
 FrmScripts::FrmScripts(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmScripts"));

@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <exception>
 
-#include "ModuleLinks.h"
-#include "ModuleObject.h"
 #include "PromptSection.h"
-#include "ValueConversion.h"
-#include "VexaModule.h"
-#include "VexaModuleType.h"
-#include "clsDrawLine.h"
-#include "clsModules.h"
-#include "frmImage.h"
-#include "frmScriptViewer.h"
-#include "modCommon.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/frmImage.h"
+#include "flowcore/ModuleObject.h"
+#include "flowcore/ValueConversion.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/clsDrawLine.h"
+#include "flowsmith/shell/frmScriptViewer.h"
+#include "flowsmith/shell/modCommon.h"
 
 using flowcore::ValueConversion;
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "ModuleDialog.h"
+#include "flowsmith/shell/ModuleDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
 #include "PromptModuleDialogs.h"
 
-#include "ModuleDialogRegistry.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
 #include "frmPropConnect.h"
 #include "frmPropDigit.h"
 #include "frmPropEnd.h"

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "CommonDialog.h"
 #include "SharedFileDialog.h"
-#include "modCommon.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "flowsmith/shell/modCommon.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "CommonDialog.h"
-#include "frmAppMain.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "flowsmith/shell/frmAppMain.h"
 
 CommonDialog& SharedFileDialog::of(const QWidget* dialog) {
   for (const QWidget* widget = dialog; widget; widget = widget->parentWidget()) {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "FormRows.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 frmPropCondition::frmPropCondition(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropCondition"));

@@ -13,7 +13,7 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 namespace {
 constexpr int kFlowLists = 13;

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CommonDialog.h"
 #include "FormRows.h"
 #include "SharedFileDialog.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowsmith/shell/CommonDialog.h"
 
 frmPropEMail::frmPropEMail(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropEMail"));

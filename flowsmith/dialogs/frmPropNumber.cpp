@@ -11,11 +11,11 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "DesignerServices.h"
 #include "DialogPages.h"
 #include "PromptSection.h"
-#include "VexaModuleType.h"
-#include "frmAppMain.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowsmith/shell/DesignerServices.h"
+#include "flowsmith/shell/frmAppMain.h"
 
 frmPropNumber::frmPropNumber(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropNumber"));

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 frmPropRecord::frmPropRecord(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropRecord"));

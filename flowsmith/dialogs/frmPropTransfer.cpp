@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 frmPropTransfer::frmPropTransfer(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropTransfer"));

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CommonDialog.h"
 #include "SharedFileDialog.h"
-#include "clsCommon.h"
-#include "clsModules.h"
-#include "modCommon.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "flowsmith/shell/modCommon.h"
 
 namespace {
 

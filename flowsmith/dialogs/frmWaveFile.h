@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ScriptDialog.h"
+#include "flowsmith/shell/ScriptDialog.h"
 
 class QComboBox;
 class QGroupBox;

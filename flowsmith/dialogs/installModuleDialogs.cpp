@@ -1,6 +1,6 @@
-#include "ModuleDialogRegistry.h"
 #include "PromptModuleDialogs.h"
 #include "ServiceModuleDialogs.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
 
 // The designer's dialogs, in two families: the prompt and call-control
 // dialogs, and the data, service and script-wide dialogs.

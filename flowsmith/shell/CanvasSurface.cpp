@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "TwipsWidget.h"
+#include "flowblocks/TwipsWidget.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ModuleDialogRegistry.h"
 
 #include "GenericModuleDialog.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
 
 using namespace flowcore;
 

@@ -1,7 +1,7 @@
 #include "ModuleLinks.h"
 
-#include "VexaModuleType.h"
-#include "clsModules.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowcore/clsModules.h"
 
 using namespace flowcore;
 

@@ -1,8 +1,8 @@
 #include "SpeechPromptPreview.h"
 
-#include "DeviceOutput.h"
-#include "Voice.h"
-#include "VoiceCatalog.h"
+#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/Voice.h"
+#include "platform/speech/VoiceCatalog.h"
 
 SpeechPromptPreview::SpeechPromptPreview() = default;
 SpeechPromptPreview::~SpeechPromptPreview() = default;

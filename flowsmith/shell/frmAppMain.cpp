@@ -21,14 +21,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ApplicationFolder.h"
 #include "CommonDialog.h"
 #include "DesignerServices.h"
 #include "HelpViewer.h"
-#include "TwipsWidget.h"
-#include "frmImage.h"
+#include "flowblocks/TwipsWidget.h"
+#include "flowblocks/frmImage.h"
 #include "frmScriptViewer.h"
 #include "frmSplash.h"
+#include "lineconf/ApplicationFolder.h"
 #include "lineconf/clsGeneral.h"
 
 namespace {

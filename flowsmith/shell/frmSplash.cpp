@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include "flowblocks/frmImage.h"
 #include "frmAppMain.h"
-#include "frmImage.h"
 
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {

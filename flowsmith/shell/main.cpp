@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "InterfaceFont.h"
 #include "ModuleDialogRegistry.h"
 #include "TerminationSignals.h"
 #include "frmAppMain.h"
+#include "lineconf/InterfaceFont.h"
 #include "modMain.h"
 
 int main(int argc, char* argv[]) {

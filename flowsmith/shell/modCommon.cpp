@@ -4,12 +4,12 @@
 #include <QWidget>
 
 #include "DesignerServices.h"
-#include "PathResolver.h"
-#include "VexaModule.h"
-#include "clsModules.h"
+#include "flowblocks/VexaModule.h"
 #include "flowcore/clsGeneral.h"
+#include "flowcore/clsModules.h"
 #include "frmAppMain.h"
 #include "frmScriptViewer.h"
+#include "lineconf/PathResolver.h"
 #include "lineconf/clsGeneral.h"
 
 namespace {

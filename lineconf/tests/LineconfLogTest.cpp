@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "LineconfTestFiles.h"
-#include "TestEnvironment.h"
-#include "clsLog.h"
+#include "lineconf/clsLog.h"
+#include "tests/support/TestEnvironment.h"
 
 using lineconf::clsLog;
 

@@ -3,9 +3,9 @@
 #include <QDir>
 
 #include "LineconfTestFiles.h"
-#include "PathResolver.h"
-#include "TestEnvironment.h"
-#include "clsGeneral.h"
+#include "lineconf/PathResolver.h"
+#include "lineconf/clsGeneral.h"
+#include "tests/support/TestEnvironment.h"
 
 using lineconf::clsGeneral;
 using lineconf::PathResolver;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "LineconfTestFiles.h"
-#include "TestEnvironment.h"
-#include "clsSettings.h"
+#include "lineconf/clsSettings.h"
+#include "tests/support/TestEnvironment.h"
 
 using lineconf::clsSettings;
 

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "LineConfig.h"
 #include "LineconfTestFiles.h"
-#include "TestEnvironment.h"
-#include "clsTapiAdd.h"
+#include "lineconf/clsTapiAdd.h"
+#include "platform/telephony/LineConfig.h"
+#include "tests/support/TestEnvironment.h"
 
 using lineconf::clsTapiAdd;
 

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QtEndian>
 
-#include "FrmCallLog.h"
 #include "LinedeckTestSupport.h"
-#include "ModGeneral.h"
-#include "TestEnvironment.h"
+#include "linedeck/FrmCallLog.h"
+#include "linedeck/ModGeneral.h"
+#include "tests/support/TestEnvironment.h"
 
 using linedeck::FrmCallLog;
 using linedeck::ModGeneral;

@@ -11,18 +11,18 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "CallServerLink.h"
-#include "FrmCallLog.h"
-#include "FrmSplash.h"
-#include "FrmWizard.h"
-#include "HelpViewer.h"
-#include "InterfaceFont.h"
 #include "LinedeckTestSupport.h"
-#include "ModGeneral.h"
-#include "ModMain.h"
-#include "RemoteLine.h"
-#include "TestEnvironment.h"
-#include "frmAppMain.h"
+#include "lineconf/InterfaceFont.h"
+#include "linedeck/CallServerLink.h"
+#include "linedeck/FrmCallLog.h"
+#include "linedeck/FrmSplash.h"
+#include "linedeck/FrmWizard.h"
+#include "linedeck/HelpViewer.h"
+#include "linedeck/ModGeneral.h"
+#include "linedeck/ModMain.h"
+#include "linedeck/frmAppMain.h"
+#include "platform/remote/RemoteLine.h"
+#include "tests/support/TestEnvironment.h"
 
 using linedeck::CallServerLink;
 using linedeck::frmAppMain;

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace linedecktest {
 

@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "MessagePresenter.h"
-#include "RemoteServer.h"
+#include "linedeck/MessagePresenter.h"
+#include "platform/remote/RemoteServer.h"
 
 // Helpers shared by the console's tests.
 namespace linedecktest {

@@ -8,10 +8,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "FrmWizard.h"
 #include "LinedeckTestSupport.h"
-#include "TestEnvironment.h"
-#include "clsSettings.h"
+#include "lineconf/clsSettings.h"
+#include "linedeck/FrmWizard.h"
+#include "tests/support/TestEnvironment.h"
 
 using linedeck::FrmWizard;
 using namespace linedecktest;

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "AudioPlayout.h"
+#include "platform/telephony/AudioPlayout.h"
 
 class QAudioSink;
 

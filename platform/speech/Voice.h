@@ -8,10 +8,10 @@
 #include <deque>
 #include <memory>
 
-#include "AudioPlayout.h"
 #include "SpeechRequest.h"
 #include "VoiceCatalog.h"
 #include "VoiceToken.h"
+#include "platform/telephony/AudioPlayout.h"
 
 namespace speech {
 

@@ -1,10 +1,10 @@
 #include <QRandomGenerator>
 
-#include "MediaSession.h"
 #include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
 #include "TelephonyLog.h"
+#include "platform/telephony/media/MediaSession.h"
 
 namespace telephony {
 

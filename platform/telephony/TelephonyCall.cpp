@@ -1,9 +1,9 @@
 #include "TelephonyCall.h"
 
-#include "MediaSession.h"
 #include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyLog.h"
+#include "platform/telephony/media/MediaSession.h"
 
 namespace telephony {
 

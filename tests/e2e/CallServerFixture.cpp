@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 QStringList CallServerFixture::LineUnderTest::statuses() const {
   QStringList texts;

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "RemoteClient.h"
-#include "RemoteLine.h"
+#include "platform/remote/RemoteClient.h"
+#include "platform/remote/RemoteLine.h"
 
 // A running call server process with its own socket and application folder
 // (Lines.ini with free SIP ports and RTP ranges), and a small console that

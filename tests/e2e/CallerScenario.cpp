@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

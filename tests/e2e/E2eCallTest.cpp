@@ -9,7 +9,7 @@
 
 #include "CallServerFixture.h"
 #include "CallerScenario.h"
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "CallServerFixture.h"
 #include "CallerScenario.h"
-#include "FakeSendmail.h"
-#include "SmtpSink.h"
-#include "TestEnvironment.h"
+#include "platform/mail/tests/FakeSendmail.h"
+#include "platform/mail/tests/SmtpSink.h"
+#include "tests/support/TestEnvironment.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

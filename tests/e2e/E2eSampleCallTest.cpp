@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "CallServerFixture.h"
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

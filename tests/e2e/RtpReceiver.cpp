@@ -2,7 +2,7 @@
 
 #include <QNetworkDatagram>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

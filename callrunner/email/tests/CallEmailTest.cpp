@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "EmailAction.h"
-#include "EmailFields.h"
-#include "FakeSendmail.h"
-#include "SmtpSink.h"
-#include "TestEnvironment.h"
-#include "clsEmailClass.h"
+#include "callrunner/email/EmailAction.h"
+#include "callrunner/email/EmailFields.h"
+#include "flowcore/clsEmailClass.h"
+#include "platform/mail/tests/FakeSendmail.h"
+#include "platform/mail/tests/SmtpSink.h"
+#include "tests/support/TestEnvironment.h"
 
 using callrunner::EmailAction;
 using callrunner::EmailFields;

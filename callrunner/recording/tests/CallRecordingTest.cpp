@@ -10,12 +10,12 @@
 #include <cstring>
 #include <memory>
 
-#include "CallRecorder.h"
-#include "MediaSession.h"
-#include "RecordingWaveFile.h"
 #include "RtpSender.h"
-#include "TestEnvironment.h"
-#include "WaveFileReader.h"
+#include "callrunner/recording/CallRecorder.h"
+#include "callrunner/recording/RecordingWaveFile.h"
+#include "platform/speech/WaveFileReader.h"
+#include "platform/telephony/media/MediaSession.h"
+#include "tests/support/TestEnvironment.h"
 
 using callrunner::CallRecorder;
 using callrunner::RecordingWaveFile;

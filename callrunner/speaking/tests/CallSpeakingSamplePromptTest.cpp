@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
-#include "PathResolver.h"
-#include "WaveFileReader.h"
+#include "lineconf/PathResolver.h"
+#include "platform/speech/WaveFileReader.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <memory>
 
-#include "PromptDateReader.h"
-#include "PromptExpressionPlayer.h"
-#include "TestEnvironment.h"
-#include "clsCommon.h"
-#include "colIVRS.h"
+#include "callrunner/speaking/PromptDateReader.h"
+#include "callrunner/speaking/PromptExpressionPlayer.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/colIVRS.h"
+#include "tests/support/TestEnvironment.h"
 
 using callrunner::PromptExpressionPlayer;
 

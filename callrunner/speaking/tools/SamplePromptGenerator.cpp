@@ -17,9 +17,9 @@
 
 #include <sndfile.h>
 
-#include "SpeechEngine.h"
-#include "SpeechRequest.h"
-#include "Voice.h"
+#include "platform/speech/SpeechEngine.h"
+#include "platform/speech/SpeechRequest.h"
+#include "platform/speech/Voice.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "DesignerFixture.h"
-#include "ModuleDialog.h"
-#include "ModuleDialogRegistry.h"
-#include "ModuleObject.h"
-#include "VexaModule.h"
-#include "clsModules.h"
+#include "flowblocks/VexaModule.h"
+#include "flowcore/ModuleObject.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/ModuleDialog.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
+#include "flowsmith/shell/tests/DesignerFixture.h"
 
 // A designer main window with its canvas and the real module dialogs
 // installed, plus the steps the dialog tests share: opening a box's dialog,

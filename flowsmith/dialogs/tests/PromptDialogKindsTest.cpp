@@ -10,10 +10,10 @@
 #include <QSpinBox>
 #include <QTabBar>
 
-#include "CommonDialog.h"
 #include "DialogTestFixture.h"
-#include "TestEnvironment.h"
-#include "VexaModuleType.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowsmith/shell/CommonDialog.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

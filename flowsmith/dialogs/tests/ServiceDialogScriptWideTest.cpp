@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "DialogTestFixture.h"
-#include "ScriptDialog.h"
-#include "clsCommon.h"
-#include "frmWaveFile.h"
+#include "flowcore/clsCommon.h"
+#include "flowsmith/dialogs/frmWaveFile.h"
+#include "flowsmith/shell/ScriptDialog.h"
 
 using namespace flowcore;
 

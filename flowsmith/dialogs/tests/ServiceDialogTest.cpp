@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include "DialogTestFixture.h"
-#include "OdbcCatalog.h"
-#include "TestEnvironment.h"
-#include "VexaModuleType.h"
-#include "clsCommon.h"
+#include "flowcore/VexaModuleType.h"
+#include "flowcore/clsCommon.h"
+#include "flowsmith/dialogs/OdbcCatalog.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -15,19 +15,19 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "CanvasSurface.h"
 #include "DesignerFixture.h"
 #include "DesignerTestSupport.h"
-#include "ModuleDialogRegistry.h"
-#include "ModuleLinks.h"
-#include "TestEnvironment.h"
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsCommon.h"
-#include "clsModules.h"
-#include "clsSetDirPos.h"
-#include "frmAppMain.h"
-#include "frmScriptViewer.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/CanvasSurface.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/frmAppMain.h"
+#include "flowsmith/shell/frmScriptViewer.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

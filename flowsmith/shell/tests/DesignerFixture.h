@@ -7,14 +7,14 @@
 #include <QToolButton>
 #include <memory>
 
-#include "CanvasSurface.h"
 #include "DesignerTestSupport.h"
-#include "ModuleDialogRegistry.h"
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsSetDirPos.h"
-#include "frmAppMain.h"
-#include "frmScriptViewer.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
+#include "flowsmith/shell/CanvasSurface.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
+#include "flowsmith/shell/frmAppMain.h"
+#include "flowsmith/shell/frmScriptViewer.h"
 
 // A shown main window with its first canvas, fake services, and the steps
 // the tests share.

@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QImage>
 
-#include "DesignerServices.h"
-#include "ModuleDialogRegistry.h"
-#include "ModuleLinks.h"
-#include "TestEnvironment.h"
-#include "VexaModule.h"
-#include "clsDrawLine.h"
-#include "clsModules.h"
-#include "frmScriptViewer.h"
+#include "flowblocks/VexaModule.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/DesignerServices.h"
+#include "flowsmith/shell/ModuleDialogRegistry.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/clsDrawLine.h"
+#include "flowsmith/shell/frmScriptViewer.h"
+#include "tests/support/TestEnvironment.h"
 
 QMessageBox::StandardButton ScriptedMessages::show(QWidget*, QMessageBox::Icon icon,
                                                    const QString& title, const QString& text,

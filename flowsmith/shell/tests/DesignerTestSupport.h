@@ -7,11 +7,11 @@
 #include <deque>
 #include <memory>
 
-#include "FileChooser.h"
-#include "MessagePresenter.h"
-#include "ModuleDialog.h"
-#include "ProgramLauncher.h"
-#include "PromptPreview.h"
+#include "flowsmith/shell/FileChooser.h"
+#include "flowsmith/shell/MessagePresenter.h"
+#include "flowsmith/shell/ModuleDialog.h"
+#include "flowsmith/shell/ProgramLauncher.h"
+#include "flowsmith/shell/PromptPreview.h"
 
 class VexaModule;
 class frmScriptViewer;

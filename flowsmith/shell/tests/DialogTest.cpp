@@ -10,11 +10,11 @@
 #include <QPushButton>
 
 #include "DesignerFixture.h"
-#include "ModuleLinks.h"
-#include "ScriptDialog.h"
-#include "TestEnvironment.h"
-#include "clsModules.h"
-#include "modCommon.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/ScriptDialog.h"
+#include "flowsmith/shell/modCommon.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -17,13 +17,13 @@
 #include <QTextBrowser>
 
 #include "DesignerFixture.h"
-#include "HelpViewer.h"
-#include "InterfaceFont.h"
-#include "ModuleLinks.h"
-#include "TerminationSignals.h"
-#include "TestEnvironment.h"
-#include "clsModules.h"
-#include "modMain.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/HelpViewer.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/TerminationSignals.h"
+#include "flowsmith/shell/modMain.h"
+#include "lineconf/InterfaceFont.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <QMdiSubWindow>
 #include <QSet>
 
-#include "ApplicationFolder.h"
-#include "ClsScript.h"
 #include "DesignerFixture.h"
-#include "ModuleLinks.h"
-#include "TestEnvironment.h"
-#include "clsCommon.h"
-#include "clsModules.h"
-#include "colIVRS.h"
+#include "flowcore/ClsScript.h"
+#include "flowcore/clsCommon.h"
+#include "flowcore/clsModules.h"
+#include "flowcore/colIVRS.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "lineconf/ApplicationFolder.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

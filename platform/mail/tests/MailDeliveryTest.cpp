@@ -4,10 +4,10 @@
 #include <QJsonArray>
 
 #include "FakeSendmail.h"
-#include "MailDelivery.h"
 #include "QtPrinters.h"
 #include "SmtpSink.h"
-#include "TestEnvironment.h"
+#include "platform/mail/MailDelivery.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTimeZone>
 
-#include "MailMimeWriter.h"
 #include "QtPrinters.h"
-#include "TestEnvironment.h"
+#include "platform/mail/MailMimeWriter.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QThread>
 
 #include "FakeSendmail.h"
-#include "MailSender.h"
 #include "SmtpSink.h"
-#include "TestEnvironment.h"
+#include "platform/mail/MailSender.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

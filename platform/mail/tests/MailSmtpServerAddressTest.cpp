@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MailSmtpServerAddress.h"
 #include "QtPrinters.h"
+#include "platform/mail/MailSmtpServerAddress.h"
 
 namespace {
 

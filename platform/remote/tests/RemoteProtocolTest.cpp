@@ -4,10 +4,10 @@
 
 #include <QSignalSpy>
 
-#include "RemoteClient.h"
-#include "RemoteLine.h"
-#include "RemoteServer.h"
 #include "RemoteTestSupport.h"
+#include "platform/remote/RemoteClient.h"
+#include "platform/remote/RemoteLine.h"
+#include "platform/remote/RemoteServer.h"
 
 using namespace remote;
 using remotetest::waitUntil;

@@ -5,9 +5,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-#include "RemoteClient.h"
-#include "RemoteLine.h"
 #include "RemoteTestSupport.h"
+#include "platform/remote/RemoteClient.h"
+#include "platform/remote/RemoteLine.h"
 
 using namespace remote;
 using remotetest::waitUntil;

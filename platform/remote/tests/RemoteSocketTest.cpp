@@ -14,11 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "RemoteClient.h"
-#include "RemoteServer.h"
-#include "RemoteSocketPath.h"
 #include "RemoteTestSupport.h"
-#include "TestEnvironment.h"
+#include "platform/remote/RemoteClient.h"
+#include "platform/remote/RemoteServer.h"
+#include "platform/remote/RemoteSocketPath.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace remote;
 using remotetest::waitUntil;

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "RemoteServer.h"
+#include "platform/remote/RemoteServer.h"
 
 using namespace remote;
 

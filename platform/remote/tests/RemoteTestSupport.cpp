@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace remotetest {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "RemoteServer.h"
+#include "platform/remote/RemoteServer.h"
 
 namespace remotetest {
 

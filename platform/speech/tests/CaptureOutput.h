@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "AudioPlayout.h"
+#include "platform/telephony/AudioPlayout.h"
 
 // A playout that records what it is given instead of sending it anywhere.
 // Instant: each item plays for one turn of the event loop. Manual: the item

@@ -3,9 +3,9 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 
-#include "DeviceOutput.h"
 #include "SpeechTestSupport.h"
-#include "Voice.h"
+#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/Voice.h"
 
 using speech::DeviceOutput;
 using speech::Voice;

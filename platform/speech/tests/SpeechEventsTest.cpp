@@ -8,8 +8,8 @@
 
 #include "CaptureOutput.h"
 #include "SpeechTestSupport.h"
-#include "TestEnvironment.h"
-#include "Voice.h"
+#include "platform/speech/Voice.h"
+#include "tests/support/TestEnvironment.h"
 
 using speech::Voice;
 using speechtest::EventLog;

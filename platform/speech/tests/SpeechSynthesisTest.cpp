@@ -2,9 +2,9 @@
 
 #include "CaptureOutput.h"
 #include "SpeechTestSupport.h"
-#include "SynthesisJob.h"
-#include "Voice.h"
-#include "VoiceCatalog.h"
+#include "platform/speech/SynthesisJob.h"
+#include "platform/speech/Voice.h"
+#include "platform/speech/VoiceCatalog.h"
 
 using speech::Voice;
 using speechtest::waitUntil;

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "Voice.h"
+#include "platform/speech/Voice.h"
 
 namespace speechtest {
 

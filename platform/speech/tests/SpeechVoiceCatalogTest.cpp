@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "Voice.h"
-#include "VoiceCatalog.h"
+#include "platform/speech/Voice.h"
+#include "platform/speech/VoiceCatalog.h"
 
 using speech::VoiceCatalog;
 

@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "CaptureOutput.h"
-#include "SampleRateConverter.h"
 #include "SpeechTestSupport.h"
-#include "TestEnvironment.h"
-#include "Voice.h"
-#include "WaveFileReader.h"
+#include "platform/speech/SampleRateConverter.h"
+#include "platform/speech/Voice.h"
+#include "platform/speech/WaveFileReader.h"
+#include "tests/support/TestEnvironment.h"
 
 using speech::Voice;
 using speech::WaveFileReader;

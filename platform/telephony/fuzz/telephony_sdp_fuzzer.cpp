@@ -3,7 +3,7 @@
 // must read back as the same choice.
 #include <cstdlib>
 
-#include "SdpOffer.h"
+#include "platform/telephony/SdpOffer.h"
 
 using telephony::SdpOffer;
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "AudioPlayout.h"
+#include "platform/telephony/AudioPlayout.h"
 
 namespace telephony {
 

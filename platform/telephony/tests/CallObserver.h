@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <optional>
 
-#include "TelephonyAddress.h"
-#include "TelephonyCall.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyCall.h"
 
 // Stands in for the call engine: takes each call the line offers, counts
 // its rings, answers at the chosen ring and records what the call reports.

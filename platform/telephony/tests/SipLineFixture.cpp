@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "LineConfig.h"
-#include "TestEnvironment.h"
+#include "platform/telephony/LineConfig.h"
+#include "tests/support/TestEnvironment.h"
 
 using telephony::LineConfig;
 using telephony::TelephonyService;

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "TelephonyAddress.h"
-#include "TelephonyService.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyService.h"
 
 // A started SIP line on a free port of its own, configured through a real
 // Lines.ini in the test's application folder, with a short ring interval.

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 QString SippProcess::scenarioPath(const QString& name) {
   if (QFileInfo(name).isAbsolute()) return name;

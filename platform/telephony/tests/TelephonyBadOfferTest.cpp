@@ -8,7 +8,7 @@
 #include "LogCapture.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 using State = telephony::TelephonyCall::State;
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "CallObserver.h"
-#include "MediaSession.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
+#include "platform/telephony/media/MediaSession.h"
 
 using State = telephony::TelephonyCall::State;
 

@@ -7,7 +7,7 @@
 #include "CallObserver.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
-#include "TelephonyCall.h"
+#include "platform/telephony/TelephonyCall.h"
 
 using telephony::TelephonyCall;
 

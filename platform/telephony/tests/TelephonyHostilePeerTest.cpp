@@ -11,10 +11,10 @@
 
 #include "CallObserver.h"
 #include "LogCapture.h"
-#include "MediaSession.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
-#include "TestEnvironment.h"
+#include "platform/telephony/media/MediaSession.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "LineConfig.h"
-#include "TestEnvironment.h"
+#include "platform/telephony/LineConfig.h"
+#include "tests/support/TestEnvironment.h"
 
 using telephony::LineConfig;
 using telephony::LineSettings;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SdpOffer.h"
+#include "platform/telephony/SdpOffer.h"
 
 using telephony::SdpOffer;
 

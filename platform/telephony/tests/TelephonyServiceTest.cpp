@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "LineConfig.h"
-#include "TelephonyAddress.h"
-#include "TelephonyService.h"
-#include "TestEnvironment.h"
+#include "platform/telephony/LineConfig.h"
+#include "platform/telephony/TelephonyAddress.h"
+#include "platform/telephony/TelephonyService.h"
+#include "tests/support/TestEnvironment.h"
 
 using telephony::LineConfig;
 using telephony::TelephonyAddress;

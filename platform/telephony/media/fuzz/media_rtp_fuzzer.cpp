@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "G711.h"
-#include "RtpPacket.h"
+#include "platform/telephony/media/G711.h"
+#include "platform/telephony/media/RtpPacket.h"
 
 using telephony::RtpPacket;
 

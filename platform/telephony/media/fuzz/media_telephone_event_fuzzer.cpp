@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "RtpPacket.h"
-#include "TelephoneEventDetector.h"
+#include "platform/telephony/media/RtpPacket.h"
+#include "platform/telephony/media/TelephoneEventDetector.h"
 
 using telephony::TelephoneEventDetector;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "G711.h"
+#include "platform/telephony/media/G711.h"
 
 using telephony::G711;
 

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <memory>
 
-#include "G711.h"
-#include "MediaSession.h"
 #include "PcapReader.h"
 #include "RtpPeer.h"
-#include "TestEnvironment.h"
+#include "platform/telephony/media/G711.h"
+#include "platform/telephony/media/MediaSession.h"
+#include "tests/support/TestEnvironment.h"
 
 using telephony::G711;
 using telephony::MediaSession;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "PeerRefusalWatch.h"
+#include "platform/telephony/media/PeerRefusalWatch.h"
 
 using telephony::PeerRefusalWatch;
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "PlayoutQueue.h"
+#include "platform/telephony/media/PlayoutQueue.h"
 
 using telephony::MediaEvent;
 using telephony::PlayoutQueue;

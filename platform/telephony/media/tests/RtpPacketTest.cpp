@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PcapReader.h"
-#include "RtpPacket.h"
+#include "platform/telephony/media/RtpPacket.h"
 
 using telephony::RtpPacket;
 

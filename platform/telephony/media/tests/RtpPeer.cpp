@@ -3,7 +3,7 @@
 #include <QNetworkDatagram>
 #include <QTest>
 
-#include "RtpPacket.h"
+#include "platform/telephony/media/RtpPacket.h"
 
 RtpPeer::RtpPeer(const QHostAddress& address) {
   socket_.bind(address, 0);

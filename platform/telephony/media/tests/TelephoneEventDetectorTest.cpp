@@ -4,8 +4,8 @@
 #include <string>
 
 #include "PcapReader.h"
-#include "RtpPacket.h"
-#include "TelephoneEventDetector.h"
+#include "platform/telephony/media/RtpPacket.h"
+#include "platform/telephony/media/TelephoneEventDetector.h"
 
 using telephony::RtpPacket;
 using telephony::TelephoneEventDetector;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TickSchedule.h"
+#include "platform/telephony/media/TickSchedule.h"
 
 using telephony::TickSchedule;
 
