@@ -11,6 +11,8 @@
 # A target sees the headers of the folders whose libraries it links, and
 # nothing else of the project. (Per folder rather than per library: a header
 # includes its neighbours by bare name, and those must resolve beside it.)
+# Which folder may use which is checked by the test LayeringCheck
+# (tests/layering).
 
 set(IVR_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
 

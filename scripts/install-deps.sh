@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev
   unixodbc-dev unixodbc libsqliteodbc odbc-postgresql sqlite3
   libgtest-dev libgmock-dev googletest
-  sip-tester python3-aiosmtpd xdg-utils
+  sip-tester python3 python3-aiosmtpd xdg-utils
   fonts-dejavu-core fonts-liberation
 )
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The layering check against small trees that hold one use each."""
+import contextlib
+import io
+import os
+import tempfile
+import unittest
+
+import check_layering
+
+# (case, files of the tree, the problems expected: a text each must contain)
+CASES = [
+    ("a use the layering allows",
+     {"lineconf/clsTapiAdd.h": '#include "platform/telephony/LineConfig.h"\n',
+      "platform/telephony/LineConfig.h": ""},
+     []),
+    ("a platform folder including a subsystem's header",
+     {"platform/speech/Voice.cpp": '#include <QString>\n#include "lineconf/clsLog.h"\n',
+      "lineconf/clsLog.h": ""},
+     ["platform/speech/Voice.cpp:2", "platform/speech may not use lineconf"]),
+    ("the speech layer through telephony's playout interface only",
+     {"platform/speech/Voice.h": '#include "platform/telephony/AudioPlayout.h"\n'
+                                 '#include "platform/telephony/TelephonyCall.h"\n',
+      "platform/telephony/AudioPlayout.h": "",
+      "platform/telephony/TelephonyCall.h": "",
+      "platform/telephony/CMakeLists.txt":
+          "add_library(telephony_playout STATIC AudioPlayout.h AudioPlayout.cpp)\n"
+          "add_library(telephony STATIC TelephonyCall.h TelephonyCall.cpp)\n",
+      "platform/speech/CMakeLists.txt": "target_link_libraries(speech PUBLIC telephony_playout)\n"},
+     ["Voice.h:2", "platform/speech may not use platform/telephony"]),
+    ("a library linking a program's code",
+     {"lineconf/CMakeLists.txt": "add_library(lineconf STATIC clsLog.cpp)\n"
+                                 "target_link_libraries(lineconf PUBLIC Qt6::Core\n"
+                                 "  callrunner_core)  # the call server\n",
+      "callrunner/CMakeLists.txt": "add_library(callrunner_core STATIC clsTapi.cpp)\n"},
+     ["lineconf/CMakeLists.txt:2", "callrunner_core", "lineconf may not use callrunner"]),
+    ("a console test linking the call server's code",
+     {"linedeck/tests/CMakeLists.txt":
+          "ivr_add_test(ConsoleTest SOURCES ConsoleTest.cpp LIBRARIES linedeck_core callrunner_core GUI)\n",
+      "linedeck/CMakeLists.txt": "add_library(linedeck_core STATIC ModMain.cpp)\n",
+      "callrunner/CMakeLists.txt": "add_library(callrunner_core STATIC clsTapi.cpp)\n"},
+     ["linedeck may not use callrunner"]),
+    ("a folder's tests using the shared test support",
+     {"flowcore/tests/ScriptTest.cpp": '#include "tests/support/TestEnvironment.h"\n',
+      "tests/support/TestEnvironment.h": ""},
+     []),
+    ("a relative include out of the folder",
+     {"flowsmith/dialogs/FrmCommon.cpp": '#include "../../lineconf/clsGeneral.h"\n',
+      "lineconf/clsGeneral.h": ""},
+     ["FrmCommon.cpp:1", "a relative path"]),
+    ("the repository root on a target's include path",
+     {"flowsmith/shell/CMakeLists.txt":
+          "target_include_directories(flowsmith_shell PRIVATE ${CMAKE_SOURCE_DIR})\n"},
+     ["a source folder on the include path"]),
+]
+
+
+def make_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+class LayeringCheckTest(unittest.TestCase):
+    def test_cases(self):
+        for case, files, expected in CASES:
+            with self.subTest(case), tempfile.TemporaryDirectory() as root:
+                make_tree(root, files)
+                found = list(check_layering.problems(root))
+                if not expected:
+                    self.assertEqual(found, [])
+                    continue
+                self.assertEqual(len(found), 1, found)
+                for text in expected:
+                    self.assertIn(text, found[0])
+
+    def test_exit_status(self):
+        for files, status in [(CASES[0][1], 0), (CASES[1][1], 1)]:
+            with tempfile.TemporaryDirectory() as root:
+                make_tree(root, files)
+                with contextlib.redirect_stdout(io.StringIO()):
+                    self.assertEqual(check_layering.main([root]), status)
+
+
+if __name__ == "__main__":
+    unittest.main()
