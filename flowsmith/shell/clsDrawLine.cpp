@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <stdexcept>
 
-#include "CanvasSurface.h"
+#include "BoxesAndArrows.h"
 #include "DesignerServices.h"
 #include "ModuleLinks.h"
 #include "flowblocks/VexaDirection.h"
@@ -11,7 +11,6 @@
 #include "flowblocks/clsSetDirPos.h"
 #include "flowcore/clsModules.h"
 #include "frmAppMain.h"
-#include "frmScriptViewer.h"
 
 void clsDrawLine::checkIndex(int index) const {
   if (index < 0 || index > UpperBound())
@@ -47,10 +46,10 @@ void clsDrawLine::fitTo(int upperBound) {
   exist_.resize(size, false);
 }
 
-void clsDrawLine::Add(int Index, frmScriptViewer& aofrmScriptViewer) {
-  fitTo(aofrmScriptViewer.moduleUpperBound());
+void clsDrawLine::Add(int Index, const BoxesAndArrows& canvas) {
+  fitTo(canvas.moduleUpperBound());
   if (Index < 0 || Index > UpperBound()) {
-    DesignerServices::messages().show(&aofrmScriptViewer, QMessageBox::Critical,
+    DesignerServices::messages().show(canvas.picMain(), QMessageBox::Critical,
                                       frmAppMain::programTitle(),
                                       QStringLiteral("Invalid index value"), QMessageBox::Ok);
     return;
@@ -59,41 +58,41 @@ void clsDrawLine::Add(int Index, frmScriptViewer& aofrmScriptViewer) {
   for (int j = 0; j <= UpperBound(); ++j) rows_[Index][j] = rows_[j][Index] = 0;
 }
 
-void clsDrawLine::Delete(int Index, frmScriptViewer& aofrmScriptViewer) {
-  fitTo(aofrmScriptViewer.moduleUpperBound());
+void clsDrawLine::Delete(int Index, const BoxesAndArrows& canvas) {
+  fitTo(canvas.moduleUpperBound());
   if (Index < 0 || Index > UpperBound()) return;
   exist_[Index] = false;
   for (int j = 0; j <= UpperBound(); ++j) rows_[Index][j] = rows_[j][Index] = -1;
 }
 
-void clsDrawLine::RedefineModule(int Index, frmScriptViewer& aofrmScriptViewer, int DirId,
+void clsDrawLine::RedefineModule(int Index, const BoxesAndArrows& canvas, int DirId,
                                  const QString& astrModulePrevName) {
   if (Index < 0 || Index > UpperBound()) return;
-  QWidget* surface = aofrmScriptViewer.picMain();
+  QWidget* surface = canvas.picMain();
   surface->setUpdatesEnabled(false);
   const clsSetDirPos router;
-  VexaModule* box = aofrmScriptViewer.cmVexaModule(Index);
+  VexaModule* box = canvas.cmVexaModule(Index);
   for (int j = 0; j <= UpperBound(); ++j) {
     if (!exist_[j]) continue;
-    VexaModule* other = aofrmScriptViewer.cmVexaModule(j);
+    VexaModule* other = canvas.cmVexaModule(j);
     const qint16 outgoing = rows_[Index][j];
     const qint16 incoming = rows_[j][Index];
     if ((DirId == 1 || DirId == 3) && outgoing > 0) {
-      VexaDirection* arrow = aofrmScriptViewer.VexaDirection1(outgoing);
+      VexaDirection* arrow = canvas.VexaDirection1(outgoing);
       if (router.SetupLine(box, other, arrow)) arrow->show();
     }
     if ((DirId == 2 || DirId == 3) && incoming > 0) {
-      VexaDirection* arrow = aofrmScriptViewer.VexaDirection1(incoming);
+      VexaDirection* arrow = canvas.VexaDirection1(incoming);
       if (router.SetupLine(other, box, arrow)) arrow->show();
     }
     if (!astrModulePrevName.isEmpty() && incoming > 0 && box && box->ModuleClass())
-      RetargetLinks(aofrmScriptViewer, j, astrModulePrevName, box->ModuleClass()->ModuleName());
+      RetargetLinks(canvas, j, astrModulePrevName, box->ModuleClass()->ModuleName());
   }
   surface->setUpdatesEnabled(true);
 }
 
-void clsDrawLine::RetargetLinks(frmScriptViewer& canvas, int sourceIndex, const QString& oldName,
-                                const QString& newName) {
+void clsDrawLine::RetargetLinks(const BoxesAndArrows& canvas, int sourceIndex,
+                                const QString& oldName, const QString& newName) {
   VexaModule* source = canvas.cmVexaModule(sourceIndex);
   if (source && source->ModuleClass())
     ModuleLinks::retarget(*source->ModuleClass(), oldName, newName);

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <vector>
 
-class frmScriptViewer;
+class BoxesAndArrows;
 
 // The canvas's link matrix: for every ordered pair of boxes whether the first
 // box's module links to the second, and which arrow draws that link.
@@ -24,21 +24,21 @@ class clsDrawLine {
 
   // Fits the matrix to the canvas's boxes and makes box Index live with an
   // empty row and column; "Invalid index value" when there is no such index.
-  void Add(int Index, frmScriptViewer& aofrmScriptViewer);
+  void Add(int Index, const BoxesAndArrows& canvas);
 
   // Fits the matrix to the canvas's boxes and marks box Index deleted.
-  void Delete(int Index, frmScriptViewer& aofrmScriptViewer);
+  void Delete(int Index, const BoxesAndArrows& canvas);
 
   // Routes and shows the arrows of box Index: DirId 1 those that leave it,
   // 2 those that enter it, 3 both. With a previous name, the links of the
   // boxes that have an arrow to it are renamed to its module's present name.
-  void RedefineModule(int Index, frmScriptViewer& aofrmScriptViewer, int DirId,
+  void RedefineModule(int Index, const BoxesAndArrows& canvas, int DirId,
                       const QString& astrModulePrevName = QString());
 
  private:
   void fitTo(int upperBound);
   void checkIndex(int index) const;
-  static void RetargetLinks(frmScriptViewer& canvas, int sourceIndex, const QString& oldName,
+  static void RetargetLinks(const BoxesAndArrows& canvas, int sourceIndex, const QString& oldName,
                             const QString& newName);
 
   std::vector<std::vector<qint16>> rows_;

@@ -1,48 +1,41 @@
 #pragma once
 
-#include <QHash>
-#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "clsDrawLine.h"
+#include "ScriptCanvas.h"
 
 class CanvasSurface;
 class QAction;
 class QDialog;
-class QRubberBand;
 class QScrollBar;
+class ScriptDocument;
 class VexaDirection;
 class VexaModule;
 class frmAppMain;
 
 namespace flowcore {
 class clsModules;
-class colIVRS;
 }  // namespace flowcore
 
-// The window in which one script is drawn and edited: each module a box,
-// each link an arrow, on a large scrollable surface. It keeps the link
-// matrix, the script's common module and the changed flag, opens and saves
-// the script file, starts the console on it and opens the property dialogs.
-//
-// Boxes and arrows are kept by index, as the dialogs and the link matrix
-// address them: box 0 is the start module, box 1 the end module, placed
-// boxes take the lowest free index from 2; arrow 0 is a hidden template and
-// every drawn link uses an arrow of index 1 or more.
+// The window in which one script is drawn and edited: the canvas of boxes
+// and arrows inside scroll bars, the document that ties it to a file, and
+// what needs the author: the questions before deleting, closing, saving and
+// running, the file dialog and the property dialogs. The main window's
+// commands reach the script through it.
 class frmScriptViewer : public QWidget {
   Q_OBJECT
 
  public:
   using Node = std::shared_ptr<flowcore::clsModules>;
 
-  static constexpr float kStartBoxLeft = 1215;
-  static constexpr float kStartBoxTop = 675;
-  static constexpr float kEndBoxLeft = 1215;
-  static constexpr float kEndBoxTop = 3870;
+  static constexpr float kStartBoxLeft = ScriptCanvas::kStartBoxLeft;
+  static constexpr float kStartBoxTop = ScriptCanvas::kStartBoxTop;
+  static constexpr float kEndBoxLeft = ScriptCanvas::kEndBoxLeft;
+  static constexpr float kEndBoxTop = ScriptCanvas::kEndBoxTop;
   // A canvas window that is neither maximized nor minimized: its size when
   // created, cascaded or restored (both default boxes and their arrow in
   // view), and the least it may shrink to (a box still shows beside the
@@ -56,9 +49,9 @@ class frmScriptViewer : public QWidget {
   explicit frmScriptViewer(frmAppMain* mainWindow = nullptr, QWidget* parent = nullptr);
   ~frmScriptViewer() override;
 
-  QString FileName() const { return m_fileName; }
-  void setFileName(const QString& fileName) { m_fileName = fileName; }
-  bool isChanged() const { return m_changed; }
+  QString FileName() const;
+  void setFileName(const QString& fileName);
+  bool isChanged() const;
 
   // True while one of this canvas's dialogs is open; the canvas is disabled
   // then and the main window's commands leave it alone.
@@ -88,19 +81,20 @@ class frmScriptViewer : public QWidget {
   void mnuWaveFiles_Click();
   void mnuProperty_Click();
 
-  // The box array (an index without a box gives nullptr).
+  // The canvas's boxes and arrows, as the dialogs and the link matrix
+  // address them (an index without a box or arrow gives nullptr; arrow 0 is
+  // the hidden template).
   int moduleLowerBound() const { return 0; }
-  int moduleUpperBound() const { return static_cast<int>(m_boxes.size()) - 1; }
-  VexaModule* cmVexaModule(int index) const;
-  // The arrow array (index 0 is the hidden template).
-  int arrowUpperBound() const { return static_cast<int>(m_arrows.size()) - 1; }
-  VexaDirection* VexaDirection1(int index) const;
+  int moduleUpperBound() const { return m_canvas->moduleUpperBound(); }
+  VexaModule* cmVexaModule(int index) const { return m_canvas->cmVexaModule(index); }
+  int arrowUpperBound() const { return m_canvas->arrowUpperBound(); }
+  VexaDirection* VexaDirection1(int index) const { return m_canvas->VexaDirection1(index); }
 
-  CanvasSurface* picMain() const { return m_surface; }
+  CanvasSurface* picMain() const;
   QScrollBar* scrlVert() const { return m_vertical; }
   QScrollBar* scrlHori() const { return m_horizontal; }
-  clsDrawLine& drawLine() { return m_drawLine; }
-  Node commonModule() const { return m_commonModule; }
+  clsDrawLine& drawLine() { return m_canvas->drawLine(); }
+  Node commonModule() const;
   frmAppMain* mainWindow() const { return m_main; }
 
   QSize sizeHint() const override;
@@ -109,67 +103,35 @@ class frmScriptViewer : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void loadDefaultScript();
-  void clearScript();
-  void loadScript(const flowcore::colIVRS& script);
-  void placeBox(const Node& node, QHash<QString, int>& boxIndex,
-                std::vector<std::pair<Node, int>>& placed);
-  void LinkModules(const QHash<QString, int>& boxIndex, const QString& fromKey,
-                   const QString& toKey);
-  std::unique_ptr<flowcore::colIVRS> collectScript();
+  void connectCanvas();
   bool chooseSaveName(QString& fileName);
-
-  int AddModuleAt(int ModuleType, float X, float Y);
-  int FreeModuleIndex() const;
-  int FreeArrowIndex() const;
-  QString freeModuleNumber(int moduleType, int index) const;
-  VexaModule* loadModule(int index);
-  void unloadModule(int index);
-  VexaDirection* loadArrow(int index);
-  void unloadArrow(int index);
-  void RemoveModule(int Index);
-  void clearLinksTo(const QString& moduleName);
+  void showScriptMenu();
+  void showBoxCaption(const QString& caption);
 
   int activeModuleIndex() const;
+  void RemoveModule(int Index);
   void ShowModuleProperties(int Index);
   void onModuleEditCompleted(int moduleType, int Index, bool Modified);
   void ApplyModuleEdit(int Index, bool Modified);
   void onOtherEditCompleted(bool Modified);
   void showScriptDialog(int which);
+  QWidget* dialogOwner();
 
-  void onSurfaceMouseMove();
-  void onSurfaceMouseUp(int Button, float X, float Y);
-  void onBoxMouseDown(int index, int Button, float X, float Y);
-  void onBoxMouseMove(int index, int Button, float X, float Y);
-  void onBoxMouseUp(int index, int Button, float X, float Y);
-  void dropDraggedBox(float X, float Y, const QPoint& globalPoint);
-  bool isOverSurface(const QPoint& globalPoint) const;
-
-  int selectedModuleType() const;
   void layoutScrollBars();
+  void fitScrollRanges();
   void scrollSurface();
   void showCritical(const QString& title, const QString& text);
 
   frmAppMain* m_main = nullptr;
-  QString m_fileName;
-  bool m_changed = false;
   bool m_closeAgreed = false;
-  clsDrawLine m_drawLine;
-  Node m_commonModule;
-
-  CanvasSurface* m_surface = nullptr;
+  // The document refers to the canvas: it is declared after it, so that it
+  // goes first.
+  std::unique_ptr<ScriptCanvas> m_canvas;
+  std::unique_ptr<ScriptDocument> m_document;
   QScrollBar* m_vertical = nullptr;
   QScrollBar* m_horizontal = nullptr;
-  QRubberBand* m_dragOutline = nullptr;
-  std::vector<QPointer<VexaModule>> m_boxes;
-  std::vector<QPointer<VexaDirection>> m_arrows;
-
-  // Dragging: the box being dragged and where the button went down in it.
-  int m_dragIndex = -1;
-  QPointF m_grab;
 
   // While a module dialog is open: the box's outgoing arrows and its name
   // when the dialog opened.
