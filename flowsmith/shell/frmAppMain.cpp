@@ -26,6 +26,7 @@
 #include "HelpViewer.h"
 #include "flowblocks/TwipsWidget.h"
 #include "flowblocks/frmImage.h"
+#include "flowcore/VexaModuleType.h"
 #include "frmScriptViewer.h"
 #include "frmSplash.h"
 #include "lineconf/ApplicationFolder.h"
@@ -83,8 +84,36 @@ void setPicture(QToolButton* button, bool pressed) {
 
 QIcon frmAppMain::programIcon() { return QIcon(frmImage::image(QStringLiteral("imgConnect"))); }
 
+namespace {
+
+// The toolbox, top to bottom: the kind each button places and its tooltip.
+struct ToolboxTool {
+  int kind;
+  const char* tip;
+};
+
+const ToolboxTool kToolbox[] = {
+    {frmAppMain::kPointerTool, "Select"},
+    {flowcore::mtPlayClass, "Play Message"},
+    {flowcore::mtDigitClass, "get Digits"},
+    {flowcore::mtNumberClass, "get Number Buffer"},
+    {flowcore::mtTransferClass, "Transfer Call"},
+    {flowcore::mtRecordClass, "Record Message"},
+    {flowcore::mtQueryClass, "Database Query"},
+    {flowcore::mtCondition, "Check Condition"},
+    {flowcore::mtEmailClass, "Send E-Mail"},
+    {flowcore::mtExecuteApp, "Run Other Application"},
+    {flowcore::mtOpenScript, "Start Other Vexa IVR Script"},
+};
+
+}  // namespace
+
 const QList<int>& frmAppMain::toolboxKinds() {
-  static const QList<int> kinds{0, 3, 4, 5, 6, 7, 8, 13, 9, 11, 12};
+  static const QList<int> kinds = [] {
+    QList<int> list;
+    for (const ToolboxTool& tool : kToolbox) list << tool.kind;
+    return list;
+  }();
   return kinds;
 }
 
@@ -93,6 +122,7 @@ frmAppMain::frmAppMain(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(programTitle());
   setWindowIcon(programIcon());
   m_commonDialog = new CommonDialog(this);
+  createCommands();
   buildMenus();
   buildSideBars();
   buildStatusBar();
@@ -106,6 +136,41 @@ frmAppMain::~frmAppMain() {
 }
 
 // ---- building --------------------------------------------------------------------
+
+QAction* frmAppMain::addCommand(const char* name, const QString& caption,
+                                const QKeySequence& shortcut) {
+  auto* command = new QAction(caption, this);
+  command->setObjectName(QLatin1String(name));
+  command->setShortcut(shortcut);
+  return command;
+}
+
+void frmAppMain::createCommands() {
+  Commands& c = m_commands;
+  c.fileNew =
+      addCommand("mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
+  connect(c.fileNew, &QAction::triggered, this, [this] { NewScript(); });
+  c.fileOpen =
+      addCommand("mnuFileOpen", QStringLiteral("&Open..."), QKeySequence(QStringLiteral("Ctrl+O")));
+  connect(c.fileOpen, &QAction::triggered, this, &frmAppMain::fileOpen);
+  c.fileClose = addCommand("mnuFileClose", QStringLiteral("&Close"));
+  connect(c.fileClose, &QAction::triggered, this, &frmAppMain::fileClose);
+  c.fileSave =
+      addCommand("mnuFileSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+  connect(c.fileSave, &QAction::triggered, this, [this] { fileSave(false); });
+  c.fileSaveAs = addCommand("mnuFileSaveAs", QStringLiteral("Save &As..."));
+  connect(c.fileSaveAs, &QAction::triggered, this, [this] { fileSave(true); });
+  c.fileProperties = addCommand("mnuFileProperties", QStringLiteral("Propert&ies"));
+  c.fileExit = addCommand("mnuFileExit", QStringLiteral("E&xit"));
+  connect(c.fileExit, &QAction::triggered, this, &QWidget::close);
+  c.editProperty = addCommand("mnuEditProperty", QStringLiteral("&Property"));
+  connect(c.editProperty, &QAction::triggered, this, &frmAppMain::editProperty);
+  c.editDelete = addCommand("mnuEditDelete", QStringLiteral("&Delete"));
+  connect(c.editDelete, &QAction::triggered, this, &frmAppMain::editDelete);
+  // On the toolbar only.
+  c.runScript = addCommand("cmdRunScript", QStringLiteral("Run Script"));
+  connect(c.runScript, &QAction::triggered, this, &frmAppMain::runScript);
+}
 
 QMenu* frmAppMain::addMenu(const char* name, const QString& caption) {
   QMenu* menu = menuBar()->addMenu(caption);
@@ -123,33 +188,7 @@ QAction* frmAppMain::addItem(QMenu* menu, const char* name, const QString& capti
 }
 
 void frmAppMain::buildMenus() {
-  QMenu* file = addMenu("mnuFile", QStringLiteral("&File"));
-  connect(
-      addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N"))),
-      &QAction::triggered, this, [this] { NewScript(); });
-  connect(addItem(file, "mnuFileOpen", QStringLiteral("&Open..."),
-                  QKeySequence(QStringLiteral("Ctrl+O"))),
-          &QAction::triggered, this, &frmAppMain::fileOpen);
-  connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
-          &frmAppMain::fileClose);
-  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
-  connect(
-      addItem(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
-      &QAction::triggered, this, [this] { fileSave(false); });
-  connect(addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As...")), &QAction::triggered, this,
-          [this] { fileSave(true); });
-  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar1"));
-  addItem(file, "mnuFileProperties", QStringLiteral("Propert&ies"));
-  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
-  connect(addItem(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
-          &QWidget::close);
-
-  QMenu* edit = addMenu("mnuEdit", QStringLiteral("&Edit"));
-  connect(addItem(edit, "mnuEditProperty", QStringLiteral("&Property")), &QAction::triggered, this,
-          &frmAppMain::editProperty);
-  edit->addSeparator()->setObjectName(QStringLiteral("mnusap"));
-  connect(addItem(edit, "mnuEditDelete", QStringLiteral("&Delete")), &QAction::triggered, this,
-          &frmAppMain::editDelete);
+  buildFileAndEditMenus();
 
   QMenu* view = addMenu("mnuView", QStringLiteral("&View"));
   m_viewToolbar = addItem(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
@@ -173,17 +212,7 @@ void frmAppMain::buildMenus() {
           &QAction::triggered, this, &frmAppMain::arrangeIcons);
   connect(m_windowMenu, &QMenu::aboutToShow, this, &frmAppMain::fillWindowMenu);
 
-  QMenu* help = addMenu("mnuHelp", QStringLiteral("&Help"));
-  connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered, this,
-          &frmAppMain::showHelp);
-  connect(addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On...")),
-          &QAction::triggered, this, &frmAppMain::showHelp);
-  help->addSeparator()->setObjectName(QStringLiteral("mnuHelpBar0"));
-  connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
-          &frmAppMain::showAbout);
-  // F1 in the main window or a canvas opens the help page.
-  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this, this, &frmAppMain::showHelp);
-  helpKey->setObjectName(QStringLiteral("helpKey"));
+  buildHelpMenu();
 
   // Not in the menu bar: the canvas shows it as its right-button menu.
   m_scriptMenu = new QMenu(QStringLiteral("ScriptView"), this);
@@ -198,74 +227,40 @@ void frmAppMain::buildMenus() {
   connect(vertical, &QAction::triggered, this, [this] { tile(Qt::Vertical); });
 }
 
+void frmAppMain::buildFileAndEditMenus() {
+  const Commands& c = m_commands;
+  QMenu* file = addMenu("mnuFile", QStringLiteral("&File"));
+  file->addActions({c.fileNew, c.fileOpen, c.fileClose});
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
+  file->addActions({c.fileSave, c.fileSaveAs});
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar1"));
+  file->addAction(c.fileProperties);
+  file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
+  file->addAction(c.fileExit);
+
+  QMenu* edit = addMenu("mnuEdit", QStringLiteral("&Edit"));
+  edit->addAction(c.editProperty);
+  edit->addSeparator()->setObjectName(QStringLiteral("mnusap"));
+  edit->addAction(c.editDelete);
+}
+
+void frmAppMain::buildHelpMenu() {
+  QMenu* help = addMenu("mnuHelp", QStringLiteral("&Help"));
+  connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered, this,
+          &frmAppMain::showHelp);
+  connect(addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On...")),
+          &QAction::triggered, this, &frmAppMain::showHelp);
+  help->addSeparator()->setObjectName(QStringLiteral("mnuHelpBar0"));
+  connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
+          &frmAppMain::showAbout);
+  // F1 in the main window or a canvas opens the help page.
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this, this, &frmAppMain::showHelp);
+  helpKey->setObjectName(QStringLiteral("helpKey"));
+}
+
 void frmAppMain::buildSideBars() {
-  struct MainButton {
-    QStyle::StandardPixmap picture;
-    const char* tip;
-  };
-  static const MainButton mainButtons[] = {
-      {QStyle::SP_FileIcon, "Add New Script"},
-      {QStyle::SP_DialogOpenButton, "Open Existing Script"},
-      {QStyle::SP_DialogSaveButton, "Save Changes"},
-      {QStyle::SP_TrashIcon, "Delete"},
-      {QStyle::SP_FileDialogDetailedView, "Show Property"},
-      {QStyle::SP_MediaPlay, "Run Script"},
-      {QStyle::SP_DialogCloseButton, "Exit"},
-  };
-  m_toolbarBar = new QWidget(this);
-  m_toolbarBar->setObjectName(QStringLiteral("XPSideMenu2"));
-  auto* toolbarLayout = new QHBoxLayout(m_toolbarBar);
-  toolbarLayout->setContentsMargins(4, 2, 4, 2);
-  const int mainSize = TwipsWidget::toPixels(600);
-  for (int index = 0; index < 7; ++index) {
-    auto* button = new QToolButton(m_toolbarBar);
-    button->setObjectName(QStringLiteral("cmdMain"));
-    button->setProperty("Index", index);
-    button->setToolTip(QLatin1String(mainButtons[index].tip));
-    button->setIcon(style()->standardIcon(mainButtons[index].picture));
-    button->setIconSize(QSize(mainSize - 12, mainSize - 12));
-    button->setFixedSize(mainSize, mainSize);
-    button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, [this, index] { cmdMain_Click(index); });
-    toolbarLayout->addWidget(button);
-  }
-  toolbarLayout->addStretch();
-
-  m_toolboxBar = new QWidget(this);
-  m_toolboxBar->setObjectName(QStringLiteral("XPSideMenu1"));
-  auto* toolboxLayout = new QVBoxLayout(m_toolboxBar);
-  toolboxLayout->setContentsMargins(2, 4, 2, 4);
-  toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
-  // A window lower than the column of buttons keeps its stored size; the
-  // lowest buttons are then cut off.
-  m_toolboxBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-  static const QHash<int, const char*> tips{{0, "Select"},
-                                            {3, "Play Message"},
-                                            {4, "get Digits"},
-                                            {5, "get Number Buffer"},
-                                            {6, "Transfer Call"},
-                                            {7, "Record Message"},
-                                            {8, "Database Query"},
-                                            {9, "Send E-Mail"},
-                                            {11, "Run Other Application"},
-                                            {12, "Start Other Vexa IVR Script"},
-                                            {13, "Check Condition"}};
-  for (int kind : toolboxKinds()) {
-    auto* button = new QToolButton(m_toolboxBar);
-    button->setObjectName(QStringLiteral("cmdModule"));
-    button->setProperty("Index", kind);
-    button->setToolTip(QLatin1String(tips.value(kind)));
-    button->setCheckable(true);
-    button->setIcon(kind == 0 ? QIcon(pointerPicture())
-                              : QIcon(frmImage::image(frmImage::iconNameForKind(kind))));
-    button->setFixedSize(TwipsWidget::toPixels(1005), TwipsWidget::toPixels(495));
-    setPicture(button, false);
-    connect(button, &QToolButton::clicked, this, [this, kind] { cmdModule_Click(kind); });
-    toolboxLayout->addWidget(button);
-    m_moduleButtons << button;
-  }
-  toolboxLayout->addStretch();
-
+  buildToolbar();
+  buildToolbox();
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +274,73 @@ void frmAppMain::buildSideBars() {
 
   connect(m_viewToolbar, &QAction::toggled, m_toolbarBar, &QWidget::setVisible);
   connect(m_viewToolbox, &QAction::toggled, m_toolboxBar, &QWidget::setVisible);
+}
+
+// Each toolbar button shows one of the shared commands: its picture and
+// tooltip are the command's, kept out of the menus.
+void frmAppMain::buildToolbar() {
+  struct ToolbarButton {
+    QAction* command;
+    QStyle::StandardPixmap picture;
+    const char* tip;
+  };
+  const Commands& c = m_commands;
+  const ToolbarButton buttons[] = {
+      {c.fileNew, QStyle::SP_FileIcon, "Add New Script"},
+      {c.fileOpen, QStyle::SP_DialogOpenButton, "Open Existing Script"},
+      {c.fileSave, QStyle::SP_DialogSaveButton, "Save Changes"},
+      {c.editDelete, QStyle::SP_TrashIcon, "Delete"},
+      {c.editProperty, QStyle::SP_FileDialogDetailedView, "Show Property"},
+      {c.runScript, QStyle::SP_MediaPlay, "Run Script"},
+      {c.fileExit, QStyle::SP_DialogCloseButton, "Exit"},
+  };
+  m_toolbarBar = new QWidget(this);
+  m_toolbarBar->setObjectName(QStringLiteral("XPSideMenu2"));
+  auto* toolbarLayout = new QHBoxLayout(m_toolbarBar);
+  toolbarLayout->setContentsMargins(4, 2, 4, 2);
+  const int mainSize = TwipsWidget::toPixels(600);
+  int index = 0;
+  for (const ToolbarButton& entry : buttons) {
+    entry.command->setIcon(style()->standardIcon(entry.picture));
+    entry.command->setIconVisibleInMenu(false);
+    entry.command->setToolTip(QLatin1String(entry.tip));
+    auto* button = new QToolButton(m_toolbarBar);
+    button->setObjectName(QStringLiteral("cmdMain"));
+    button->setProperty("Index", index++);
+    button->setDefaultAction(entry.command);
+    button->setIconSize(QSize(mainSize - 12, mainSize - 12));
+    button->setFixedSize(mainSize, mainSize);
+    button->setAutoRaise(true);
+    toolbarLayout->addWidget(button);
+  }
+  toolbarLayout->addStretch();
+}
+
+void frmAppMain::buildToolbox() {
+  m_toolboxBar = new QWidget(this);
+  m_toolboxBar->setObjectName(QStringLiteral("XPSideMenu1"));
+  auto* toolboxLayout = new QVBoxLayout(m_toolboxBar);
+  toolboxLayout->setContentsMargins(2, 4, 2, 4);
+  toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
+  // A window lower than the column of buttons keeps its stored size; the
+  // lowest buttons are then cut off.
+  m_toolboxBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  for (const ToolboxTool& tool : kToolbox) {
+    const int kind = tool.kind;
+    auto* button = new QToolButton(m_toolboxBar);
+    button->setObjectName(QStringLiteral("cmdModule"));
+    button->setProperty("Index", kind);
+    button->setToolTip(QLatin1String(tool.tip));
+    button->setCheckable(true);
+    button->setIcon(kind == kPointerTool ? QIcon(pointerPicture())
+                                         : QIcon(frmImage::image(frmImage::iconNameForKind(kind))));
+    button->setFixedSize(TwipsWidget::toPixels(1005), TwipsWidget::toPixels(495));
+    setPicture(button, false);
+    connect(button, &QToolButton::clicked, this, [this, kind] { cmdModule_Click(kind); });
+    toolboxLayout->addWidget(button);
+    m_moduleButtons << button;
+  }
+  toolboxLayout->addStretch();
 }
 
 void frmAppMain::buildStatusBar() {
@@ -348,7 +410,7 @@ void frmAppMain::saveWindowSettings() {
 void frmAppMain::OpenWith(const QString& astrFileName) {
   m_pathToOpen = astrFileName;
   loadWindowSettings();
-  m_selectedModuleType = 0;
+  m_selectedModuleType = kPointerTool;
   frmScriptViewer* canvas = NewScript();
   if (auto* window = qobject_cast<QMdiSubWindow*>(canvas->parentWidget())) window->showMaximized();
   if (lineconf::clsGeneral::IsFileExists(m_pathToOpen)) canvas->OpenScript(m_pathToOpen);
@@ -409,32 +471,6 @@ void frmAppMain::cmdModule_Click(int index) {
   }
 }
 
-void frmAppMain::cmdMain_Click(int index) {
-  switch (index) {
-    case 0:
-      NewScript();
-      break;
-    case 1:
-      fileOpen();
-      break;
-    case 2:
-      fileSave(false);
-      break;
-    case 3:
-      editDelete();
-      break;
-    case 4:
-      showPropertyDialog();
-      break;
-    case 5:
-      runScript();
-      break;
-    case 6:
-      close();
-      break;
-  }
-}
-
 // ---- commands --------------------------------------------------------------------
 
 frmScriptViewer* frmAppMain::activeCanvas() const {
@@ -480,10 +516,6 @@ void frmAppMain::editProperty() {
 
 void frmAppMain::editDelete() {
   if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->DeleteModule();
-}
-
-void frmAppMain::showPropertyDialog() {
-  if (frmScriptViewer* canvas = idleActiveCanvas()) canvas->ShowPropertyDialog();
 }
 
 void frmAppMain::runScript() {

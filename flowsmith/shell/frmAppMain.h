@@ -25,7 +25,9 @@ class frmAppMain : public QMainWindow {
   static QString programTitle() { return QStringLiteral("Quorvel IVR Script Designer"); }
   static QIcon programIcon();
 
-  // The kinds of the toolbox buttons, top to bottom (0 is the pointer).
+  // The toolbox button that places nothing.
+  static constexpr int kPointerTool = 0;
+  // The kinds of the toolbox buttons, top to bottom (the pointer first).
   static const QList<int>& toolboxKinds();
 
   explicit frmAppMain(QWidget* parent = nullptr);
@@ -52,11 +54,34 @@ class frmAppMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The commands that menus and toolbar share: one action each, so that
+  // caption, shortcut, enabled state and handler are the same wherever it
+  // shows.
+  struct Commands {
+    QAction* fileNew = nullptr;
+    QAction* fileOpen = nullptr;
+    QAction* fileClose = nullptr;
+    QAction* fileSave = nullptr;
+    QAction* fileSaveAs = nullptr;
+    QAction* fileProperties = nullptr;
+    QAction* fileExit = nullptr;
+    QAction* editProperty = nullptr;
+    QAction* editDelete = nullptr;
+    QAction* runScript = nullptr;
+  };
+
+  void createCommands();
+  QAction* addCommand(const char* name, const QString& caption,
+                      const QKeySequence& shortcut = QKeySequence());
   void buildMenus();
+  void buildFileAndEditMenus();
+  void buildHelpMenu();
   QMenu* addMenu(const char* name, const QString& caption);
   QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                    const QKeySequence& shortcut = QKeySequence());
   void buildSideBars();
+  void buildToolbar();
+  void buildToolbox();
   void buildStatusBar();
   void updateDateAndTime();
 
@@ -66,14 +91,12 @@ class frmAppMain : public QMainWindow {
   frmScriptViewer* NewScript();
   void ResetModuleButtons();
   void cmdModule_Click(int index);
-  void cmdMain_Click(int index);
 
   void fileOpen();
   void fileClose();
   void fileSave(bool saveAs);
   void editProperty();
   void editDelete();
-  void showPropertyDialog();
   void runScript();
   frmScriptViewer* idleActiveCanvas() const;
   void showHelp();
@@ -83,7 +106,8 @@ class frmAppMain : public QMainWindow {
   void fillWindowMenu();
   void onSubWindowActivated(QMdiSubWindow* window);
 
-  int m_selectedModuleType = 0;
+  Commands m_commands;
+  int m_selectedModuleType = kPointerTool;
   int m_newWindowCounter = 0;
   QString m_pathToOpen;
 

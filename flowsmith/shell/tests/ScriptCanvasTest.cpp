@@ -8,13 +8,13 @@
 #include <QTest>
 #include <memory>
 
-#include "CanvasSurface.h"
-#include "ModuleLinks.h"
-#include "ScriptCanvas.h"
-#include "VexaDirection.h"
-#include "VexaModule.h"
-#include "clsModules.h"
-#include "clsSetDirPos.h"
+#include "flowblocks/VexaDirection.h"
+#include "flowblocks/VexaModule.h"
+#include "flowblocks/clsSetDirPos.h"
+#include "flowcore/clsModules.h"
+#include "flowsmith/shell/CanvasSurface.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/ScriptCanvas.h"
 
 using namespace flowcore;
 

@@ -9,14 +9,14 @@
 #include <functional>
 #include <memory>
 
-#include "ClsScript.h"
-#include "ModuleLinks.h"
-#include "ScriptCanvas.h"
-#include "ScriptDocument.h"
-#include "TestEnvironment.h"
-#include "VexaModule.h"
-#include "clsModules.h"
-#include "colIVRS.h"
+#include "flowblocks/VexaModule.h"
+#include "flowcore/ClsScript.h"
+#include "flowcore/clsModules.h"
+#include "flowcore/colIVRS.h"
+#include "flowsmith/shell/ModuleLinks.h"
+#include "flowsmith/shell/ScriptCanvas.h"
+#include "flowsmith/shell/ScriptDocument.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
 
