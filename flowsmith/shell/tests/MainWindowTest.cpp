@@ -165,6 +165,49 @@ TEST_F(FlowsmithMainWindow, ToolboxKeepsOneButtonPressed) {
   EXPECT_EQ(buttons[7]->toolTip(), "Check Condition");
 }
 
+// A toolbar button and the menu item of the same command are one action:
+// one handler, one enabled state, and a shortcut that acts once although
+// the command shows in two places.
+struct ToolbarCase {
+  int index;
+  const char* tip;
+  const char* menuItem;  // "" for a command only the toolbar has
+  const char* caption;
+};
+
+TEST_F(FlowsmithMainWindow, ToolbarButtonsAndMenuItemsShareOneCommand) {
+  const ToolbarCase cases[] = {
+      {0, "Add New Script", "mnuFileNew", "&New"},
+      {1, "Open Existing Script", "mnuFileOpen", "&Open..."},
+      {2, "Save Changes", "mnuFileSave", "&Save"},
+      {3, "Delete", "mnuEditDelete", "&Delete"},
+      {4, "Show Property", "mnuEditProperty", "&Property"},
+      {5, "Run Script", "", "Run Script"},
+      {6, "Exit", "mnuFileExit", "E&xit"},
+  };
+  const auto buttons = main->findChildren<QToolButton*>("cmdMain");
+  ASSERT_EQ(buttons.size(), std::size(cases));
+  for (const ToolbarCase& c : cases) {
+    QToolButton* button = buttons[c.index];
+    ASSERT_EQ(button->property("Index").toInt(), c.index);
+    EXPECT_EQ(button->toolTip(), c.tip);
+    QAction* command = button->defaultAction();
+    ASSERT_NE(command, nullptr) << c.tip;
+    EXPECT_EQ(command->text(), c.caption);
+    EXPECT_FALSE(command->isIconVisibleInMenu()) << "menus show no pictures";
+    if (*c.menuItem) EXPECT_EQ(main->findChild<QAction*>(c.menuItem), command) << c.tip;
+    command->setEnabled(false);
+    EXPECT_FALSE(button->isEnabled()) << c.tip;
+    command->setEnabled(true);
+  }
+
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  QTest::keyClick(main.get(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2) << "Ctrl+N made one window";
+  EXPECT_EQ(main->activeCanvas()->windowTitle(), "IVR Script 2");
+}
+
 TEST_F(FlowsmithMainWindow, HelpShowsTheDesignerPage) {
   main->findChild<QAction*>("mnuHelpContents")->trigger();
   ASSERT_EQ(fakes.messages->shown.size(), 1) << "no page in the application folder yet";
