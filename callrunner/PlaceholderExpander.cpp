@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "CallModuleCopies.h"
 #include "DateText.h"
 #include "NumberWords.h"
 #include "SqlStatementBuilder.h"
@@ -20,7 +21,6 @@ const QString kSpellTag = QStringLiteral("@NUM[");
 const QString kWordsTag = QStringLiteral("@CUR[");
 const QString kDateTag = QStringLiteral("@DT[");
 const QString kAppPathTag = QStringLiteral("@apppath[]");
-
 
 struct PassFailure {};
 
@@ -45,6 +45,19 @@ SplitArgument splitAtComma(const ExpansionText& rest) {
 PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script, const QString& appFolder,
                                          QDate today)
     : script_(script), appFolder_(appFolder), today_(today) {}
+
+PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script,
+                                         const CallModuleCopies* callCopies,
+                                         const QString& appFolder)
+    : script_(script),
+      callCopies_(callCopies),
+      appFolder_(appFolder),
+      today_(QDate::currentDate()) {}
+
+std::shared_ptr<flowcore::clsModules> PlaceholderExpander::module(const QString& moduleName) const {
+  const auto node = script_->Item(u'[' + moduleName + u']');
+  return callCopies_ ? callCopies_->view(node) : node;
+}
 
 QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
   return withFolder(expand(text), false);
@@ -147,7 +160,7 @@ QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionT
 QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
   const SplitArgument parts = splitAtComma(rest);
   if (!parts.split || !script_) throw PassFailure{};
-  const auto node = script_->Item(u'[' + parts.first + u']');
+  const auto node = module(parts.first);
   if (!node) throw PassFailure{};
   const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
   if (!query) throw PassFailure{};
@@ -157,7 +170,7 @@ QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
 
 QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {
   if (!script_) throw PassFailure{};
-  const auto node = script_->Item(u'[' + moduleName + u']');
+  const auto node = module(moduleName);
   if (!node || !node->getModule()) throw PassFailure{};
   const auto* item = node->getModule()->Properties().find(property);
   if (!item) throw PassFailure{};

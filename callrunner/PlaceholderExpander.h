@@ -2,13 +2,16 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 
 #include "ExpansionText.h"
 #include "SqlStatement.h"
 
+class CallModuleCopies;
 namespace flowcore {
 class colIVRS;
-}
+class clsModules;
+}  // namespace flowcore
 
 // Expands the placeholders of a module text ("@DBQ[", "@VAR[", "@REC[",
 // "@NUM[", "@CUR[", "@DT[", "@apppath[]") against the modules of the current
@@ -23,6 +26,9 @@ class PlaceholderExpander {
  public:
   PlaceholderExpander(const flowcore::colIVRS* script, const QString& appFolder,
                       QDate today = QDate::currentDate());
+  // Modules the call has written to are read from its own copies.
+  PlaceholderExpander(const flowcore::colIVRS* script, const CallModuleCopies* callCopies,
+                      const QString& appFolder);
 
   // The expanded text, for command lines, paths, extensions and e-mail.
   QString ReplacePlaceholders(const QString& text);
@@ -45,7 +51,10 @@ class PlaceholderExpander {
   QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
   QString withFolder(const ExpansionText& text, bool lowerCase) const;
 
+  std::shared_ptr<flowcore::clsModules> module(const QString& moduleName) const;
+
   const flowcore::colIVRS* script_;
+  const CallModuleCopies* callCopies_ = nullptr;
   QString appFolder_;
   QDate today_;
   int lastIdentity_ = 0;

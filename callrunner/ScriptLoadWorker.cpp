@@ -1,5 +1,6 @@
 #include "ScriptLoadWorker.h"
 
+#include "ScriptSetCache.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/clsLog.h"
 
@@ -15,7 +16,7 @@ quint64 ScriptLoadWorker::load(const QString& scriptFile, const QString& appFold
   pool_.start([this, id, scriptFile, appFolder] {
     // A log object of its own: every instance writes the same hourly file.
     lineconf::clsLog log;
-    const ScriptLoader::Result result = ScriptLoader::LoadScriptFile(
+    const ScriptLoader::Result result = ScriptSetCache::instance().load(
         scriptFile, appFolder, [&log](const QString& line) { log.setLog(line); });
     QMetaObject::invokeMethod(
         this, [this, id, result] { emit loaded(id, result); }, Qt::QueuedConnection);

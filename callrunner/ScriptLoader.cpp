@@ -10,7 +10,8 @@
 using flowcore::clsGeneral;
 
 ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
-                                                  const QString& appFolder, const Log& log) {
+                                                  const QString& appFolder, const Log& log,
+                                                  QStringList* linkedNames) {
   log(QStringLiteral("Processing Script :: ") + scriptFile);
   Result result;
   result.mainKey = scriptFile;
@@ -26,7 +27,8 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
   }
   flowcore::ClsScript reader;
   // Linked scripts are stored paths too: "\" and letter case as for the main one.
-  reader.setPathResolver([appFolder](const QString& stored) {
+  reader.setPathResolver([appFolder, linkedNames](const QString& stored) {
+    if (linkedNames) linkedNames->append(stored);
     return lineconf::PathResolver::resolve(stored, appFolder);
   });
   result.scriptSet = reader.ReadAllScript(path);

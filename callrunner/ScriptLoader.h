@@ -21,8 +21,10 @@ class ScriptLoader {
   };
 
   // scriptFile: the path as the console passed it (relative paths are taken
-  // inside appFolder).
-  static Result LoadScriptFile(const QString& scriptFile, const QString& appFolder, const Log& log);
+  // inside appFolder). linkedNames, when given, receives the stored name of
+  // every linked script the load looked for, found or not.
+  static Result LoadScriptFile(const QString& scriptFile, const QString& appFolder, const Log& log,
+                               QStringList* linkedNames = nullptr);
   static std::shared_ptr<flowcore::colLinedeckS> AddDefaultScript(const QString& key,
                                                                   const Log& log);
 };

@@ -31,14 +31,14 @@ void clsTapi::logStatement(const QString& valuesCaption, const SqlStatement& sta
 }
 
 StepTask<clsTapi::ActionOutcome> clsTapi::queryAction(const flowcore::clsModules& node) {
-  const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node.getModule());
+  // The statement run and its result belong to this call.
+  const auto query =
+      std::dynamic_pointer_cast<flowcore::clsQueryClass>(callModules_.writable(node).getModule());
   if (!query)
     throw StepError(StepError::kNoSuchProperty,
                     QStringLiteral("The module %1 cannot run a query").arg(node.ModuleName()));
   // Values from placeholders are bound, so they never change the statement.
-  const SqlStatement statement =
-      PlaceholderExpander(currentScript_.get(), record_.strClAppPath)
-          .expandStatement(query->QueryString());
+  const SqlStatement statement = placeholders().expandStatement(query->QueryString());
   query->setRTQueryString(statement.text);
   logStatement(QStringLiteral("Query Values :: "), statement);
   const QString connection = P::text(node, QStringLiteral("ConnectionString"));
@@ -55,14 +55,13 @@ StepTask<clsTapi::ActionOutcome> clsTapi::queryAction(const flowcore::clsModules
             .arg(outcome.error));
     co_return follow(node, QStringLiteral("OnFail"));
   }
-  co_return follow(node, query->RecordFound() ? QStringLiteral("OnSuccess")
-                                              : QStringLiteral("OnNoRecord"));
+  co_return follow(
+      node, query->RecordFound() ? QStringLiteral("OnSuccess") : QStringLiteral("OnNoRecord"));
 }
 
 StepTask<clsTapi::ActionOutcome> clsTapi::conditionAction(const flowcore::clsModules& node) {
   const SqlStatement condition =
-      PlaceholderExpander(currentScript_.get(), record_.strClAppPath)
-          .expandStatement(P::text(node, QStringLiteral("Condition")));
+      placeholders().expandStatement(P::text(node, QStringLiteral("Condition")));
   logStatement(QStringLiteral("Condition Values :: "), condition);
   const QString appFolder = record_.strClAppPath;
   std::function<ConditionEvaluator::Outcome()> job = [appFolder, condition] {

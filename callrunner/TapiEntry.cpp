@@ -27,7 +27,8 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
   if (const auto leaving = currentModule()) {
     const auto kind = leaving->ModuleType();
     if (kind == flowcore::mtDigitClass || kind == flowcore::mtNumberClass)
-      P::set(*leaving, QStringLiteral("DigitBuffer"), record_.strDigitString);
+      P::set(callModules_.writable(*leaving), QStringLiteral("DigitBuffer"),
+             record_.strDigitString);
   }
   if (!currentScript_)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
@@ -152,8 +153,8 @@ StepTask<void> clsTapi::PlayMessage(int flags) {
   // on while they play one after another, and the caller's first key in the
   // next input module stops them. Prompts found before an expression failed
   // are queued too.
-  callrunner::PromptExpressionPlayer player(currentScript_.get(),
-                                            [this](const QString& text) { return expandPrompt(text); });
+  callrunner::PromptExpressionPlayer player(
+      currentScript_.get(), [this](const QString& text) { return expandPrompt(text); });
   const bool expression = player.PlayRevisedFiles(file);
   for (const QString& prompt : player.files())
     co_await PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);

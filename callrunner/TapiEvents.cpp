@@ -263,25 +263,7 @@ void clsTapi::releaseCall() {
 void clsTapi::clearCallResults() {
   // Digits, recordings and query results belong to one call; the next call
   // starts clean.
-  if (!scriptSet_) return;
-  for (const auto& script : *scriptSet_) {
-    for (const auto& node : *script) {
-      const auto module = node->getModule();
-      if (!module) continue;
-      if (auto* digits = module->Properties().find(u"DigitBuffer")) digits->setValue(QString());
-      if (auto* recording = module->Properties().find(u"RecordFileName"))
-        recording->setValue(QString());
-      if (std::dynamic_pointer_cast<flowcore::clsQueryClass>(module)) {
-        // A fresh query object with the same settings drops the old result.
-        QList<QVariant> values;
-        for (const auto& property : module->Properties()) values.append(property.Value());
-        node->initClass(flowcore::mtQueryClass);
-        auto& fresh = node->getModule()->Properties();
-        for (int i = 0; i < values.size() && i < fresh.Count(); ++i)
-          fresh.Item(i + 1).setValue(values[i]);
-      }
-    }
-  }
+  callModules_.clear();
 }
 
 void clsTapi::OnDigitEvent(QChar key) {

@@ -17,6 +17,7 @@ void clsTapi::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loa
   if (requestId == 0 || requestId != scriptLoad_) return;
   scriptLoad_ = 0;
   scriptSet_ = loaded.scriptSet;
+  callModules_.clear();  // copies of the modules of the set read before
   mainScriptKey_ = loaded.mainKey;
   if (!loaded.beepFile.isEmpty()) record_.strBeepFileName = loaded.beepFile;
   if (steps_.awaits(WaitFor::ScriptFiles, requestId)) resumeStep();
@@ -64,23 +65,27 @@ void clsTapi::SelectScript(const QString& name) {
 
 std::shared_ptr<flowcore::clsModules> clsTapi::currentModule() const {
   if (!currentScript_) return nullptr;
-  return currentScript_->Item(record_.strIvrsStatus);
+  return callModules_.view(currentScript_->Item(record_.strIvrsStatus));
 }
 
 std::shared_ptr<flowcore::clsModules> clsTapi::requireCurrentModule() const {
   if (!currentScript_)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
-  auto node = currentScript_->Item(record_.strIvrsStatus);
+  auto node = callModules_.view(currentScript_->Item(record_.strIvrsStatus));
   if (!node)
     throw StepError(StepError::kInvalidArgument,
                     QStringLiteral("The script has no module \"%1\"").arg(record_.strIvrsStatus));
   return node;
 }
 
+PlaceholderExpander clsTapi::placeholders() const {
+  return PlaceholderExpander(currentScript_.get(), &callModules_, record_.strClAppPath);
+}
+
 QString clsTapi::expand(const QString& text) const {
-  return PlaceholderExpander(currentScript_.get(), record_.strClAppPath).ReplacePlaceholders(text);
+  return placeholders().ReplacePlaceholders(text);
 }
 
 QString clsTapi::expandPrompt(const QString& text) const {
-  return PlaceholderExpander(currentScript_.get(), record_.strClAppPath).expandPrompt(text);
+  return placeholders().expandPrompt(text);
 }

@@ -89,5 +89,6 @@ void clsTapi::StopRecording() {
   FlowPath::appendSuffix(record_.strCallFlow,
                          FlowPath::recordedSuffix(record_.strRecordedFileName));
   if (const auto node = currentModule())
-    ModuleProperties::set(*node, QStringLiteral("RecordFileName"), record_.strRecordedFileName);
+    ModuleProperties::set(callModules_.writable(*node), QStringLiteral("RecordFileName"),
+                          record_.strRecordedFileName);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "CallModuleCopies.h"
+#include "PlaceholderExpander.h"
 #include "ScriptLoader.h"
 #include "SqlStatement.h"
 #include "StepMachine.h"
@@ -141,6 +143,7 @@ class clsTapi : public QObject {
   void SelectScript(const QString& name);
   std::shared_ptr<flowcore::clsModules> currentModule() const;
   std::shared_ptr<flowcore::clsModules> requireCurrentModule() const;
+  PlaceholderExpander placeholders() const;
   QString expand(const QString& text) const;
   QString expandPrompt(const QString& text) const;
 
@@ -199,6 +202,9 @@ class clsTapi : public QObject {
 
   std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
   std::shared_ptr<flowcore::colIVRS> currentScript_;
+  // The scripts are shared with other lines: what a call writes to a module
+  // goes to the line's own copy of it.
+  CallModuleCopies callModules_;
   QString mainScriptKey_;
   // Scripts are read off the main thread: the load in progress (0: none),
   // and the files that open-script modules named, as found on disk.

@@ -269,6 +269,63 @@ TEST_F(E2eCall, TwoLinesInCallsAtOnceKeepTheirOwnState) {
   EXPECT_TRUE(lines_[1].statuses().contains("[Two]"));
 }
 
+// Lines that run one script file share what was read of it, never what a
+// call wrote into it: while the first caller's digits are held, the second
+// caller's @VAR[...] finds none, and the first still finds its own.
+TEST_F(E2eCall, TwoLinesOnOneScriptKeepTheirCallersDigitsApart) {
+  const QString script = writeScript(
+      "Shared.qvs",
+      {kStart.arg("[Menu]"), menu("[Menu]", 20, "OnDigit1=[Account]\nOnDigit2=[Check]"),
+       "[Account]\nType=5\nMinLength=4\nMaxLength=4\nTimeOut=20\nOnSuccess=[Hold]",
+       menu("[Hold]", 20, "OnDigit9=[Check]"),
+       "[Check]\nType=13\nCondition='@VAR[Account]' = ''\nOnSuccess=[Empty]\nOnFail=[Held]",
+       "[Empty]\nType=3\nNextModule=[End Call]", "[Held]\nType=3\nNextModule=[End Call]", kEnd});
+  startServer(2);
+  startLine(0, script);
+  startLine(1, script);
+  CallerScenario holding(
+      "111", {"pause:300", "key:1", "key:1", "key:2", "key:3", "key:4", "pause:2500", "key:9"},
+      Ending::ServerHangsUp);
+  CallerScenario asking("222", {"pause:2200", "key:2"}, Ending::ServerHangsUp);
+  holding.start(lines_[0].sipPort);
+  asking.start(lines_[1].sipPort);
+  ASSERT_TRUE(holding.waitForSuccess()) << holding.report().toStdString();
+  ASSERT_TRUE(asking.waitForSuccess()) << asking.report().toStdString();
+  ASSERT_TRUE(waitForRows(2));
+  QMap<QString, QString> flows;
+  for (const QStringList& row : callLogRows()) flows[row[0]] = row[2];
+  EXPECT_EQ(flows["111"],
+            "[Connected]  [Menu] : Selected : 1  [Account] : 1234  [Hold] : Selected : 9  "
+            "[Check]  [Held]  [End Call]");
+  EXPECT_EQ(flows["222"], "[Connected]  [Menu] : Selected : 2  [Check]  [Empty]  [End Call]");
+}
+
+// A line reads its script when it starts: one started after the file was
+// edited runs the edited script, while a line started before keeps its own.
+TEST_F(E2eCall, ALineStartedAfterItsScriptChangedRunsTheChangedScript) {
+  const auto writeVersion = [this](const QString& first) {
+    return writeScript("Edited.qvs", {kStart.arg(first), "[First]\nType=3\nNextModule=[End Call]",
+                                      "[Changed]\nType=3\nNextModule=[End Call]", kEnd});
+  };
+  const auto call = [this](int line, const QString& caller) {
+    CallerScenario scenario(caller, {"pause:300"}, Ending::ServerHangsUp);
+    scenario.start(lines_[line].sipPort);
+    ASSERT_TRUE(scenario.waitForSuccess()) << scenario.report().toStdString();
+  };
+  startServer(2);
+  startLine(0, writeVersion("[First]"));
+  call(0, "1");  // the first line has read its script once its call ran it
+  startLine(1, writeVersion("[Changed]"));
+  call(1, "2");
+  call(0, "3");
+  ASSERT_TRUE(waitForRows(3));
+  QMap<QString, QString> flows;
+  for (const QStringList& row : callLogRows()) flows[row[0]] = row[2];
+  EXPECT_EQ(flows["1"], "[Connected]  [First]  [End Call]");
+  EXPECT_EQ(flows["2"], "[Connected]  [Changed]  [End Call]");
+  EXPECT_EQ(flows["3"], "[Connected]  [First]  [End Call]");
+}
+
 // A hand-edited number beyond its property's range fails the step with the
 // error line; it is never cut down to some other value.
 struct RangeCase {
@@ -297,8 +354,9 @@ TEST_P(E2eRange, ANumberOutOfItsPropertysRangeFailsTheStep) {
 INSTANTIATE_TEST_SUITE_P(
     Properties, E2eRange,
     testing::Values(
-        RangeCase{"MaxLength",
-                  "[Account]\nType=5\nMinLength=1\nMaxLength=300\nTimeOut=10\nOnSuccess=[End Call]"},
+        RangeCase{
+            "MaxLength",
+            "[Account]\nType=5\nMinLength=1\nMaxLength=300\nTimeOut=10\nOnSuccess=[End Call]"},
         RangeCase{"RecordLen", "[Account]\nType=7\nRecordLen=70000\nOnFinish=[End Call]"}),
     [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
