@@ -1,3 +1,5 @@
+#include <sofia-sip/sresolv.h>
+
 #include "SofiaRoot.h"
 #include "SofiaTypes.h"
 #include "TelephonyAddress.h"
@@ -31,6 +33,7 @@ bool TelephonyAddress::start(QString* error) {
                     // through the registrar after each REGISTER: PBXs answer
                     // it 404 and the stack then reports a false failure.
                     NUTAG_OUTBOUND("no-validate"),
+                    TAG_IF(root_->resolverCache(), SRESTAG_CACHE(root_->resolverCache())),
                     TAG_IF(!user.isEmpty(), NUTAG_M_USERNAME(user.constData())), TAG_END());
   if (!nua_) {
     const QString text = QStringLiteral("%1: cannot listen for SIP on %2:%3")

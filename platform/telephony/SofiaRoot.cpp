@@ -18,6 +18,13 @@
 #include "TelephonyLog.h"
 
 Q_LOGGING_CATEGORY(lcTelephony, "ivr.telephony")
+
+// From <sofia-resolv/sres_cache.h>, which C++ cannot read (a parameter there
+// is named "template").
+extern "C" {
+sres_cache_t* sres_cache_new(int n);
+void sres_cache_unref(sres_cache_t* cache);
+}
 Q_LOGGING_CATEGORY(lcSofia, "ivr.telephony.sofia")
 
 // sofia-sip's per-module logs; not all of them are declared in its headers.
@@ -122,7 +129,9 @@ std::shared_ptr<SofiaRoot> SofiaRoot::acquire(QString* error) {
 }
 
 SofiaRoot::SofiaRoot(su_root_t* root, int pollFd)
-    : root_(root), notifier_(new QSocketNotifier(pollFd, QSocketNotifier::Read, this)) {
+    : root_(root),
+      resolverCache_(sres_cache_new(0)),
+      notifier_(new QSocketNotifier(pollFd, QSocketNotifier::Read, this)) {
   clock_.start();
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -144,6 +153,8 @@ SofiaRoot::SofiaRoot(su_root_t* root, int pollFd)
 SofiaRoot::~SofiaRoot() {
   delete notifier_;
   su_root_destroy(root_);
+  // Each stack's resolver holds a reference of its own.
+  if (resolverCache_) sres_cache_unref(resolverCache_);
 }
 
 void SofiaRoot::serve() {

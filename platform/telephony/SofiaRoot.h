@@ -8,6 +8,9 @@
 
 #include "SofiaTypes.h"
 
+struct sres_cache;
+typedef struct sres_cache sres_cache_t;
+
 class QSocketNotifier;
 
 namespace telephony {
@@ -36,6 +39,8 @@ class SofiaRoot : public QObject {
   ~SofiaRoot() override;
 
   su_root_t* root() const { return root_; }
+  // One DNS cache for every line's stack, instead of one each.
+  sres_cache_t* resolverCache() const { return resolverCache_; }
 
   // A line that has a call, a registration under way or is stopping needs
   // the SIP timers on time; every begin() is matched by one end().
@@ -58,6 +63,7 @@ class SofiaRoot : public QObject {
   void scheduleTimers(long millisecondsToNext);
 
   su_root_t* root_;
+  sres_cache_t* resolverCache_;
   QSocketNotifier* notifier_;
   QTimer timer_;
   QElapsedTimer clock_;
