@@ -1,34 +1,46 @@
 #include "CallModuleCopies.h"
 
-#include "flowcore/ModuleObject.h"
+#include "flowcore/clsQueryClass.h"
 
-std::shared_ptr<flowcore::clsModules> CallModuleCopies::view(
-    const std::shared_ptr<flowcore::clsModules>& node) const {
-  if (!node) return node;
-  const auto copy = copies_.constFind(node.get());
-  return copy == copies_.constEnd() ? node : copy.value();
+const QVariant* CallModuleCopies::value(const flowcore::clsModules& node,
+                                        const QString& property) const {
+  for (const Written& written : values_)
+    if (written.node == &node && written.property.compare(property, Qt::CaseInsensitive) == 0)
+      return &written.value;
+  return nullptr;
 }
 
-flowcore::clsModules& CallModuleCopies::writable(const flowcore::clsModules& node) {
-  // A copy passed in is already the line's own.
-  for (const auto& copy : std::as_const(copies_))
-    if (copy.get() == &node) return *copy;
-  auto& copy = copies_[&node];
-  if (!copy) copy = copyOf(node);
-  return *copy;
+void CallModuleCopies::setValue(const flowcore::clsModules& node, const QString& property,
+                                const QVariant& value) {
+  for (Written& written : values_)
+    if (written.node == &node && written.property.compare(property, Qt::CaseInsensitive) == 0) {
+      written.value = value;
+      return;
+    }
+  values_.push_back({&node, property, value});
 }
 
-std::shared_ptr<flowcore::clsModules> CallModuleCopies::copyOf(const flowcore::clsModules& node) {
+std::shared_ptr<flowcore::clsQueryClass> CallModuleCopies::query(const flowcore::clsModules& node) {
+  if (auto existing = findQuery(node)) return existing;
+  if (!std::dynamic_pointer_cast<flowcore::clsQueryClass>(node.getModule())) return nullptr;
+  // A fresh query object with the node's settings: no result yet.
   auto copy = std::make_shared<flowcore::clsModules>();
   copy->setModuleName(node.ModuleName());
-  // A fresh module object of the same kind, then the node's values in
-  // order: what a call keeps beyond the properties (a query's result) starts
-  // empty, as at the start of every call.
-  copy->initClass(node.ModuleType());
-  const auto from = node.getModule();
-  const auto to = copy->getModule();
-  if (from && to)
-    for (const auto& property : from->Properties())
-      if (auto* item = to->Properties().find(property.Name())) item->setValue(property.Value());
-  return copy;
+  copy->initClass(flowcore::mtQueryClass);
+  for (const auto& property : node.getModule()->Properties())
+    if (auto* item = copy->getModule()->Properties().find(property.Name()))
+      item->setValue(property.Value());
+  queries_.insert(&node, copy);
+  return std::static_pointer_cast<flowcore::clsQueryClass>(copy->getModule());
+}
+
+std::shared_ptr<flowcore::clsQueryClass> CallModuleCopies::findQuery(
+    const flowcore::clsModules& node) const {
+  const auto copy = queries_.value(&node);
+  return copy ? std::static_pointer_cast<flowcore::clsQueryClass>(copy->getModule()) : nullptr;
+}
+
+void CallModuleCopies::clear() {
+  values_.clear();
+  queries_.clear();
 }

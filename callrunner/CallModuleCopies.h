@@ -1,27 +1,45 @@
 #pragma once
 
 #include <QHash>
+#include <QString>
+#include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "flowcore/clsModules.h"
 
-// The modules one call has written to (the digits it took, a recording's
-// file, a query's result), as the line's own copies. The script nodes
-// themselves are read-only: every line that runs the same script files
-// shares them.
+namespace flowcore {
+class clsQueryClass;
+}
+
+// What one call wrote to the modules of its script: the digits it took, a
+// recording's file, a query's result. The script nodes themselves stay
+// read-only, since every line that runs the same script files shares them;
+// the line keeps these few values beside them, and drops them when the call
+// ends.
 class CallModuleCopies {
  public:
-  // The line's copy of node once the call has written to it, else node.
-  std::shared_ptr<flowcore::clsModules> view(
-      const std::shared_ptr<flowcore::clsModules>& node) const;
-  // The line's own copy of node, made from the script's node on the first
-  // write of the call.
-  flowcore::clsModules& writable(const flowcore::clsModules& node);
+  // The value the call wrote to node's property, or nullptr when it wrote
+  // none (the script's value stands).
+  const QVariant* value(const flowcore::clsModules& node, const QString& property) const;
+  void setValue(const flowcore::clsModules& node, const QString& property, const QVariant& value);
+
+  // The call's own query object for a query node, made from the script's on
+  // first use: the statement run and its result belong to the call.
+  std::shared_ptr<flowcore::clsQueryClass> query(const flowcore::clsModules& node);
+  // The call's query object for node, or nullptr when the call ran none.
+  std::shared_ptr<flowcore::clsQueryClass> findQuery(const flowcore::clsModules& node) const;
+
   // The next call starts from the scripts as they were read.
-  void clear() { copies_.clear(); }
+  void clear();
 
  private:
-  static std::shared_ptr<flowcore::clsModules> copyOf(const flowcore::clsModules& node);
+  struct Written {
+    const flowcore::clsModules* node;
+    QString property;
+    QVariant value;
+  };
 
-  QHash<const flowcore::clsModules*, std::shared_ptr<flowcore::clsModules>> copies_;
+  std::vector<Written> values_;
+  QHash<const flowcore::clsModules*, std::shared_ptr<flowcore::clsModules>> queries_;
 };

@@ -54,11 +54,6 @@ PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script,
       appFolder_(appFolder),
       today_(QDate::currentDate()) {}
 
-std::shared_ptr<flowcore::clsModules> PlaceholderExpander::module(const QString& moduleName) const {
-  const auto node = script_->Item(u'[' + moduleName + u']');
-  return callCopies_ ? callCopies_->view(node) : node;
-}
-
 QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
   return withFolder(expand(text), false);
 }
@@ -160,9 +155,10 @@ QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionT
 QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
   const SplitArgument parts = splitAtComma(rest);
   if (!parts.split || !script_) throw PassFailure{};
-  const auto node = module(parts.first);
+  const auto node = script_->Item(u'[' + parts.first + u']');
   if (!node) throw PassFailure{};
-  const auto query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
+  auto query = callCopies_ ? callCopies_->findQuery(*node) : nullptr;
+  if (!query) query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
   if (!query) throw PassFailure{};
   const QVariant value = query->getFieldValue(parts.second);
   return value.isNull() ? QString() : value.toString();
@@ -170,11 +166,12 @@ QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
 
 QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {
   if (!script_) throw PassFailure{};
-  const auto node = module(moduleName);
+  const auto node = script_->Item(u'[' + moduleName + u']');
   if (!node || !node->getModule()) throw PassFailure{};
   const auto* item = node->getModule()->Properties().find(property);
   if (!item) throw PassFailure{};
-  const QVariant& value = item->Value();
+  const QVariant* written = callCopies_ ? callCopies_->value(*node, property) : nullptr;
+  const QVariant& value = written ? *written : item->Value();
   return value.isNull() ? QString() : value.toString();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <memory>
 
 #include "ExpansionText.h"
 #include "SqlStatement.h"
@@ -10,8 +9,7 @@
 class CallModuleCopies;
 namespace flowcore {
 class colIVRS;
-class clsModules;
-}  // namespace flowcore
+}
 
 // Expands the placeholders of a module text ("@DBQ[", "@VAR[", "@REC[",
 // "@NUM[", "@CUR[", "@DT[", "@apppath[]") against the modules of the current
@@ -50,8 +48,6 @@ class PlaceholderExpander {
   QString moduleValue(const QString& moduleName, const QString& property);
   QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
   QString withFolder(const ExpansionText& text, bool lowerCase) const;
-
-  std::shared_ptr<flowcore::clsModules> module(const QString& moduleName) const;
 
   const flowcore::colIVRS* script_;
   const CallModuleCopies* callCopies_ = nullptr;

@@ -32,8 +32,7 @@ void clsTapi::logStatement(const QString& valuesCaption, const SqlStatement& sta
 
 StepTask<clsTapi::ActionOutcome> clsTapi::queryAction(const flowcore::clsModules& node) {
   // The statement run and its result belong to this call.
-  const auto query =
-      std::dynamic_pointer_cast<flowcore::clsQueryClass>(callModules_.writable(node).getModule());
+  const auto query = callModules_.query(node);
   if (!query)
     throw StepError(StepError::kNoSuchProperty,
                     QStringLiteral("The module %1 cannot run a query").arg(node.ModuleName()));

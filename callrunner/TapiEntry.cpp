@@ -27,8 +27,7 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
   if (const auto leaving = currentModule()) {
     const auto kind = leaving->ModuleType();
     if (kind == flowcore::mtDigitClass || kind == flowcore::mtNumberClass)
-      P::set(callModules_.writable(*leaving), QStringLiteral("DigitBuffer"),
-             record_.strDigitString);
+      writeCallValue(*leaving, QStringLiteral("DigitBuffer"), record_.strDigitString);
   }
   if (!currentScript_)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));

@@ -1,3 +1,4 @@
+#include "ModuleProperties.h"
 #include "PlaceholderExpander.h"
 #include "ScriptLoadWorker.h"
 #include "StepError.h"
@@ -65,17 +66,23 @@ void clsTapi::SelectScript(const QString& name) {
 
 std::shared_ptr<flowcore::clsModules> clsTapi::currentModule() const {
   if (!currentScript_) return nullptr;
-  return callModules_.view(currentScript_->Item(record_.strIvrsStatus));
+  return currentScript_->Item(record_.strIvrsStatus);
 }
 
 std::shared_ptr<flowcore::clsModules> clsTapi::requireCurrentModule() const {
   if (!currentScript_)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
-  auto node = callModules_.view(currentScript_->Item(record_.strIvrsStatus));
+  auto node = currentScript_->Item(record_.strIvrsStatus);
   if (!node)
     throw StepError(StepError::kInvalidArgument,
                     QStringLiteral("The script has no module \"%1\"").arg(record_.strIvrsStatus));
   return node;
+}
+
+void clsTapi::writeCallValue(const flowcore::clsModules& node, const QString& property,
+                             const QVariant& value) {
+  ModuleProperties::value(node, property);  // throws when the module has no such property
+  callModules_.setValue(node, property, value);
 }
 
 PlaceholderExpander clsTapi::placeholders() const {

@@ -1,6 +1,5 @@
 #include "FlowPath.h"
 #include "InputTimerRule.h"
-#include "ModuleProperties.h"
 #include "StepError.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "clsTapi.h"
@@ -89,6 +88,5 @@ void clsTapi::StopRecording() {
   FlowPath::appendSuffix(record_.strCallFlow,
                          FlowPath::recordedSuffix(record_.strRecordedFileName));
   if (const auto node = currentModule())
-    ModuleProperties::set(callModules_.writable(*node), QStringLiteral("RecordFileName"),
-                          record_.strRecordedFileName);
+    writeCallValue(*node, QStringLiteral("RecordFileName"), record_.strRecordedFileName);
 }

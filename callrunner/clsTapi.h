@@ -144,6 +144,10 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::clsModules> currentModule() const;
   std::shared_ptr<flowcore::clsModules> requireCurrentModule() const;
   PlaceholderExpander placeholders() const;
+  // Writes a value of the call to a module's property (a missing property
+  // fails the step).
+  void writeCallValue(const flowcore::clsModules& node, const QString& property,
+                      const QVariant& value);
   QString expand(const QString& text) const;
   QString expandPrompt(const QString& text) const;
 
@@ -203,7 +207,7 @@ class clsTapi : public QObject {
   std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
   std::shared_ptr<flowcore::colIVRS> currentScript_;
   // The scripts are shared with other lines: what a call writes to a module
-  // goes to the line's own copy of it.
+  // is kept here.
   CallModuleCopies callModules_;
   QString mainScriptKey_;
   // Scripts are read off the main thread: the load in progress (0: none),
