@@ -49,6 +49,7 @@ class clsLog {
   void append(const QString& entry);
 
   Clock clock_;
+  bool systemClock_ = false;  // clock_ is the system's: the hour is worked out once an hour
   mutable std::mutex mutex_;
   QString logFileName_;
 };

@@ -126,6 +126,25 @@ TEST_F(LineconfLog, DeleteLogFileRemovesTheLastFileAndIgnoresAMissingOne) {
   log.DeleteLogFile();
 }
 
+// The hour's file stays open between lines: a file deleted or moved away
+// meanwhile (by the console, or by hand) must not swallow the lines after.
+TEST_F(LineconfLog, ALineAfterTheFileWasDeletedOrMovedGoesToTheFileOfItsName) {
+  const QString path = logFile("20240307-16.Log");
+  const std::function<void()> removals[] = {
+      [&] { QFile::remove(path); },
+      [&] { QFile::rename(path, path + ".old"); },
+      [&] { QDir(logFolder()).removeRecursively(); },
+  };
+  for (const auto& remove : removals) {
+    clsLog log([] { return at("2024-03-07 16:00:00"); });
+    log.setLog("before");
+    remove();
+    log.setLog("after");
+    EXPECT_EQ(lineconftest::readAll(path), QByteArray("after\r\n"));
+    QDir(logFolder()).removeRecursively();
+  }
+}
+
 TEST_F(LineconfLog, UnwritableLogIsReportedOnStandardErrorAndTheCallerGoesOn) {
   // A plain file where the "Log" folder should be: neither folder nor file can be made.
   ASSERT_TRUE(lineconftest::writeFile(logFolder(), "not a folder"));
