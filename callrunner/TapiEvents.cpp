@@ -175,7 +175,9 @@ void clsTapi::answerCall() {
   record_.strRecordedFileName.clear();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   record_.strCallerID.clear();
-  createVoice();
+  // The call's notification made its voice already (unless the line only
+  // monitors the call): a second one would be thrown away unused.
+  if (!voice_) createVoice();
   log(QStringLiteral("Answering Call "));
   if (const auto caller = call_->callerId()) {
     record_.strCallerID = CallerIdText::format(*caller);
