@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "NumberWords.h"
 #include "SqlStatementBuilder.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/ValueConversion.h"
 #include "flowcore/clsQueryClass.h"
 #include "flowcore/colIVRS.h"
@@ -167,8 +168,7 @@ QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
 QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {
   if (!script_) throw PassFailure{};
   const auto node = script_->Item(u'[' + moduleName + u']');
-  if (!node || !node->getModule()) throw PassFailure{};
-  const auto* item = node->getModule()->Properties().find(property);
+  const auto* item = node ? flowcore::PropertyReader::find(*node, property) : nullptr;
   if (!item) throw PassFailure{};
   const QVariant* written = callCopies_ ? callCopies_->value(*node, property) : nullptr;
   const QVariant& value = written ? *written : item->Value();

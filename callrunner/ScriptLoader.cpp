@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "flowcore/ClsScript.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/clsCommon.h"
 #include "flowcore/clsGeneral.h"
 #include "lineconf/PathResolver.h"
@@ -42,10 +43,7 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
   result.mainKey = path;
   if (const auto main = result.scriptSet->Item(path)) {
     if (const auto common = main->Item(clsGeneral::COMMON_NAME())) {
-      const auto* beep =
-          common->getModule()
-              ? common->getModule()->Properties().find(QStringLiteral("BeepFileName"))
-              : nullptr;
+      const auto* beep = flowcore::PropertyReader::find(*common, QStringLiteral("BeepFileName"));
       if (beep && !beep->Value().toString().isEmpty()) {
         result.beepFile = beep->Value().toString();
         log(QStringLiteral("Beep File : ") + result.beepFile);
@@ -62,9 +60,6 @@ std::shared_ptr<flowcore::colLinedeckS> ScriptLoader::AddDefaultScript(const QSt
   auto script = set->Add(key);
   auto start = script->Add(clsGeneral::STATE_CONNECTED(), flowcore::mtConnected);
   script->Add(clsGeneral::STATE_END(), flowcore::mtTerminate);
-  start->getModule()
-      ->Properties()
-      .Item(QStringLiteral("NextModule"))
-      .setValue(clsGeneral::STATE_END());
+  flowcore::PropertyReader::set(*start, QStringLiteral("NextModule"), clsGeneral::STATE_END());
   return set;
 }

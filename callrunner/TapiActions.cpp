@@ -2,7 +2,6 @@
 
 #include "CommandLineArguments.h"
 #include "FlowPath.h"
-#include "ModuleProperties.h"
 #include "PlaceholderExpander.h"
 #include "ProgramLauncher.h"
 #include "SharedEmailAction.h"
@@ -10,10 +9,12 @@
 #include "callrunner/email/EmailAction.h"
 #include "callrunner/email/EmailFields.h"
 #include "clsTapi.h"
+#include "flowcore/ModuleLinks.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/clsEmailClass.h"
 
 using flowcore::clsGeneral;
-using P = ModuleProperties;
+using P = flowcore::PropertyReader;
 
 clsTapi::ActionOutcome clsTapi::follow(const flowcore::clsModules& node, const QString& link) {
   return {ActionOutcome::Kind::Enter, GetNextModuleName(node, link)};
@@ -97,14 +98,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::playAction(const flowcore::clsModules&
 clsTapi::ActionOutcome clsTapi::digitMenuAction(const flowcore::clsModules& node) {
   FlowPath::appendSuffix(record_.strCallFlow, FlowPath::digitMenuSuffix(record_.strDigitString));
   if (record_.strDigitString.isEmpty()) return follow(node, QStringLiteral("OnTimeout"));
-  const QChar key = record_.strDigitString[0];
-  QString link;
-  if (key == u'*')
-    link = QStringLiteral("OnStar");
-  else if (key == u'#')
-    link = QStringLiteral("OnHash");
-  else if (key >= u'0' && key <= u'9')
-    link = QStringLiteral("OnDigit") + key;
+  const QString link = flowcore::ModuleLinks::keyLink(record_.strDigitString[0]);
   const QString target = link.isEmpty() ? QString() : GetNextModuleName(node, link);
   if (target.isEmpty()) {
     // No usable link: the menu stays, and the next tick times it out

@@ -1,13 +1,13 @@
 #include "ConditionEvaluator.h"
 #include "DatabaseWorker.h"
-#include "ModuleProperties.h"
 #include "PlaceholderExpander.h"
 #include "StepError.h"
 #include "clsTapi.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/QueryRunner.h"
 #include "flowcore/clsQueryClass.h"
 
-using P = ModuleProperties;
+using P = flowcore::PropertyReader;
 
 template <typename Outcome>
 StepMachine::ResultWait<Outcome> clsTapi::startDatabaseWork(std::function<Outcome()> job) {

@@ -1,11 +1,11 @@
-#include "ModuleProperties.h"
 #include "StepError.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"
 #include "clsTapi.h"
+#include "flowcore/PropertyReader.h"
 #include "platform/speech/Voice.h"
 
 using flowcore::clsGeneral;
-using P = ModuleProperties;
+using P = flowcore::PropertyReader;
 
 bool clsTapi::needsCaller(int moduleType) {
   return moduleType == flowcore::mtDigitClass || moduleType == flowcore::mtNumberClass ||

@@ -2,6 +2,7 @@
 #include "CallerIdText.h"
 #include "StepError.h"
 #include "clsTapi.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/clsQueryClass.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyAddress.h"
@@ -281,7 +282,7 @@ void clsTapi::handleDigit(QChar key) {
   const auto node = requireCurrentModule();
   const auto kind = node->ModuleType();
   if (kind == flowcore::mtRecordClass) {
-    const auto* stop = node->getModule()->Properties().find(u"StopOnDigit");
+    const auto* stop = flowcore::PropertyReader::find(*node, QStringLiteral("StopOnDigit"));
     if (stop && flowcore::ValueConversion::toBoolean(stop->Value())) {
       StopRecording();
       launch(StepKind::Digit, runStep());

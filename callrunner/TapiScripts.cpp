@@ -1,8 +1,8 @@
-#include "ModuleProperties.h"
 #include "PlaceholderExpander.h"
 #include "ScriptLoadWorker.h"
 #include "StepError.h"
 #include "clsTapi.h"
+#include "flowcore/PropertyReader.h"
 
 void clsTapi::LoadScriptFile() {
   // Read off the main thread: a script that takes long to load (a slow disk,
@@ -81,7 +81,7 @@ std::shared_ptr<flowcore::clsModules> clsTapi::requireCurrentModule() const {
 
 void clsTapi::writeCallValue(const flowcore::clsModules& node, const QString& property,
                              const QVariant& value) {
-  ModuleProperties::value(node, property);  // throws when the module has no such property
+  flowcore::PropertyReader::require(node, property);  // throws when the module has no such property
   callModules_.setValue(node, property, value);
 }
 

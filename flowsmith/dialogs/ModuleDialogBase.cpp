@@ -15,15 +15,18 @@
 #include "PromptSection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/frmImage.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/ModuleObject.h"
+#include "flowcore/PropertyReader.h"
 #include "flowcore/ValueConversion.h"
 #include "flowcore/VexaModuleType.h"
 #include "flowcore/clsModules.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/clsDrawLine.h"
 #include "flowsmith/shell/frmScriptViewer.h"
 #include "flowsmith/shell/modCommon.h"
 
+using flowcore::ModuleLinks;
+using flowcore::PropertyReader;
 using flowcore::ValueConversion;
 
 namespace {
@@ -274,53 +277,34 @@ QWidget* ModuleDialogBase::createGapRow(const QStringList& pieces, const QList<Q
 // ---- properties by name ----------------------------------------------------
 
 QString ModuleDialogBase::textProperty(const QString& name) const {
-  auto* object = module();
-  if (!object || !object->Properties().Contains(name)) return QString();
-  try {
-    return ValueConversion::toText(object->Properties().Item(name).Value());
-  } catch (const std::exception&) {
-    return QString();
-  }
+  return m_node ? PropertyReader::textOr(*m_node, name) : QString();
 }
 
 bool ModuleDialogBase::flagProperty(const QString& name) const {
-  auto* object = module();
-  if (!object || !object->Properties().Contains(name)) return false;
-  try {
-    return ValueConversion::toBoolean(object->Properties().Item(name).Value());
-  } catch (const std::exception&) {
-    return false;
-  }
+  return m_node && PropertyReader::flagOr(*m_node, name);
 }
 
 int ModuleDialogBase::numberProperty(const QString& name) const {
-  auto* object = module();
-  if (!object || !object->Properties().Contains(name)) return 0;
-  try {
-    return ValueConversion::toLong(object->Properties().Item(name).Value());
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return m_node ? PropertyReader::readOr(*m_node, name, ValueConversion::toLong, 0) : 0;
 }
 
 void ModuleDialogBase::setTextProperty(const QString& name, const QString& value) {
-  if (auto* object = module(); object && object->Properties().Contains(name))
-    object->Properties().Item(name).setValue(value);
+  if (m_node) PropertyReader::trySet(*m_node, name, value);
 }
 
 void ModuleDialogBase::setFlagProperty(const QString& name, bool value) {
-  if (auto* object = module(); object && object->Properties().Contains(name))
-    object->Properties().Item(name).setValue(value);
+  if (m_node) PropertyReader::trySet(*m_node, name, value);
 }
 
 void ModuleDialogBase::setByteProperty(const QString& name, int value) {
-  if (auto* object = module(); object && object->Properties().Contains(name))
-    object->Properties().Item(name).setValue(
-        QVariant::fromValue<quint8>(static_cast<quint8>(std::clamp(value, 0, 255))));
+  if (m_node)
+    PropertyReader::trySet(
+        *m_node, name, QVariant::fromValue<quint8>(static_cast<quint8>(std::clamp(value, 0, 255))));
 }
 
 void ModuleDialogBase::setShortProperty(const QString& name, int value) {
-  if (auto* object = module(); object && object->Properties().Contains(name))
-    object->Properties().Item(name).setValue(
+  if (m_node)
+    PropertyReader::trySet(
+        *m_node, name,
         QVariant::fromValue<qint16>(static_cast<qint16>(std::clamp(value, -32768, 32767))));
 }

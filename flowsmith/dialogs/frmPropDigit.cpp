@@ -13,6 +13,7 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/VexaModuleType.h"
 
 namespace {
@@ -30,11 +31,10 @@ frmPropDigit::frmPropDigit(QWidget* owner) : ModuleDialogBase(owner) {
   layout->addLayout(createButtons());
 }
 
+// The lists follow the menu's links in their fixed order: the keys 0 to 9,
+// "*" and "#", then the time-out.
 QString frmPropDigit::flowProperty(int k) {
-  if (k == 10) return QStringLiteral("OnStar");
-  if (k == 11) return QStringLiteral("OnHash");
-  if (k == 12) return QStringLiteral("OnTimeOut");
-  return QStringLiteral("OnDigit%1").arg(k);
+  return flowcore::ModuleLinks::linkProperties(flowcore::mtDigitClass).at(k);
 }
 
 QWidget* frmPropDigit::buildPlayPage() {

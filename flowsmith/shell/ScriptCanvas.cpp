@@ -6,11 +6,11 @@
 #include <QRubberBand>
 
 #include "CanvasSurface.h"
-#include "ModuleLinks.h"
 #include "flowblocks/ModuleKindText.h"
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/FlowcoreError.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/clsModules.h"
 

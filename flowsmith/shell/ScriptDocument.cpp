@@ -3,11 +3,11 @@
 #include <QHash>
 #include <vector>
 
-#include "ModuleLinks.h"
 #include "ScriptCanvas.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/ClsScript.h"
 #include "flowcore/FlowcoreError.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsCommon.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/clsModules.h"

@@ -5,10 +5,10 @@
 
 #include "BoxesAndArrows.h"
 #include "DesignerServices.h"
-#include "ModuleLinks.h"
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
 #include "frmAppMain.h"
 
@@ -95,5 +95,5 @@ void clsDrawLine::RetargetLinks(const BoxesAndArrows& canvas, int sourceIndex,
                                 const QString& oldName, const QString& newName) {
   VexaModule* source = canvas.cmVexaModule(sourceIndex);
   if (source && source->ModuleClass())
-    ModuleLinks::retarget(*source->ModuleClass(), oldName, newName);
+    flowcore::ModuleLinks::retarget(*source->ModuleClass(), oldName, newName);
 }

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "DialogTestFixture.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/VexaModuleType.h"
-#include "flowsmith/shell/ModuleLinks.h"
 
 using namespace flowcore;
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <functional>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,17 +13,18 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "DesignerFixture.h"
 #include "DesignerTestSupport.h"
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsCommon.h"
 #include "flowcore/clsModules.h"
 #include "flowsmith/shell/CanvasSurface.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/frmAppMain.h"
 #include "flowsmith/shell/frmScriptViewer.h"
 #include "tests/support/TestEnvironment.h"

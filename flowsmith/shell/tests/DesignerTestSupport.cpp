@@ -4,10 +4,10 @@
 #include <QImage>
 
 #include "flowblocks/VexaModule.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/clsDrawLine.h"
 #include "flowsmith/shell/frmScriptViewer.h"
 #include "tests/support/TestEnvironment.h"
@@ -97,8 +97,9 @@ void TestModuleDialog::finish(const QString& name, const QList<QPair<QString, in
   if (drawLine) {
     for (int j = 0; j <= canvas->moduleUpperBound(); ++j) drawLine->setLineMatrix(index(), j, 0);
     for (const auto& [property, target] : links) {
-      ModuleLinks::setValue(*node, property,
-                            ModuleLinks::linkValue(canvas->cmVexaModule(target)->Caption()));
+      flowcore::ModuleLinks::setValue(
+          *node, property,
+          flowcore::ModuleLinks::linkValue(canvas->cmVexaModule(target)->Caption()));
       drawLine->setLineMatrix(index(), target, 1);
     }
   }

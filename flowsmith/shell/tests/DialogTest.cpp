@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 #include "DesignerFixture.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/ScriptDialog.h"
 #include "flowsmith/shell/modCommon.h"
 #include "tests/support/TestEnvironment.h"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <csignal>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -15,11 +14,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <csignal>
 
 #include "DesignerFixture.h"
 #include "flowcore/clsModules.h"
 #include "flowsmith/shell/HelpViewer.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/TerminationSignals.h"
 #include "flowsmith/shell/modMain.h"
 #include "lineconf/InterfaceFont.h"
@@ -313,7 +312,7 @@ TEST_F(FlowsmithMainWindow, TermSignalClosesLikeExitAndAsksFirst) {
 }
 
 TEST_F(FlowsmithMainWindow, ExitAsksEveryChangedWindowBeforeAnyCloses) {
-  place(3, 4500, 1500);  // IVR Script 1 changed
+  place(3, 4500, 1500);                                // IVR Script 1 changed
   main->findChild<QAction*>("mnuFileNew")->trigger();  // IVR Script 2 unchanged
   main->findChild<QAction*>("mnuFileNew")->trigger();
   canvas = main->activeCanvas();

@@ -11,9 +11,9 @@
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
 #include "flowsmith/shell/CanvasSurface.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/ScriptCanvas.h"
 
 using namespace flowcore;

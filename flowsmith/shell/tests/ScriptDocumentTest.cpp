@@ -11,9 +11,9 @@
 
 #include "flowblocks/VexaModule.h"
 #include "flowcore/ClsScript.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
 #include "flowcore/colIVRS.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "flowsmith/shell/ScriptCanvas.h"
 #include "flowsmith/shell/ScriptDocument.h"
 #include "tests/support/TestEnvironment.h"

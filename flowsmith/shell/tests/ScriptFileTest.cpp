@@ -14,10 +14,10 @@
 
 #include "DesignerFixture.h"
 #include "flowcore/ClsScript.h"
+#include "flowcore/ModuleLinks.h"
 #include "flowcore/clsCommon.h"
 #include "flowcore/clsModules.h"
 #include "flowcore/colIVRS.h"
-#include "flowsmith/shell/ModuleLinks.h"
 #include "lineconf/ApplicationFolder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -235,7 +235,8 @@ TEST_F(FlowsmithScriptFile, RunHandsTheConsoleAnAbsolutePath) {
   QDir::setCurrent(before);
   ASSERT_EQ(canvas->FileName(), "relative run.qvs");
   ASSERT_EQ(fakes.programs->starts.size(), 1);
-  EXPECT_EQ(fakes.programs->starts.first().arguments, QStringList{QFileInfo(path).absoluteFilePath()});
+  EXPECT_EQ(fakes.programs->starts.first().arguments,
+            QStringList{QFileInfo(path).absoluteFilePath()});
 }
 
 struct RunCase {

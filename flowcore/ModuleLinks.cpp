@@ -1,9 +1,17 @@
 #include "ModuleLinks.h"
 
-#include "flowcore/VexaModuleType.h"
-#include "flowcore/clsModules.h"
+#include "PropertyReader.h"
+#include "VexaModuleType.h"
+#include "clsModules.h"
 
-using namespace flowcore;
+namespace flowcore {
+
+namespace {
+
+constexpr int kStarPosition = 10;
+constexpr int kHashPosition = 11;
+
+}  // namespace
 
 QStringList ModuleLinks::linkProperties(int moduleType) {
   switch (moduleType) {
@@ -11,12 +19,8 @@ QStringList ModuleLinks::linkProperties(int moduleType) {
     case mtTimeout:
     case mtPlayClass:
       return {QStringLiteral("NextModule")};
-    case mtDigitClass: {
-      QStringList names;
-      for (int digit = 0; digit <= 9; ++digit) names << QStringLiteral("OnDigit%1").arg(digit);
-      return names << QStringLiteral("OnStar") << QStringLiteral("OnHash")
-                   << QStringLiteral("OnTimeOut");
-    }
+    case mtDigitClass:
+      return keyLinks() << QStringLiteral("OnTimeOut");
     case mtNumberClass:
       return {QStringLiteral("OnSuccess"), QStringLiteral("OnTimeOut")};
     case mtRecordClass:
@@ -32,20 +36,29 @@ QStringList ModuleLinks::linkProperties(int moduleType) {
   }
 }
 
+QStringList ModuleLinks::keyLinks() {
+  QStringList names;
+  for (int digit = 0; digit <= 9; ++digit) names << QStringLiteral("OnDigit%1").arg(digit);
+  return names << QStringLiteral("OnStar") << QStringLiteral("OnHash");
+}
+
+QString ModuleLinks::keyLink(QChar key) {
+  if (key == u'*') return keyLinks().at(kStarPosition);
+  if (key == u'#') return keyLinks().at(kHashPosition);
+  if (key >= u'0' && key <= u'9') return keyLinks().at(key.unicode() - u'0');
+  return QString();
+}
+
 bool ModuleLinks::names(const QString& link, const QString& moduleName) {
   return link.compare(linkValue(moduleName), Qt::CaseInsensitive) == 0;
 }
 
 QString ModuleLinks::value(const clsModules& node, const QString& property) {
-  const auto module = node.getModule();
-  if (!module || !module->Properties().Contains(property)) return QString();
-  return module->Properties().Item(property).Value().toString();
+  return PropertyReader::textOr(node, property);
 }
 
 void ModuleLinks::setValue(clsModules& node, const QString& property, const QString& value) {
-  const auto module = node.getModule();
-  if (!module || !module->Properties().Contains(property)) return;
-  module->Properties().Item(property).setValue(value);
+  PropertyReader::trySet(node, property, value);
 }
 
 int ModuleLinks::retarget(clsModules& node, const QString& oldName, const QString& newName) {
@@ -57,3 +70,5 @@ int ModuleLinks::retarget(clsModules& node, const QString& oldName, const QStrin
   }
   return changed;
 }
+
+}  // namespace flowcore
