@@ -213,7 +213,7 @@ StepTask<void> clsTapi::TransferCall(QString extension) {
           .arg(StepError::kInvalidArgument)
           .arg(error));
   if (call_ && call_->state() != telephony::TelephonyCall::State::Disconnected) {
-    co_await pause(3000);
+    co_await pause(kPauseAfterFailedTransferMs);
     writeStatus(QStringLiteral("Error while tranferring call ..."));
   }
   record_.strDigitString.clear();

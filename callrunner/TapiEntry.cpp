@@ -66,7 +66,7 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
       log(node->ModuleName() + QStringLiteral(" :: Recording "));
       co_await PlayMessage(0);
       if (P::flag(*node, QStringLiteral("PlayBeep")))
-        co_await PlayPromptFile(record_.strBeepFileName, 0);
+        co_await PlayPromptFile(record_.strBeepFileName, speech::Voice::SVSFDefault);
       StartRecording();
       // A recording that could not start moves on at once.
       co_return !record_.blnRecord;
@@ -79,7 +79,7 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
       log(node->ModuleName());
       co_await PlayMessage(0);
       // Returns once everything queued on the voice has been spoken.
-      co_await PlayText(QString(), 0);
+      co_await PlayText(QString(), speech::Voice::SVSFDefault);
       co_return true;
     case flowcore::mtPlayClass:
     case flowcore::mtQueryClass:

@@ -3,6 +3,7 @@
 #include "StepError.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "clsTapi.h"
+#include "platform/speech/Voice.h"
 
 void clsTapi::setInputTimer(bool on) {
   if (!on) {
@@ -28,7 +29,7 @@ StepTask<void> clsTapi::inputTickStep() {
       break;
     case InputTimerRule::Tick::PlayBeep:
       record_.blnPlayBeep = false;
-      co_await PlayPromptFile(record_.strBeepFileName, 0);
+      co_await PlayPromptFile(record_.strBeepFileName, speech::Voice::SVSFDefault);
       log(QStringLiteral("IVR Timer :: Play Beep ") + record_.strBeepFileName);
       record_.intTimerIntervalCounter = 0;
       break;

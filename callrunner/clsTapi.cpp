@@ -65,8 +65,8 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
     log(QStringLiteral("<<Error>> Init Tapi :: Error :: %1 : %2")
             .arg(StepError::kObjectNotCreated)
             .arg(error));
-    writeCell(0, QString::number(iRowNo));
-    writeCell(1, sAddress);
+    writeCell(kRowNumberColumn, QString::number(iRowNo));
+    writeCell(kAddressColumn, sAddress);
     writeStatus(QStringLiteral("Error In Initializing TAPI Lines .... "));
     return;
   }
@@ -80,14 +80,14 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
   }
   if (!address_) {
     logGlobally(QStringLiteral("Invalid Address ::") + sAddress);
-    writeCell(0, QString::number(iRowNo));
-    writeCell(1, sAddress);
+    writeCell(kRowNumberColumn, QString::number(iRowNo));
+    writeCell(kAddressColumn, sAddress);
     writeStatus(QStringLiteral("Device not found"));
     return;
   }
   log(QStringLiteral("Address :: ") + address_->name());
-  writeCell(0, QString::number(iRowNo));
-  writeCell(1, address_->name());
+  writeCell(kRowNumberColumn, QString::number(iRowNo));
+  writeCell(kAddressColumn, address_->name());
   connectLine();
   // A failed registration is logged and shown by itself; the line still
   // loads its scripts, though no call reaches it.

@@ -85,11 +85,18 @@ class clsTapi : public QObject {
   // The kinds of step, each with the log line its failures get.
   enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
 
+  // The columns of the line's row in the console's status grid.
+  static constexpr int kRowNumberColumn = 0;
+  static constexpr int kAddressColumn = 1;
+  static constexpr int kStatusColumn = 2;
+  // How long a failed transfer holds the caller before the script goes on.
+  static constexpr int kPauseAfterFailedTransferMs = 3000;
+
   // Line start and stop (clsTapi.cpp).
   void RegisterNotification1();
   void UnRegisterCallNotifications1();
   void writeCell(int column, const QString& text);
-  void writeStatus(const QString& text) { writeCell(2, text); }
+  void writeStatus(const QString& text) { writeCell(kStatusColumn, text); }
   void log(const QString& text);
   static void logGlobally(const QString& text);
   static QString nowText();

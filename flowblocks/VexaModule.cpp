@@ -279,8 +279,9 @@ void VexaModule::onDescriptionEdited() {
 // ---- mouse -------------------------------------------------------------
 
 int VexaModule::buttonCode(Qt::MouseButtons buttons) {
-  return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
-         (buttons & Qt::MiddleButton ? 4 : 0);
+  return (buttons & Qt::LeftButton ? kLeftButton : 0) |
+         (buttons & Qt::RightButton ? kRightButton : 0) |
+         (buttons & Qt::MiddleButton ? kMiddleButton : 0);
 }
 
 int VexaModule::shiftCode(Qt::KeyboardModifiers modifiers) {
@@ -351,7 +352,7 @@ void VexaModule::handleRelease(QWidget* source, QMouseEvent* event) {
   const bool clicked = event->button() == Qt::LeftButton && m_pressedOn == source &&
                        source->rect().contains(event->position().toPoint());
   m_pressedOn = nullptr;
-  if (button == 2) showMenu(event->globalPosition().toPoint());
+  if (button == kRightButton) showMenu(event->globalPosition().toPoint());
   if (!self) return;
   emit MouseUp(button, shift, float(at.x()), float(at.y()));
   if (!self || !clicked) return;

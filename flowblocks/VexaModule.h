@@ -34,6 +34,11 @@ class VexaModule : public TwipsWidget {
   using VexaModuleType = flowcore::VexaModuleType;
   using Node = std::shared_ptr<flowcore::clsModules>;
 
+  // The Button bits of MouseDown and MouseUp.
+  static constexpr int kLeftButton = 1;
+  static constexpr int kRightButton = 2;
+  static constexpr int kMiddleButton = 4;
+
   // Twips of the box in its two layouts.
   static constexpr float kCompactWidth = 930;
   static constexpr float kCompactHeight = 360;

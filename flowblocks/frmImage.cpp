@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "flowcore/VexaModuleType.h"
+
 namespace {
 
 // Icons are drawn at twice their on-screen size (48 x 24 pixels) and shown
@@ -217,31 +219,31 @@ QPixmap frmImage::image(const QString& name) {
 
 QString frmImage::iconNameForKind(int moduleType) {
   switch (moduleType) {
-    case 0:
+    case flowcore::mtTerminate:
       return QStringLiteral("imgEndCall");
-    case 1:
-    case 10:
+    case flowcore::mtConnected:
+    case flowcore::mtSendFax:
       return QStringLiteral("imgConnect");
-    case 2:
-    case 3:
+    case flowcore::mtTimeout:
+    case flowcore::mtPlayClass:
       return QStringLiteral("imgPlayMessage");
-    case 4:
+    case flowcore::mtDigitClass:
       return QStringLiteral("imgGetDigit");
-    case 5:
+    case flowcore::mtNumberClass:
       return QStringLiteral("imgNumberBuffer");
-    case 6:
+    case flowcore::mtTransferClass:
       return QStringLiteral("imgTransfer");
-    case 7:
+    case flowcore::mtRecordClass:
       return QStringLiteral("imgRecording");
-    case 8:
+    case flowcore::mtQueryClass:
       return QStringLiteral("imgQuery");
-    case 9:
+    case flowcore::mtEmailClass:
       return QStringLiteral("imgEMail");
-    case 11:
+    case flowcore::mtExecuteApp:
       return QStringLiteral("imgExecApp");
-    case 12:
+    case flowcore::mtOpenScript:
       return QStringLiteral("imgOpenScript");
-    case 13:
+    case flowcore::mtCondition:
       return QStringLiteral("imgCondition");
     default:
       return QString();

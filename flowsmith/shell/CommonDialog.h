@@ -6,12 +6,16 @@
 // The main window's one file dialog, shared by the canvas and the dialogs'
 // browse buttons. Its settings stay from one use to the next unless the
 // caller changes them. The filter is written as pairs "Text|pattern|..."
-// and Flags uses the classic bits (2 asks before overwriting).
+// and Flags uses the classic bits below.
 class CommonDialog : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kOverwritePrompt = 0x2;
+  static constexpr int kOverwritePrompt = 0x2;  // asks before overwriting
+  static constexpr int kHideReadOnly = 0x4;
+  static constexpr int kShowHelp = 0x10;
+  static constexpr int kFileMustExist = 0x1000;
+  static constexpr int kExplorer = 0x80000;
 
   explicit CommonDialog(QObject* parent = nullptr);
 

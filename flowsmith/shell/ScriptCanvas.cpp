@@ -11,12 +11,17 @@
 #include "flowblocks/VexaModule.h"
 #include "flowcore/FlowcoreError.h"
 #include "flowcore/ModuleLinks.h"
+#include "flowcore/VexaModuleType.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/clsModules.h"
 
 using namespace flowcore;
 
 namespace {
+
+// The pointer tool (0) and the start module (1), which every script holds
+// once, place no box; every later kind does.
+bool placesABox(int kind) { return kind >= flowcore::mtTimeout; }
 
 // A reserved name without its brackets: "[Connected]" gives "Connected".
 QString bare(const QString& bracketed) { return bracketed.mid(1, bracketed.size() - 2); }
@@ -86,7 +91,7 @@ void ScriptCanvas::loadDefaultScript() {
                         clsGeneral::STATE_END());
   loadArrow(1);
   m_drawLine.setLineMatrix(0, 1, 1);
-  m_drawLine.RedefineModule(0, *this, 1);
+  m_drawLine.RedefineModule(0, *this, clsDrawLine::kArrowsLeaving);
 }
 
 void ScriptCanvas::clearScript() {
@@ -124,7 +129,9 @@ void ScriptCanvas::linkBoxes(int from, int to) {
   loadArrow(arrow);
 }
 
-void ScriptCanvas::routeLinksFrom(int index) { m_drawLine.RedefineModule(index, *this, 1); }
+void ScriptCanvas::routeLinksFrom(int index) {
+  m_drawLine.RedefineModule(index, *this, clsDrawLine::kArrowsLeaving);
+}
 
 // ---- boxes and arrows ------------------------------------------------------------
 
@@ -160,7 +167,7 @@ void ScriptCanvas::connectBox(VexaModule* box, int index) {
   connect(box, &VexaModule::Delete, this, [this, index] { emit deleteRequested(index); });
   connect(box, &VexaModule::Change, this, &ScriptCanvas::changed);
   connect(box, &VexaModule::ModeChange, this,
-          [this, index] { m_drawLine.RedefineModule(index, *this, 3); });
+          [this, index] { m_drawLine.RedefineModule(index, *this, clsDrawLine::kArrowsBothWays); });
   connect(box, &VexaModule::MouseDown, this, [this, index](int button, int, float x, float y) {
     onBoxMouseDown(index, button, x, y);
   });
@@ -283,23 +290,24 @@ void ScriptCanvas::redrawEditedBox(int Index, const std::vector<qint16>& oldArro
     loadArrow(arrow);
     m_drawLine.setLineMatrix(Index, j, qint16(arrow));
   }
-  m_drawLine.RedefineModule(Index, *this, 1, name != previousName ? previousName : QString());
+  m_drawLine.RedefineModule(Index, *this, clsDrawLine::kArrowsLeaving,
+                            name != previousName ? previousName : QString());
 }
 
 // ---- mouse -----------------------------------------------------------------------
 
 void ScriptCanvas::onSurfaceMouseMove() {
   const int kind = m_chosenKind ? m_chosenKind() : 0;
-  m_surface->setCursor(kind < 2 ? Qt::ArrowCursor : Qt::CrossCursor);
+  m_surface->setCursor(placesABox(kind) ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void ScriptCanvas::onSurfaceMouseUp(int Button, float X, float Y) {
-  if (Button == 2) {
+  if (Button == VexaModule::kRightButton) {
     emit scriptMenuRequested();
     return;
   }
   const int kind = m_chosenKind ? m_chosenKind() : 0;
-  if (kind < 2) return;
+  if (!placesABox(kind)) return;
   AddModuleAt(kind, X, Y);
   emit changed();
 }
@@ -354,7 +362,7 @@ void ScriptCanvas::dropDraggedBox(float X, float Y, const QPoint& globalPoint) {
   m_grab = QPointF();
   if (left == box->Left() && top == box->Top()) return;
   box->moveTwips(left, top);
-  m_drawLine.RedefineModule(index, *this, 3);
+  m_drawLine.RedefineModule(index, *this, clsDrawLine::kArrowsBothWays);
   emit changed();
 }
 

@@ -77,11 +77,11 @@ void clsDrawLine::RedefineModule(int Index, const BoxesAndArrows& canvas, int Di
     VexaModule* other = canvas.cmVexaModule(j);
     const qint16 outgoing = rows_[Index][j];
     const qint16 incoming = rows_[j][Index];
-    if ((DirId == 1 || DirId == 3) && outgoing > 0) {
+    if ((DirId == kArrowsLeaving || DirId == kArrowsBothWays) && outgoing > 0) {
       VexaDirection* arrow = canvas.VexaDirection1(outgoing);
       if (router.SetupLine(box, other, arrow)) arrow->show();
     }
-    if ((DirId == 2 || DirId == 3) && incoming > 0) {
+    if ((DirId == kArrowsEntering || DirId == kArrowsBothWays) && incoming > 0) {
       VexaDirection* arrow = canvas.VexaDirection1(incoming);
       if (router.SetupLine(other, box, arrow)) arrow->show();
     }

@@ -29,9 +29,14 @@ class clsDrawLine {
   // Fits the matrix to the canvas's boxes and marks box Index deleted.
   void Delete(int Index, const BoxesAndArrows& canvas);
 
-  // Routes and shows the arrows of box Index: DirId 1 those that leave it,
-  // 2 those that enter it, 3 both. With a previous name, the links of the
-  // boxes that have an arrow to it are renamed to its module's present name.
+  // Which arrows of a box RedefineModule routes.
+  static constexpr int kArrowsLeaving = 1;
+  static constexpr int kArrowsEntering = 2;
+  static constexpr int kArrowsBothWays = 3;
+
+  // Routes and shows the arrows of box Index that DirId names (above). With
+  // a previous name, the links of the boxes that have an arrow to it are
+  // renamed to its module's present name.
   void RedefineModule(int Index, const BoxesAndArrows& canvas, int DirId,
                       const QString& astrModulePrevName = QString());
 

@@ -495,7 +495,8 @@ void frmAppMain::fileOpen() {
   m_commonDialog->CancelError = false;
   m_commonDialog->Filter =
       QStringLiteral("Quorvel IVR Script (*.") + ext + QStringLiteral(") |*.") + ext;
-  m_commonDialog->Flags = 528404;
+  m_commonDialog->Flags = CommonDialog::kExplorer | CommonDialog::kFileMustExist |
+                          CommonDialog::kShowHelp | CommonDialog::kHideReadOnly;
   m_commonDialog->FileName.clear();
   m_commonDialog->ShowOpen(this);
   if (m_commonDialog->FileName.isEmpty()) return;

@@ -219,7 +219,7 @@ bool frmScriptViewer::chooseSaveName(QString& fileName) {
   CommonDialog& dialog = m_main ? *m_main->dlgCommonDialog() : localDialog;
   dialog.DialogTitle = QStringLiteral("Save");
   dialog.CancelError = false;
-  dialog.Flags = 18;
+  dialog.Flags = CommonDialog::kShowHelp | CommonDialog::kOverwritePrompt;
   dialog.FileName = windowTitle() + clsGeneral::VexaScriptExt();
   dialog.Filter = scriptFilter();
   dialog.ShowSave(this);
