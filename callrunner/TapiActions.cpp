@@ -81,7 +81,7 @@ StepTask<clsTapi::ActionOutcome> clsTapi::ProcessModule() {
 
 void clsTapi::endCallAction() {
   log(QStringLiteral("Disconnect Call "));
-  if (call_) call_->disconnect();
+  if (call_) call_->hangUp();
   writeStatus(QStringLiteral("Waiting for Call"));
 }
 

@@ -62,7 +62,7 @@ void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
           .arg(StepError::textOf(error)));
   // A call that can no longer be used is ended; it reports Disconnected,
   // which writes its row and readies the line.
-  if (StepError::endsTheCall(number) && call_) call_->disconnect();
+  if (StepError::endsTheCall(number) && call_) call_->hangUp();
 }
 
 void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {

@@ -56,7 +56,7 @@ void TelephonyCall::onInviteResponse(int status, const QString& phrase, const si
                .arg(status)
                .arg(phrase, answer.problem);
     endCause_ = 488;
-    disconnect();
+    hangUp();
     return;
   }
   offer_ = answer;

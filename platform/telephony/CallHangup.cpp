@@ -5,7 +5,7 @@
 namespace telephony {
 
 // BYE once answered; while ringing, a final error response ends the INVITE.
-void TelephonyCall::disconnect() {
+void TelephonyCall::hangUp() {
   if (hangingUp_ || !handle_ || state_ == State::Disconnected || state_ == State::Idle) return;
   hangingUp_ = true;
   ringTimer_.stop();

@@ -75,7 +75,7 @@ void TelephonyCall::endTransfer(bool succeeded, int sipCode, const QString& reas
                                        .arg(sipCode)
                                        .arg(reason);
   emit transferFinished(succeeded, sipCode, reason);
-  if (succeeded) disconnect();
+  if (succeeded) hangUp();
 }
 
 }  // namespace telephony

@@ -50,7 +50,7 @@ class TelephonyCall : public QObject {
   bool connectCall(QString* error = nullptr);
   // Ends the call: BYE when answered, a final error response while ringing.
   // Disconnected follows.
-  void disconnect();
+  void hangUp();
   // Transfers the caller with REFER; transferFinished reports the outcome.
   // False (and *error) when the call is not connected, a transfer is under
   // way, or the extension is not a plain SIP user or sip: address.
@@ -80,7 +80,7 @@ class TelephonyCall : public QObject {
   void mediaRejected(const QString& reason);
   // The call can no longer be carried: its far end went without ending it
   // (its media address has refused our audio for some seconds). The call
-  // stays up until the line ends it with disconnect().
+  // stays up until the line ends it with hangUp().
   void connectionLost(const QString& reason);
 
  private:

@@ -69,7 +69,7 @@ TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return holdsSound(heard); }, 10000));
 
   const quint16 rtpPort = media->localPort();
-  engine.call->disconnect();
+  engine.call->hangUp();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
   EXPECT_EQ(engine.states.at(engine.states.size() - 2), State::Disconnected);
@@ -100,7 +100,7 @@ TEST_P(TelephonyUnansweredCallTest, EndsDisconnectedWithTheSipCause) {
   CallObserver engine(line.data(), 0);
   if (c.ivrHangsUp)
     QObject::connect(line.data(), &telephony::TelephonyAddress::ringing, [&] {
-      if (engine.rings == 2) engine.call->disconnect();
+      if (engine.rings == 2) engine.call->hangUp();
     });
   SippProcess caller(c.scenario);
   caller.start(linePort);
@@ -129,7 +129,7 @@ TEST_F(TelephonyCallTest, ASecondCallWhileTheLineHasOneIsRefusedBusy) {
   EXPECT_TRUE(second.waitForSuccess()) << second.report().toStdString();
   EXPECT_EQ(engine.notifications, 1);
 
-  engine.call->disconnect();
+  engine.call->hangUp();
   EXPECT_TRUE(first.waitForSuccess()) << first.report().toStdString();
 }
 
@@ -161,7 +161,7 @@ TEST_P(TelephonyTransferTest, ReportsTheTargetsOutcome) {
   EXPECT_EQ(std::get<1>(engine.transfers.first()), c.code);
   if (!c.succeeded) {
     EXPECT_FALSE(engine.reached(State::Disconnected));
-    engine.call->disconnect();
+    engine.call->hangUp();
   }
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
@@ -186,7 +186,7 @@ TEST_F(TelephonyCallTest, ATransferTargetThatCouldChangeTheReferIsRefused) {
     EXPECT_FALSE(engine.call->blindTransfer(target, &error)) << target;
     EXPECT_FALSE(error.isEmpty());
   }
-  engine.call->disconnect();
+  engine.call->hangUp();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
 }
 

@@ -49,7 +49,7 @@ TEST_F(TelephonyDialOutTest, AnAnsweredCallConnectsAndOurHangUpEndsIt) {
   // The line carries one call at a time, placed or taken.
   QString error;
   EXPECT_EQ(line->createCall("sip:other@127.0.0.1:5999", &error), nullptr);
-  call->disconnect();
+  call->hangUp();
   ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 3; }, 10000));
   EXPECT_EQ(states[1].first, TelephonyCall::State::Disconnected);

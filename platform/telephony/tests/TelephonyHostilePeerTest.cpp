@@ -173,7 +173,7 @@ TEST_F(TelephonyHostilePeer, RejectedRtpPacketsAreLoggedRateLimited) {
   EXPECT_EQ(rejected.first().left(19), "malformed RTP packe") << rejected.join('\n').toStdString();
   EXPECT_LT(rejected.size(), 3) << rejected.join('\n').toStdString();
   EXPECT_TRUE(log.contains("RTP malformed RTP packet")) << log.lines().join('\n').toStdString();
-  engine.call->disconnect();
+  engine.call->hangUp();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
 }
 
