@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "platform/telephony/AllocatorTrim.h"
 #include "platform/telephony/LineConfig.h"
 #include "platform/telephony/TelephonyAddress.h"
 #include "platform/telephony/TelephonyService.h"
@@ -109,12 +108,12 @@ int main(int argc, char* argv[]) {
   const double afterFlood = residentMegabytes();
   // The stack keeps a refused INVITE's transaction for 32 s; the line
   // gives the memory back some time after.
-  serveFor(2 * telephony::AllocatorTrim::kDelayMs + 5000);
+  serveFor(2 * telephony::TelephonyService::kMemoryReturnDelayMs + 5000);
   const double settled = residentMegabytes();
   std::printf(
       "invites %d at %d/s: resident MB before %.1f, peak %.1f, end of flood %.1f, "
       "%d s later %.1f\n",
       invites, rate, before, peak, afterFlood,
-      (2 * telephony::AllocatorTrim::kDelayMs + 5000) / 1000, settled);
+      (2 * telephony::TelephonyService::kMemoryReturnDelayMs + 5000) / 1000, settled);
   return 0;
 }

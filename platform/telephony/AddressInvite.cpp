@@ -1,10 +1,10 @@
 #include <QUrl>
 
-#include "SdpOffer.h"
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SdpOffer.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

@@ -1,10 +1,10 @@
 #include <sofia-sip/sresolv.h>
 
-#include "SofiaRoot.h"
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
-#include "TelephonyAddressCallback.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SofiaRoot.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyAddressCallback.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

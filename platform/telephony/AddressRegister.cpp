@@ -1,8 +1,8 @@
 #include <sofia-sip/msg_header.h>
 
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

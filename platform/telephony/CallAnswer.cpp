@@ -1,9 +1,10 @@
 #include <QRandomGenerator>
 
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SdpOffer.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 #include "platform/telephony/media/MediaSession.h"
 
 namespace telephony {
@@ -49,7 +50,7 @@ bool TelephonyCall::answer(QString* error) {
   }
   sdpSessionId_ = QRandomGenerator::global()->generate();
   sdpVersion_ = sdpSessionId_;
-  localSdp_ = offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
+  localSdp_ = offer_->answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
   answered_ = true;
   ringTimer_.stop();
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),

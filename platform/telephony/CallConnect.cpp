@@ -1,9 +1,10 @@
 #include <QRandomGenerator>
 
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SdpOffer.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 #include "platform/telephony/media/MediaSession.h"
 
 namespace telephony {
@@ -44,9 +45,9 @@ bool TelephonyCall::connectCall(QString* error) {
 // once the dialog is ready; an answer that cannot be used ends the call.
 void TelephonyCall::onInviteResponse(int status, const QString& phrase, const sip_s* sip) {
   if (target_.isEmpty() || status < 200 || status >= 300 || answered_) return;
-  const QByteArray body = sip && sip->sip_payload ? QByteArray(sip->sip_payload->pl_data,
-                                                               int(sip->sip_payload->pl_len))
-                                                  : QByteArray();
+  const QByteArray body = sip && sip->sip_payload
+                              ? QByteArray(sip->sip_payload->pl_data, int(sip->sip_payload->pl_len))
+                              : QByteArray();
   const SdpOffer answer = SdpOffer::parse(body);
   answered_ = true;
   if (!answer.acceptable()) {
@@ -59,7 +60,7 @@ void TelephonyCall::onInviteResponse(int status, const QString& phrase, const si
     hangUp();
     return;
   }
-  offer_ = answer;
+  *offer_ = answer;
   if (dialogReady_) {
     startMedia();
     setState(State::Connected);

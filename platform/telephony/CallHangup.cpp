@@ -1,6 +1,6 @@
-#include "SofiaTypes.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

@@ -1,6 +1,6 @@
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
+#include "platform/telephony/detail/SofiaTypes.h"
 
 namespace telephony {
 

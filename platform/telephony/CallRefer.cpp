@@ -1,8 +1,8 @@
-#include "SipTarget.h"
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SipTarget.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

@@ -4,12 +4,12 @@
 #include <QNetworkInterface>
 #include <QTimer>
 
-#include "AllocatorTrim.h"
-#include "SofiaRoot.h"
-#include "SofiaTypes.h"
-#include "TelephonyAddressCallback.h"
 #include "TelephonyCall.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/AllocatorTrim.h"
+#include "platform/telephony/detail/SofiaRoot.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyAddressCallback.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

@@ -1,8 +1,9 @@
 #include "TelephonyCall.h"
 
-#include "SofiaTypes.h"
 #include "TelephonyAddress.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/SdpOffer.h"
+#include "platform/telephony/detail/SofiaTypes.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 #include "platform/telephony/media/MediaSession.h"
 
 namespace telephony {
@@ -14,7 +15,10 @@ const int kTransferTimeoutMs = 60000;
 
 TelephonyCall::TelephonyCall(TelephonyAddress* line, nua_handle_s* handle, const SdpOffer& offer,
                              std::optional<QString> callerId)
-    : line_(line), handle_(handle), offer_(offer), callerId_(std::move(callerId)) {
+    : line_(line),
+      handle_(handle),
+      offer_(std::make_unique<SdpOffer>(offer)),
+      callerId_(std::move(callerId)) {
   ringTimer_.setInterval(line->settings().ringIntervalMs);
   connect(&ringTimer_, &QTimer::timeout, this, &TelephonyCall::ring);
   transferTimer_.setSingleShot(true);
@@ -71,19 +75,19 @@ void TelephonyCall::onReinvite(const QByteArray& sdp) {
     // An older peer holds with the address 0.0.0.0: its packets still come
     // from where they came from.
     if (offer.peerAddress == QHostAddress::AnyIPv4 || offer.peerAddress == QHostAddress::AnyIPv6) {
-      offer.peerAddress = offer_.peerAddress;
+      offer.peerAddress = offer_->peerAddress;
       offer.direction = offer.direction == SdpOffer::Direction::RecvOnly ||
                                 offer.direction == SdpOffer::Direction::Inactive
                             ? SdpOffer::Direction::Inactive
                             : SdpOffer::Direction::SendOnly;
     }
-    offer_ = offer;
+    *offer_ = offer;
     const QByteArray answer =
-        offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, sdpVersion_);
+        offer_->answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, sdpVersion_);
     // The origin's version changes with the session, and only then.
     if (answer != localSdp_)
       localSdp_ =
-          offer_.answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, ++sdpVersion_);
+          offer_->answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, ++sdpVersion_);
     if (state_ == State::Connected) startMedia();
   }
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
@@ -91,18 +95,18 @@ void TelephonyCall::onReinvite(const QByteArray& sdp) {
 }
 
 void TelephonyCall::startMedia() {
-  const auto codec = offer_.payloadType == int(MediaSession::Codec::Pcma)
+  const auto codec = offer_->payloadType == int(MediaSession::Codec::Pcma)
                          ? MediaSession::Codec::Pcma
                          : MediaSession::Codec::Pcmu;
-  media_->start(offer_.peerAddress, offer_.peerPort, codec, offer_.telephoneEventPt);
-  media_->setSending(!offer_.holdsUs());
+  media_->start(offer_->peerAddress, offer_->peerPort, codec, offer_->telephoneEventPt);
+  media_->setSending(!offer_->holdsUs());
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: %2, RTP %3 -> %4:%5")
-                                       .arg(logName(), offer_.holdsUs()
+                                       .arg(logName(), offer_->holdsUs()
                                                            ? QStringLiteral("held")
                                                            : QStringLiteral("connected"))
                                        .arg(media_->localPort())
-                                       .arg(offer_.peerAddress.toString())
-                                       .arg(offer_.peerPort);
+                                       .arg(offer_->peerAddress.toString())
+                                       .arg(offer_->peerPort);
 }
 
 // The end of the call, however it came: Disconnected with its cause, then

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "SdpOffer.h"
-
 struct nua_handle_s;
 struct sip_s;
 
@@ -17,6 +15,7 @@ namespace telephony {
 class AudioPlayout;
 class MediaSession;
 class TelephonyAddress;
+struct SdpOffer;
 
 // One call on a line: an incoming one, created by the line when an INVITE
 // arrives, or one the line places (TelephonyAddress::createCall). Owned by
@@ -109,7 +108,9 @@ class TelephonyCall : public QObject {
 
   TelephonyAddress* line_;
   nua_handle_s* handle_;
-  SdpOffer offer_;
+  // The SDP the call's media follows (behind a pointer, so the SDP reader
+  // stays private to the library).
+  std::unique_ptr<SdpOffer> offer_;
   std::optional<QString> callerId_;
   State state_ = State::Idle;
   bool answered_ = false;

@@ -4,7 +4,7 @@
 
 #include "LineConfig.h"
 #include "TelephonyAddress.h"
-#include "TelephonyLog.h"
+#include "platform/telephony/detail/TelephonyLog.h"
 
 namespace telephony {
 

@@ -38,6 +38,11 @@ class TelephonyService : public QObject {
 
   using Address = QSharedPointer<TelephonyAddress>;
 
+  // How long after SIP work the process gives memory the SIP stack freed
+  // back to the system (the stack keeps a refused INVITE's transaction for
+  // 32 s); a measurement of the process's memory waits this long.
+  static constexpr int kMemoryReturnDelayMs = 35000;
+
   // Every configured line, in file order: the addresses still held from an
   // earlier listing, new ones for the others.
   QList<Address> addresses();

@@ -3,7 +3,7 @@
 // must read back as the same choice.
 #include <cstdlib>
 
-#include "platform/telephony/SdpOffer.h"
+#include "platform/telephony/detail/SdpOffer.h"
 
 using telephony::SdpOffer;
 

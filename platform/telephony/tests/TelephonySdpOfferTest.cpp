@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/telephony/SdpOffer.h"
+#include "platform/telephony/detail/SdpOffer.h"
 
 using telephony::SdpOffer;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SofiaTypes.h"
-#include "TelephonyAddress.h"
+#include "platform/telephony/TelephonyAddress.h"
 
 namespace telephony {
 

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/telephony/TelephonyService.h"
+
 namespace telephony {
 
 AllocatorTrim& AllocatorTrim::instance() {
@@ -16,7 +18,7 @@ void AllocatorTrim::noteWork() {
   if (!trim.timer_) {
     trim.timer_ = new QTimer(QCoreApplication::instance());
     trim.timer_->setSingleShot(true);
-    trim.timer_->setInterval(kDelayMs);
+    trim.timer_->setInterval(TelephonyService::kMemoryReturnDelayMs);
     QObject::connect(trim.timer_, &QTimer::timeout, [&trim] { trim.onTimeout(); });
   }
   if (trim.timer_->isActive()) {

@@ -9,13 +9,10 @@ namespace telephony {
 // the stack allocate a transaction and a handle per request; once they have
 // expired the memory is free but stays with the process (the C library's
 // heap keeps freed pages), 150 MB after 30,000 INVITEs. Some time after SIP
-// work, and again while work goes on, free heap pages are returned. No
-// timer runs while the lines are quiet.
+// work (TelephonyService::kMemoryReturnDelayMs), and again while work goes
+// on, free heap pages are returned. No timer runs while the lines are quiet.
 class AllocatorTrim {
  public:
-  // The stack keeps a refused INVITE's transaction for 32 s.
-  static constexpr int kDelayMs = 35000;
-
   // Notes SIP work of the process (on the main thread).
   static void noteWork();
 
