@@ -3,10 +3,11 @@
 
 Reads every C++ file's #include lines and every CMakeLists.txt's
 target_link_libraries (and the LIBRARIES of the test functions), maps both
-ends to folders and checks each edge against MAY_USE. It also fails on the
-two ways around the include roots of the build: an include that climbs out
-of its folder ("../x.h") or reaches into a subfolder by a relative path, and
-a source folder put on a target's include path.
+ends to folders and checks each edge against MAY_USE, and each include of a
+library's internals (a "detail" folder) from outside its folder. It also
+fails on the two ways around the include roots of the build: an include that
+climbs out of its folder ("../x.h") or reaches into a subfolder by a relative
+path, and a source folder put on a target's include path.
 
 usage: check_layering.py <repository root>
 """
@@ -42,6 +43,11 @@ MAY_USE = {
 # A folder's own tests (any "tests" folder inside it) may use, besides what
 # the folder may use, the shared test support.
 TEST_SUPPORT = "tests"
+
+# The headers in a folder of this name are the internals of the library of
+# the folder above it: only that folder (its sources, tests and fuzzers) may
+# include them. The build does not export them either.
+PRIVATE_FOLDER = "detail"
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
@@ -83,6 +89,18 @@ def edge_problem(user, used):
     if any(covers(entry, used) for entry in allowed):
         return None
     return f"{user_folder} may not use {used_folder or used}"
+
+
+def private_problem(user, used):
+    """Why the file `user` may not include the header `used` of a private
+    folder, or None."""
+    parts = used.split("/")
+    if PRIVATE_FOLDER not in parts[:-1]:
+        return None
+    owner = "/".join(parts[:parts.index(PRIVATE_FOLDER)])
+    if user.startswith(owner + "/"):
+        return None
+    return f"{used} is private to {owner}"
 
 
 def is_build_folder(path):
@@ -129,7 +147,7 @@ def include_problems(root, path):
                 yield f"{where}: a relative path; include a header of another folder " \
                       "by its path from the repository root"
             if header:
-                problem = edge_problem(path, header)
+                problem = edge_problem(path, header) or private_problem(path, header)
                 if problem:
                     yield f"{where}: {problem}"
 
