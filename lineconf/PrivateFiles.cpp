@@ -31,4 +31,17 @@ bool PrivateFiles::makeFile(const QString& path) {
   return errno == EEXIST;
 }
 
+int PrivateFiles::writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.constData() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += written;
+  }
+  return 0;
+}
+
 }  // namespace lineconf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace lineconf {
@@ -19,6 +20,9 @@ class PrivateFiles {
   // Creates an empty private file unless one exists (so a database opened
   // on it afterwards, and its journals, stay private). True when it exists.
   static bool makeFile(const QString& path);
+  // Writes the whole buffer to an open file, going on after interrupted or
+  // partial writes. Returns 0 or the errno of the failure.
+  static int writeAll(int fd, const QByteArray& bytes);
 };
 
 }  // namespace lineconf

@@ -19,22 +19,6 @@
 namespace lineconf {
 namespace {
 
-// Writes the whole buffer with O_APPEND: the kernel places each write() at the
-// end of the file atomically, so a line written in one call is never split by
-// another writer. Returns 0 or the errno of the failure.
-int writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += written;
-  }
-  return 0;
-}
-
 // The process's hourly file stays open from one line to the next: opening
 // it, and looking for its folder, for every line cost a busy call server's
 // main thread more than its SIP work. The file is opened anew when the hour
@@ -55,7 +39,10 @@ class OpenLogFile {
       const int error = open(path);
       if (error != 0) return error;
     }
-    return writeAll(fd_, bytes);
+    // O_APPEND: the kernel places each write() at the end of the file
+    // atomically, so a line written in one call is never split by another
+    // writer.
+    return PrivateFiles::writeAll(fd_, bytes);
   }
 
  private:

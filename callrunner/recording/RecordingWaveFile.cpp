@@ -33,20 +33,6 @@ void appendLE16(QByteArray& out, quint16 value) {
   out.append(bytes, 2);
 }
 
-// Returns 0 or the errno of the failed write.
-int writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += written;
-  }
-  return 0;
-}
-
 }  // namespace
 
 QByteArray RecordingWaveFile::header(quint32 dataSize) {
@@ -87,8 +73,8 @@ bool RecordingWaveFile::write(const QString& path, const QByteArray& samples, in
   if (fd < 0) {
     error = errno;
   } else {
-    error = writeAll(fd, header(static_cast<quint32>(samples.size())));
-    if (error == 0) error = writeAll(fd, samples);
+    error = lineconf::PrivateFiles::writeAll(fd, header(static_cast<quint32>(samples.size())));
+    if (error == 0) error = lineconf::PrivateFiles::writeAll(fd, samples);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(partial.constData(), target.constData()) != 0) error = errno;
     if (error != 0) ::unlink(partial.constData());
