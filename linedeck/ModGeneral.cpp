@@ -7,7 +7,7 @@
 #include "lineconf/ApplicationFolder.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/clsGeneral.h"
-#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/device/DeviceOutput.h"
 #include "platform/speech/Voice.h"
 
 namespace linedeck {

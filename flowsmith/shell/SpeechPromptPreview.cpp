@@ -1,6 +1,6 @@
 #include "SpeechPromptPreview.h"
 
-#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/device/DeviceOutput.h"
 #include "platform/speech/Voice.h"
 #include "platform/speech/VoiceCatalog.h"
 

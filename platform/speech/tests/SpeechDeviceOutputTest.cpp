@@ -4,7 +4,7 @@
 #include <QMediaDevices>
 
 #include "SpeechTestSupport.h"
-#include "platform/speech/DeviceOutput.h"
+#include "platform/speech/device/DeviceOutput.h"
 #include "platform/speech/Voice.h"
 
 using speech::DeviceOutput;
