@@ -1,3 +1,4 @@
+#include <sofia-sip/nta_tag.h>
 #include <sofia-sip/sresolv.h>
 
 #include "TelephonyAddress.h"
@@ -28,6 +29,7 @@ bool TelephonyAddress::start(QString* error) {
   const QByteArray user = settings_.user.toUtf8();
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
+                    NTATAG_SIP_T4(kMessageLifetimeMs),
                     SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
                     // No OPTIONS "registration probe" to our own address
                     // through the registrar after each REGISTER: PBXs answer

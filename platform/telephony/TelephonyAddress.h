@@ -82,6 +82,14 @@ class TelephonyAddress : public QObject {
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
   static constexpr const char* kMethodsInCalls =
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
+  // How long a finished transaction is kept to absorb retransmissions (SIP's
+  // T4, the lifetime of a message in the network; 5 s by default). The stack
+  // keeps the whole parsed request and response meanwhile, about 9 kB a call
+  // for the INVITE after its ACK and for our BYE after its answer, so at 100
+  // new calls a second the default holds some 500 finished calls' messages.
+  // A retransmission later than this finds no transaction and is dropped
+  // (a stray response or ACK), which is what absorbing it would have done.
+  static constexpr unsigned kMessageLifetimeMs = 1000;
   // Incoming INVITEs (AddressInvite.cpp).
   void onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip);
   // Calls the line places (AddressDial.cpp).

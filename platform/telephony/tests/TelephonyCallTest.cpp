@@ -83,6 +83,34 @@ TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
       5000));
 }
 
+// A finished transaction is kept only briefly; a retransmission that comes
+// after it (an ACK repeated during the call, the caller's answer to our BYE
+// repeated after the call) is dropped without disturbing the call or the line.
+TEST_F(TelephonyCallTest, RetransmissionsAfterTheTransactionsAreGoneAreIgnored) {
+  startLine();
+  CallObserver engine(line.data(), 1);
+  SippProcess caller("caller_repeats_late.xml");
+  caller.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << caller.report().toStdString();
+  // The caller repeats its ACK 2 s after the first; hanging up before that
+  // would cross it.
+  QTest::qWait(2500);
+  ASSERT_TRUE(engine.call);
+  engine.call->hangUp();
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  EXPECT_EQ(engine.states,
+            (QList<State>{State::Offering, State::Connected, State::Disconnected, State::Idle}));
+
+  // The line takes its next call as usual.
+  SippProcess next("caller_keys_then_bye.xml");
+  next.start(linePort);
+  ASSERT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.states.count(State::Idle) == 2; }, 5000));
+  EXPECT_EQ(engine.notifications, 2);
+  EXPECT_EQ(engine.digits, "0123456789*#");
+}
+
 // Calls that end before they are answered: the caller's CANCEL, or the
 // IVR's own hang-up while it rings (a final error response).
 struct UnansweredCase {
