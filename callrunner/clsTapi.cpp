@@ -5,6 +5,7 @@
 #include "InputTimerRule.h"
 #include "StepError.h"
 #include "callrunner/recording/CallRecorder.h"
+#include "platform/speech/SpeechEngine.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyAddress.h"
 #include "platform/telephony/TelephonyService.h"
@@ -93,6 +94,9 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
   // loads its scripts, though no call reaches it.
   RegisterNotification1();
   log(QStringLiteral("Token Number :: ") + QString::number(token_));
+  // The synthesiser loads on the speech thread now, not when the first
+  // caller's voice needs it (the answer waited the whole load).
+  speech::SpeechEngine::instance();
   LoadScriptFile();
 }
 

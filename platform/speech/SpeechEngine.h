@@ -28,6 +28,8 @@ class SpeechEngine {
  public:
   static constexpr int kOutputRate = 8000;
 
+  // The engine, made on first use: that starts the speech thread, which
+  // starts the synthesiser without making the caller wait.
   static SpeechEngine& instance();
 
   SpeechEngine(const SpeechEngine&) = delete;

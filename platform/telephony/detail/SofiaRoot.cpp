@@ -166,9 +166,11 @@ void SofiaRoot::serve() {
     return;
   }
   serving_ = true;
-  // A step answers 0 while messages are still waiting.
+  // A step answers 0 while messages are still waiting, and also while a
+  // timer is due within the millisecond, when stepping again finds nothing
+  // to do; whatever a second step leaves is served at the loop's next turn.
   su_duration_t next = 0;
-  for (int round = 0; round < 16 && next == 0; ++round) next = su_root_step(root_, 0);
+  for (int round = 0; round < 2 && next == 0; ++round) next = su_root_step(root_, 0);
   serving_ = false;
   if (!notifier_->isEnabled()) notifier_->setEnabled(true);
   scheduleTimers(next);
@@ -176,13 +178,17 @@ void SofiaRoot::serve() {
 
 void SofiaRoot::scheduleTimers(long millisecondsToNext) {
   if (millisecondsToNext <= 0) {
-    // No timer at all; or work still waiting (or a timer due within the
-    // millisecond), which is served at once.
+    // No timer at all; or work still waiting, or a timer due within the
+    // millisecond (a step cannot tell them apart). Serving again at once
+    // would spin the thread until such a timer is due, and under load some
+    // timer nearly always is: look again in a millisecond. Packets wake the
+    // root through its descriptor, and queued messages are served whenever
+    // the loop turns, so neither waits for this timer.
     wakeAtMs_ = -1;
     if (millisecondsToNext < 0)
       timer_.stop();
     else
-      timer_.start(0);
+      timer_.start(1);
     return;
   }
   // Wake-ups fall on a beat shared by all lines, so the lines' timers run
