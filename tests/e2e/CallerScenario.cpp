@@ -169,12 +169,7 @@ CallerScenario::CallerScenario(const QString& callerNumber, const QStringList& s
   process_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
-CallerScenario::~CallerScenario() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-}
+CallerScenario::~CallerScenario() { testenv::stopTimedProcess(process_); }
 
 void CallerScenario::start(quint16 targetPort) {
   const QStringList arguments = {"40",

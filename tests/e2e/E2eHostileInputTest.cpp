@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "CallServerFixture.h"
@@ -160,6 +161,7 @@ TEST_P(E2eRegistration, OutcomesReachTheHourlyLogWithoutThePassword) {
                               QString::number(testenv::freeUdpPortBlock(4)), "-cp",
                               QString::number(testenv::freeUdpPort()), "-m", "1", "-nostdin"});
   ASSERT_TRUE(registrar.waitForStarted());
+  const auto stopRegistrar = qScopeGuard([&] { testenv::stopTimedProcess(registrar); });
   extraLineKeys_ = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrarPort), "User=alice",
                     QStringLiteral("Password=%1").arg(c.password)};
   const QString script = writeScript("Plain.qvs", {kStart.arg("[End Call]"), kEnd});
@@ -171,8 +173,6 @@ TEST_P(E2eRegistration, OutcomesReachTheHourlyLogWithoutThePassword) {
   const QString everything = logLines().join("\n");
   EXPECT_FALSE(everything.contains(c.password));
   EXPECT_FALSE(everything.contains("FAILED to validate"));
-  registrar.kill();
-  registrar.waitForFinished(5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(

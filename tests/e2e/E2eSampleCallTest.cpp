@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "CallServerFixture.h"
@@ -29,6 +30,7 @@ TEST_F(E2eSampleCall, TheKeptCallerScenarioRunsTheSampleScriptToItsEnd) {
               QString::number(testenv::freeUdpPort()), "-m", "1", "-nostdin", "-trace_err",
               "-error_file", errors, QStringLiteral("127.0.0.1:%1").arg(lines_[0].sipPort)});
   ASSERT_TRUE(sipp.waitForStarted());
+  const auto stopSipp = qScopeGuard([&] { testenv::stopTimedProcess(sipp); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, 65000));
   QFile errorLog(errors);
   const QString report =

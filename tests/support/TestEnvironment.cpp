@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -111,6 +112,14 @@ quint16 closedUdpPort() {
   for (quint16 port = 1023; port >= 600; --port)
     if (!bound.contains(port)) return port;
   throw std::runtime_error("every privileged UDP port from 600 up is bound");
+}
+
+void stopTimedProcess(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (process.waitForFinished(5000)) return;
+  process.kill();
+  process.waitForFinished(5000);
 }
 
 }  // namespace testenv

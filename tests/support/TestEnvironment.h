@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QProcess;
+
 // Every test process runs in folders of its own, so tests can run in parallel
 // and never touch the user's real settings, logs or call log.
 namespace testenv {
@@ -39,5 +41,10 @@ quint16 freeUdpPortBlock(int count);
 // sent there are refused with ICMP "port unreachable", as a peer that went
 // away refuses them.
 quint16 closedUdpPort();
+
+// Stops a program started under `timeout` (sipp in the tests): SIGTERM, which
+// timeout passes on to the program, then SIGKILL if that did not end it.
+// Killing timeout alone would leave the program running with no time limit.
+void stopTimedProcess(QProcess& process);
 
 }  // namespace testenv

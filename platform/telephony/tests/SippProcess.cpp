@@ -21,12 +21,7 @@ SippProcess::SippProcess(const QString& scenario)
   process_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
-SippProcess::~SippProcess() {
-  if (isRunning()) {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-}
+SippProcess::~SippProcess() { testenv::stopTimedProcess(process_); }
 
 void SippProcess::start(quint16 targetPort) {
   QStringList arguments = {QStringLiteral("30"),          QStringLiteral("sipp"),
