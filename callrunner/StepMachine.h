@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 #include <coroutine>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -101,5 +101,7 @@ class StepMachine {
   std::coroutine_handle<> suspended_;
   WaitFor waitingFor_ = WaitFor::Nothing;
   quint64 awaitedRequest_ = 0;
-  std::deque<std::function<void()>> queuedEvents_;
+  // A QList rather than a std::deque: an empty deque already holds a 512-byte
+  // block, and every line has a step machine.
+  QList<std::function<void()>> queuedEvents_;
 };

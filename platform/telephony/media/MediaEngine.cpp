@@ -73,10 +73,13 @@ bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   if (!addToEpoll(epollFd_, stream->socketFd(), key)) return false;
   const int slot = schedule_.quietestSlot();
   schedule_.join(slot);
+  // The clock is stopped only while there are no streams; while it beats,
+  // the next beat takes the new stream in, without a wake-up of its own.
+  const bool clockMayBeStopped = streams_.empty();
   streams_.emplace(key, Attached{stream, slot});
   keys_.emplace(stream.get(), key);
   changed_ = true;
-  wake();  // the clock may be stopped while there are no streams
+  if (clockMayBeStopped) wake();
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QVector>
-#include <deque>
 #include <vector>
 
 #include "MediaEvent.h"
@@ -34,7 +34,9 @@ class PlayoutQueue {
     bool started = false;
   };
 
-  std::deque<Item> items_;
+  // A QList rather than a std::deque: an empty deque already holds a 512-byte
+  // block, and every call has a queue.
+  QList<Item> items_;
   quint64 nextId_ = 1;
 };
 
