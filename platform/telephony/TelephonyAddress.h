@@ -84,7 +84,7 @@ class TelephonyAddress : public QObject {
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
   // How long a finished transaction is kept to absorb retransmissions (SIP's
   // T4, the lifetime of a message in the network; 5 s by default). The stack
-  // keeps the whole parsed request and response meanwhile, about 9 kB a call
+  // keeps the whole parsed request and response meanwhile, some 20 kB a call
   // for the INVITE after its ACK and for our BYE after its answer, so at 100
   // new calls a second the default holds some 500 finished calls' messages.
   // A retransmission later than this finds no transaction and is dropped
