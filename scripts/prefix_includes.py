@@ -20,7 +20,13 @@ import os
 import re
 import sys
 
-SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
+# The layering check owns the list of the project's files (build folders and
+# hidden folders left out); this script rewrites the sources among them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "layering"))
+sys.dont_write_bytecode = True  # no cache folder left in the source tree
+from check_layering import SOURCE_EXTENSIONS, project_files  # noqa: E402
+
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)"([^"]+)"(.*)$')
 
 # (folder of the including file, bare name) -> the header meant, for names
@@ -31,18 +37,8 @@ AMBIGUOUS_CHOICES = {
 }
 
 
-def is_build_folder(path):
-    return os.path.exists(os.path.join(path, "CMakeCache.txt"))
-
-
 def source_files(root):
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = sorted(
-            d for d in subfolders
-            if not d.startswith(".") and not is_build_folder(os.path.join(folder, d)))
-        for name in sorted(files):
-            if name.endswith(SOURCE_EXTENSIONS):
-                yield os.path.relpath(os.path.join(folder, name), root)
+    return (path for path in project_files(root) if path.endswith(SOURCE_EXTENSIONS))
 
 
 def headers_by_name(files):
