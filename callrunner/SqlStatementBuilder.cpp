@@ -123,15 +123,11 @@ void SqlStatementBuilder::closeLiteral() {
     out += literalAsWritten_;
     return;
   }
-  if (literal_.size() == 1) {
-    statement_.values.append(literal_.front().text);
-    out += u'?';
-    return;
-  }
-  QStringList parts;
-  for (const LiteralPiece& piece : literal_) {
-    if (piece.inserted) statement_.values.append(piece.text);
-    parts.append(piece.inserted ? QStringLiteral("?") : quotedForSql(piece.text));
-  }
-  out += u'(' + parts.join(QStringLiteral(" || ")) + u')';
+  // The whole literal becomes one bound text: joining its pieces in SQL
+  // would need an operator the dialects disagree on ("||" is a logical OR on
+  // MariaDB and MySQL, no operator at all on SQL Server).
+  QString joined;
+  for (const LiteralPiece& piece : literal_) joined += piece.text;
+  statement_.values.append(joined);
+  out += u'?';
 }

@@ -14,7 +14,8 @@
 //   spells (0042 as 42) or else as text;
 // - a value that is a whole quoted literal ('@VAR[x]') is bound as text;
 // - a quoted literal that holds values among other characters
-//   ('x@VAR[a]y') becomes the concatenation ('x' || ? || 'y');
+//   ('x@VAR[a]y', like '@VAR[a]%') is bound whole as one text ('x1y',
+//   '1234%'), so no dialect's concatenation operator is needed;
 // - a value inside a comment is left out, as the comment does not run.
 class SqlStatementBuilder {
  public:
