@@ -1,14 +1,18 @@
 #include "DatabaseWorker.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 DatabaseWorker* processWorker = nullptr;
 
 }  // namespace
 
-DatabaseWorker::DatabaseWorker() { pool_.setMaxThreadCount(kMaxThreads); }
+DatabaseWorker::DatabaseWorker() = default;
 
-DatabaseWorker::~DatabaseWorker() { pool_.waitForDone(); }
+DatabaseWorker::~DatabaseWorker() {
+  for (const auto& pool : std::as_const(pools_)) pool->waitForDone();
+}
 
 DatabaseWorker& DatabaseWorker::instance() {
   // Deleted only by finish() once no work runs: work still running must
@@ -18,9 +22,34 @@ DatabaseWorker& DatabaseWorker::instance() {
 }
 
 void DatabaseWorker::finish(int waitMs) {
-  if (!processWorker || !processWorker->pool_.waitForDone(waitMs)) return;
-  // Nothing runs any more: the pool's threads end now, each closing the
+  if (!processWorker || !processWorker->waitForDone(waitMs)) return;
+  // Nothing runs any more: the pools' threads end now, each closing the
   // connections it kept, before the process takes its database drivers down.
   delete processWorker;
   processWorker = nullptr;
+}
+
+bool DatabaseWorker::waitForDone(int waitMs) {
+  const QDeadlineTimer deadline(waitMs);
+  std::lock_guard lock(mutex_);
+  for (const auto& pool : std::as_const(pools_))
+    if (!pool->waitForDone(int(deadline.remainingTime()))) return false;
+  return true;
+}
+
+int DatabaseWorker::busyThreads(const QString& dataSource) {
+  std::lock_guard lock(mutex_);
+  const auto pool = pools_.value(dataSource);
+  return pool ? pool->activeThreadCount() : 0;
+}
+
+QThreadPool& DatabaseWorker::poolFor(const QString& dataSource) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<QThreadPool>& pool = pools_[dataSource];
+  if (!pool) {
+    pool = std::make_shared<QThreadPool>();
+    pool->setMaxThreadCount(kMaxThreadsPerSource);
+    pool->setExpiryTimeout(kIdleThreadExpiryMs);
+  }
+  return *pool;
 }

@@ -79,11 +79,13 @@ void clsTapi::onPauseOver() {
 
 void clsTapi::resumeStep() {
   pauseTimer_.stop();
+  stopDatabaseBound();
   steps_.resume();
 }
 
 void clsTapi::cancelStep() {
   pauseTimer_.stop();
+  stopDatabaseBound();
   steps_.cancel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -184,8 +185,14 @@ class clsTapi : public QObject {
   // Database work, off the main thread (TapiDatabase.cpp).
   StepTask<ActionOutcome> queryAction(const flowcore::clsModules& node);
   StepTask<ActionOutcome> conditionAction(const flowcore::clsModules& node);
+  // Runs job on dataSource's threads; the step resumes with its outcome, or
+  // with timedOut once boundSeconds have passed without one.
   template <typename Outcome>
-  StepMachine::ResultWait<Outcome> startDatabaseWork(std::function<Outcome()> job);
+  StepMachine::ResultWait<Outcome> startDatabaseWork(const QString& dataSource, int boundSeconds,
+                                                     std::function<Outcome()> job,
+                                                     Outcome timedOut);
+  void stopDatabaseBound();
+  void timerEvent(QTimerEvent* event) override;
   void logStatement(const QString& valuesCaption, const SqlStatement& statement);
 
   // Timers and recording (TapiTimers.cpp).
@@ -240,7 +247,9 @@ class clsTapi : public QObject {
   // outcome of the mail the step waits for.
   QPointer<callrunner::EmailAction> mailer_;
   std::optional<bool> mailOutcome_;
-  // The last database request made.
+  // The last database request made, and the bound on the wait for it.
   quint64 lastDatabaseRequest_ = 0;
+  QBasicTimer databaseBound_;
+  std::function<void()> databaseTimedOut_;
   QString transferError_;
 };
