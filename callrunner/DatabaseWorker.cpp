@@ -21,12 +21,14 @@ DatabaseWorker& DatabaseWorker::instance() {
   return *processWorker;
 }
 
-void DatabaseWorker::finish(int waitMs) {
-  if (!processWorker || !processWorker->waitForDone(waitMs)) return;
+bool DatabaseWorker::finish(int waitMs) {
+  if (!processWorker) return true;
+  if (!processWorker->waitForDone(waitMs)) return false;
   // Nothing runs any more: the pools' threads end now, each closing the
   // connections it kept, before the process takes its database drivers down.
   delete processWorker;
   processWorker = nullptr;
+  return true;
 }
 
 bool DatabaseWorker::waitForDone(int waitMs) {

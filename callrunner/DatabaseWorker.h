@@ -37,8 +37,9 @@ class DatabaseWorker : public QObject {
   static DatabaseWorker& instance();
   // Waits up to waitMs for the work in progress to end (at exit), so that
   // no connection is still in use while the process takes its database
-  // drivers down. Work stuck in a frozen database is left behind.
-  static void finish(int waitMs);
+  // drivers down. False when work stuck in a database that stopped
+  // answering was left behind.
+  static bool finish(int waitMs);
 
   // The data source of conditions.
   static QString callLogSource() { return QStringLiteral("<call log>"); }

@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdlib>
 
 #include "CallLogQueue.h"
 #include "CallServer.h"
@@ -44,6 +45,11 @@ int main(int argc, char* argv[]) {
   // Rows of calls that ended last are written, and database work still
   // running ends, before the database drivers go.
   CallLogQueue::finish(kExitGraceMs);
-  DatabaseWorker::finish(kExitGraceMs);
+  if (!DatabaseWorker::finish(kExitGraceMs)) {
+    // Work stuck in a database that stopped answering must not meet its
+    // driver being taken down under it: the process ends here, at once.
+    log.setLog(QStringLiteral("Call Server :: Left database work that did not end"));
+    std::_Exit(exitCode);
+  }
   return exitCode;
 }
