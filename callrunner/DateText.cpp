@@ -1,9 +1,10 @@
 #include "DateText.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 QString DateText::format(const QDate& date, const QString& pattern) {
-  const QLocale locale = QLocale::system();
+  const QLocale locale;  // the system's, unless the program set another
   QString text;
   qsizetype i = 0;
   while (i < pattern.size()) {
@@ -44,9 +45,11 @@ QString DateText::format(const QDate& date, const QString& pattern) {
 std::optional<QDate> DateText::parse(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
-  const QLocale locale = QLocale::system();
+  const QLocale locale;  // the system's, unless the program set another
   const QDate candidates[] = {
       QDate::fromString(trimmed, Qt::ISODate),
+      locale.toDate(trimmed, shortDateFormat(locale)),
+      locale.toDateTime(trimmed, shortDateFormat(locale) + u' ' + longTimeFormat(locale)).date(),
       locale.toDate(trimmed, QLocale::ShortFormat),
       QDate::fromString(trimmed, QStringLiteral("d/M/yyyy")),
       QDate::fromString(trimmed, QStringLiteral("d.M.yyyy")),
@@ -55,4 +58,61 @@ std::optional<QDate> DateText::parse(const QString& text) {
   for (const QDate& date : candidates)
     if (date.isValid()) return date;
   return std::nullopt;
+}
+
+namespace {
+
+// The format with each unquoted run of one pattern letter passed through
+// `change` (which gets the run and answers its replacement); quoted text is
+// kept as it is.
+template <typename Change>
+QString withRuns(const QString& format, Change change) {
+  QString out;
+  qsizetype i = 0;
+  while (i < format.size()) {
+    if (format[i] == u'\'') {
+      const qsizetype end = format.indexOf(u'\'', i + 1);
+      const qsizetype stop = end < 0 ? format.size() : end + 1;
+      out += format.mid(i, stop - i);
+      i = stop;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run] == format[i]) ++run;
+    out += change(format.mid(i, run));
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString DateText::shortDateFormat(const QLocale& locale) {
+  return withRuns(locale.dateFormat(QLocale::ShortFormat), [](const QString& run) {
+    return run.startsWith(u'y') && run.size() < 4 ? QStringLiteral("yyyy") : run;
+  });
+}
+
+QString DateText::longTimeFormat(const QLocale& locale) {
+  const QString withoutZone =
+      withRuns(locale.timeFormat(QLocale::LongFormat),
+               [](const QString& run) { return run.startsWith(u't') ? QString() : run; });
+  return withoutZone.trimmed();
+}
+
+std::optional<QString> DateText::fromValue(const QVariant& value, const QLocale& locale) {
+  switch (value.typeId()) {
+    case QMetaType::QDate:
+      return locale.toString(value.toDate(), shortDateFormat(locale));
+    case QMetaType::QTime:
+      return locale.toString(value.toTime(), longTimeFormat(locale));
+    case QMetaType::QDateTime: {
+      const QDateTime moment = value.toDateTime();
+      const QString date = locale.toString(moment.date(), shortDateFormat(locale));
+      if (moment.time() == QTime(0, 0)) return date;
+      return date + u' ' + locale.toString(moment.time(), longTimeFormat(locale));
+    }
+    default:
+      return std::nullopt;
+  }
 }

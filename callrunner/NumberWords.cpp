@@ -53,7 +53,9 @@ QString NumberWords::NumberToWords(qint32 value) {
 QString NumberWords::groupWords(qint64 number) {
   const qint64 groups[] = {number / 1000000000, (number / 1000000) % 1000, (number / 1000) % 1000,
                            (number / 100) % 10, number % 100};
-  const char* const names[] = {" Billion", " Million", " Thousand", " Hundred", " "};
+  // Lower case like every other word here: the words go into e-mail,
+  // command lines and queries as they are, not only into prompts.
+  const char* const names[] = {" billion", " million", " thousand", " hundred", " "};
   QString words;
   for (int i = 0; i < 5; ++i) {
     if (groups[i] == 0) continue;

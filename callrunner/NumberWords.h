@@ -9,7 +9,8 @@ class NumberWords {
   // The number at the start of the text (0 when it starts with none),
   // rounded half to even; nothing when it lies outside the 32-bit range.
   static std::optional<qint32> leadingWholeNumber(const QString& text);
-  // "Thousand"-style group words, with the blank that the last group leaves.
+  // The words in lower case ("one thousand two hundred thirty-four"), with
+  // the blank that the group of the last two digits leaves behind it.
   static QString NumberToWords(qint32 value);
   // 0 to 999 in words; 0 gives "".
   static QString HundredsToWords(int value);

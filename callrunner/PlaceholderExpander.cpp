@@ -64,12 +64,13 @@ QString PlaceholderExpander::expandPrompt(const QString& text) {
 }
 
 SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
-  // The folder goes in as a value too: a path may hold a quote.
+  // The folder goes in as a value too: a path may hold a quote. In an
+  // inserted value it becomes part of that one bound value.
   const ExpansionText expanded = expand(text);
   ExpansionText withFolderValues;
   for (const ExpansionText::Run& run : expanded.runs()) {
     if (run.inserted) {
-      withFolderValues += ExpansionText::inserted(run.text, ++lastIdentity_);
+      withFolderValues += ExpansionText::inserted(withFolderIn(run.text, false), ++lastIdentity_);
       continue;
     }
     qsizetype from = 0;
@@ -86,14 +87,20 @@ SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
 
 QString PlaceholderExpander::withFolder(const ExpansionText& text, bool lowerCase) const {
   QString result;
-  for (const ExpansionText::Run& run : text.runs()) {
-    QString part = lowerCase ? run.text.toLower() : run.text;
-    // The folder is inserted in its own letter case, and only where the
-    // author wrote the tag: a value holding it stays as it is.
-    if (!run.inserted) part.replace(kAppPathTag, appFolder_, Qt::CaseInsensitive);
-    result += part;
-  }
+  for (const ExpansionText::Run& run : text.runs()) result += withFolderIn(run.text, lowerCase);
   return result;
+}
+
+// "@apppath[]" names the application folder wherever it stands, in the
+// author's text and in an inserted value alike (a prompt path kept in a
+// table as "@apppath[]/Prompts/x.wav" names a file of this installation).
+// Replacing it is the last step, so neither a value nor the folder is
+// searched for any other tag.
+QString PlaceholderExpander::withFolderIn(const QString& text, bool lowerCase) const {
+  QString part = lowerCase ? text.toLower() : text;
+  // The folder keeps its own letter case.
+  part.replace(kAppPathTag, appFolder_, Qt::CaseInsensitive);
+  return part;
 }
 
 ExpansionText PlaceholderExpander::expand(const QString& text) {
@@ -161,8 +168,17 @@ QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
   auto query = callCopies_ ? callCopies_->findQuery(*node) : nullptr;
   if (!query) query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
   if (!query) throw PassFailure{};
-  const QVariant value = query->getFieldValue(parts.second);
-  return value.isNull() ? QString() : value.toString();
+  return databaseValueText(query->getFieldValue(parts.second));
+}
+
+// A field's value as the rest of the system writes values: dates and times
+// in the regional forms, numbers in decimal without trailing zeros (a
+// numeric 250.00 is 250, 12.50 is 12.5) to 15 significant digits, booleans
+// as True or False.
+QString PlaceholderExpander::databaseValueText(const QVariant& value) {
+  if (value.isNull()) return QString();
+  if (const auto dateText = DateText::fromValue(value)) return *dateText;
+  return ValueConversion::toText(value);
 }
 
 QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {

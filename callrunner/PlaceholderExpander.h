@@ -14,7 +14,8 @@ class colIVRS;
 // Expands the placeholders of a module text ("@DBQ[", "@VAR[", "@REC[",
 // "@NUM[", "@CUR[", "@DT[", "@apppath[]") against the modules of the current
 // script as they stand at that moment of the call. Tags are found in any
-// letter case; an inserted value is never searched for tags again.
+// letter case; an inserted value is never searched for tags again, except
+// that "@apppath[]" names the application folder in values too.
 //
 // Prompts come out in lower case (apart from an inserted application
 // folder), as the prompt sets are named in lower case. Every other text keeps
@@ -45,9 +46,11 @@ class PlaceholderExpander {
   QString replacementFor(const QString& tag, const ExpansionText& argument,
                          const ExpansionText& rest);
   QString queryValue(const ExpansionText& rest);
+  static QString databaseValueText(const QVariant& value);
   QString moduleValue(const QString& moduleName, const QString& property);
   QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
   QString withFolder(const ExpansionText& text, bool lowerCase) const;
+  QString withFolderIn(const QString& text, bool lowerCase) const;
 
   const flowcore::colIVRS* script_;
   const CallModuleCopies* callCopies_ = nullptr;

@@ -7,7 +7,7 @@ namespace {
 
 struct WordsCase {
   const char* argument;
-  const char* words;  // as spoken, lower case and without the trailing blank
+  const char* words;  // lower case, without the trailing blank
 };
 
 class CallrunnerNumberWords : public testing::TestWithParam<WordsCase> {};
@@ -15,7 +15,7 @@ class CallrunnerNumberWords : public testing::TestWithParam<WordsCase> {};
 TEST_P(CallrunnerNumberWords, WritesTheNumberInWords) {
   const auto number = NumberWords::leadingWholeNumber(GetParam().argument);
   ASSERT_TRUE(number.has_value());
-  EXPECT_EQ(NumberWords::NumberToWords(*number).trimmed().toLower(), GetParam().words);
+  EXPECT_EQ(NumberWords::NumberToWords(*number).trimmed(), GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,8 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CallrunnerNumberWordsEdges, OnlyTheLastGroupLeavesABlank) {
   EXPECT_EQ(NumberWords::NumberToWords(21), "twenty-one ");
-  EXPECT_EQ(NumberWords::NumberToWords(1000), "one Thousand");
-  EXPECT_EQ(NumberWords::NumberToWords(1100), "one Thousand one Hundred");
+  EXPECT_EQ(NumberWords::NumberToWords(1000), "one thousand");
+  EXPECT_EQ(NumberWords::NumberToWords(1100), "one thousand one hundred");
+  EXPECT_EQ(NumberWords::NumberToWords(2000000021), "two billion twenty-one ");
 }
 
 TEST(CallrunnerNumberWordsEdges, NumbersOutsideThirtyTwoBitsAreRefused) {

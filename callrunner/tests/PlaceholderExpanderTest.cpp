@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -105,12 +106,15 @@ TEST_P(CallrunnerPlaceholderCaseTable, ExpandsOtherTextsInTheirOwnLetterCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CallrunnerPlaceholderCaseTable,
-    testing::Values(ExpansionCase{"Your Balance Is @dbq[Balance,Amount] Dollars",
-                                  "Your Balance Is 12 Dollars"},
-                    ExpansionCase{"/usr/bin/Play @rec[message]", "/usr/bin/Play /Rec/Call 1.wav"},
-                    ExpansionCase{"@VAR[Nobody] Then", "Nobody] Then"},
-                    ExpansionCase{"@DT[Hello]", "Hello"},
-                    ExpansionCase{"@AppPath[]/RecFiles", "/App/Folder/RecFiles"}));
+    testing::Values(
+        ExpansionCase{"Your Balance Is @dbq[Balance,Amount] Dollars", "Your Balance Is 12 Dollars"},
+        ExpansionCase{"/usr/bin/Play @rec[message]", "/usr/bin/Play /Rec/Call 1.wav"},
+        ExpansionCase{"@VAR[Nobody] Then", "Nobody] Then"}, ExpansionCase{"@DT[Hello]", "Hello"},
+        ExpansionCase{"@AppPath[]/RecFiles", "/App/Folder/RecFiles"},
+        // Number words are lower case in every text, not only in prompts.
+        ExpansionCase{"Paid: @CUR[2500] Dollars", "Paid: two thousand five hundred Dollars"},
+        ExpansionCase{"--amount=@CUR[1234]", "--amount=one thousand two hundred thirty-four"},
+        ExpansionCase{"@CUR[-1000000]", "negative one million"}));
 
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount FROM Accounts WHERE Acct = ?", {"9"}));
@@ -131,17 +135,53 @@ TEST_F(CallrunnerPlaceholders, NoTextOrValueCanPassForAnInsertedValue) {
     EXPECT_EQ(expanded.count(QChar(0xE000)), text.count(QChar(0xE000))) << text.toStdString();
   }
   setDigits(open + "1" + close + open);
-  EXPECT_EQ(expand("@VAR[Menu] @VAR[Menu]"), open + "1" + close + open + " " + open + "1" + close +
-                                                  open);
+  EXPECT_EQ(expand("@VAR[Menu] @VAR[Menu]"),
+            open + "1" + close + open + " " + open + "1" + close + open);
   const SqlStatement statement = expander().expandStatement("select '@VAR[Menu]', " + forged);
   EXPECT_EQ(statement.text, "select ?, " + forged);
   EXPECT_EQ(statement.values, QVariantList{open + "1" + close + open});
 }
 
-TEST_F(CallrunnerPlaceholders, ValuesAreNotSearchedForTagsAgain) {
+// Values are not searched for placeholders again; the folder tag alone names
+// the application folder wherever it stands.
+TEST_F(CallrunnerPlaceholders, ValuesAreNotSearchedForTagsAgainButNameTheFolder) {
   setDigits("@VAR[Menu]@apppath[]");
-  EXPECT_EQ(expand("@VAR[Menu]"), "@VAR[Menu]@apppath[]");
-  EXPECT_EQ(expandPrompt("@VAR[Menu]"), "@var[menu]@apppath[]");
+  EXPECT_EQ(expand("@VAR[Menu]"), "@VAR[Menu]/App/Folder");
+  EXPECT_EQ(expandPrompt("@VAR[Menu]"), "@var[menu]/App/Folder");
+  setDigits("@DBQ[Balance,Amount] @CUR[5] @DT[DATE] @apppath[");
+  EXPECT_EQ(expand("@VAR[Menu]"), "@DBQ[Balance,Amount] @CUR[5] @DT[DATE] @apppath[");
+}
+
+// A prompt path kept in a table names a file of this installation; the
+// tags beside it stay text, and in a statement the whole value, folder
+// included, is one bound value.
+TEST_F(CallrunnerPlaceholders, TheFolderTagInADatabaseValueNamesTheFolder) {
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "placeholder-folder");
+    db.setDatabaseName(dbPath_);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec("INSERT INTO Accounts VALUES ('77', 0, "
+               "'@APPPATH[]/Prompts/X.wav @VAR[Menu] @apppath[]')"));
+  }
+  QSqlDatabase::removeDatabase("placeholder-folder");
+  ASSERT_TRUE(query_->ExecuteRequest("SELECT Note FROM Accounts WHERE Acct = ?", {"77"}));
+
+  PlaceholderExpander expander(&script_, "/App/O'Brien", QDate(2026, 12, 13));
+  EXPECT_EQ(expander.ReplacePlaceholders("@DBQ[Balance,Note]"),
+            "/App/O'Brien/Prompts/X.wav @VAR[Menu] /App/O'Brien");
+  EXPECT_EQ(expander.expandPrompt("Play @DBQ[Balance,Note]"),
+            "play /App/O'Brien/prompts/x.wav @var[menu] /App/O'Brien");
+
+  const QString value = "/App/O'Brien/Prompts/X.wav @VAR[Menu] /App/O'Brien";
+  const SqlStatement statement =
+      expander.expandStatement("SELECT '@DBQ[Balance,Note]' AS Path, '@apppath[]' AS Folder");
+  EXPECT_EQ(statement.text, "SELECT ? AS Path, ? AS Folder");
+  EXPECT_EQ(statement.values, (QVariantList{value, "/App/O'Brien"}));
+  ASSERT_TRUE(query_->ExecuteRequest(statement.text, statement.values));
+  EXPECT_EQ(query_->getFieldValue("Path").toString(), value);
+  EXPECT_EQ(query_->getFieldValue("Folder").toString(), "/App/O'Brien");
 }
 
 TEST_F(CallrunnerPlaceholders, StatementValuesAreBoundNotPasted) {
@@ -170,5 +210,79 @@ TEST_F(CallrunnerPlaceholders, ABoundValueCannotChangeTheStatement) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT COUNT(*) FROM Accounts", {}));
   EXPECT_EQ(query_->getFieldValue(0).toInt(), 2);
 }
+
+// Values read through the ODBC driver keep their database types (a date
+// column gives a date); each is inserted as the system writes such a value.
+class CallrunnerDatabaseValueText : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedLocale_ = QLocale();
+    const QString dbPath = QDir(testenv::scratchFolder()).filePath("events.db");
+    {
+      auto db = QSqlDatabase::addDatabase("QSQLITE", "value-text-setup");
+      db.setDatabaseName(dbPath);
+      ASSERT_TRUE(db.open());
+      QSqlQuery q(db);
+      ASSERT_TRUE(
+          q.exec("CREATE TABLE Events (Due DATE, At TIME, Stamp DATETIME, "
+                 "Midnight TIMESTAMP, Price NUMERIC(10,2), Half NUMERIC(10,2), "
+                 "Tiny NUMERIC(10,2), Count INTEGER, Empty DATE)"));
+      ASSERT_TRUE(
+          q.exec("INSERT INTO Events VALUES ('2026-12-14', '10:05:09', "
+                 "'2026-12-14 10:05:09', '2026-03-07 00:00:00', 250.00, 12.50, 0.05, "
+                 "42, NULL)"));
+    }
+    QSqlDatabase::removeDatabase("value-text-setup");
+    auto node = script_.Add("[Events]", mtQueryClass);
+    auto query = std::static_pointer_cast<clsQueryClass>(node->getModule());
+    query->setConnectionString("DRIVER={SQLite3};Database=" + dbPath);
+    ASSERT_TRUE(query->ExecuteRequest("SELECT * FROM Events", {}));
+  }
+  void TearDown() override { QLocale::setDefault(savedLocale_); }
+
+  QString expand(const QString& text) {
+    return PlaceholderExpander(&script_, "/App", QDate(2026, 1, 1)).ReplacePlaceholders(text);
+  }
+
+  colIVRS script_;
+  QLocale savedLocale_;
+};
+
+struct ValueTextCase {
+  const char* locale;
+  const char* text;
+  const char* expanded;
+};
+
+class CallrunnerDatabaseValueTextTable : public CallrunnerDatabaseValueText,
+                                         public testing::WithParamInterface<ValueTextCase> {};
+
+TEST_P(CallrunnerDatabaseValueTextTable, InsertsTheValueAsTheSystemWritesIt) {
+  QLocale::setDefault(QLocale(QLatin1String(GetParam().locale)));
+  EXPECT_EQ(expand(GetParam().text), GetParam().expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallrunnerDatabaseValueTextTable,
+    testing::Values(
+        // Short date with a four-digit year, long time, the time left out at midnight.
+        ValueTextCase{"en_US", "@DBQ[Events,Due]", "12/14/2026"},
+        ValueTextCase{"en_US", "@DBQ[Events,At]", "10:05:09 AM"},
+        ValueTextCase{"en_US", "@DBQ[Events,Stamp]", "12/14/2026 10:05:09 AM"},
+        ValueTextCase{"en_US", "@DBQ[Events,Midnight]", "3/7/2026"},
+        ValueTextCase{"de_DE", "@DBQ[Events,Stamp]", "14.12.2026 10:05:09"},
+        ValueTextCase{"de_DE", "@DBQ[Events,Due]", "14.12.2026"},
+        ValueTextCase{"C", "@DBQ[Events,Stamp]", "14 Dec 2026 10:05:09"},
+        ValueTextCase{"en_US", "[@DBQ[Events,Empty]]", "[]"},
+        // Decimals without trailing zeros.
+        ValueTextCase{"en_US", "@DBQ[Events,Price]", "250"},
+        ValueTextCase{"en_US", "@DBQ[Events,Half]", "12.5"},
+        ValueTextCase{"de_DE", "@DBQ[Events,Tiny]", "0.05"},
+        ValueTextCase{"en_US", "@DBQ[Events,Count]", "42"},
+        // The inserted text reads back as the same date.
+        ValueTextCase{"en_US", "@DT[@DBQ[Events,Stamp], yyyy-mm-dd]", "2026-12-14"},
+        ValueTextCase{"en_US", "@DT[@DBQ[Events,Midnight], dd/mm/yyyy]", "07/03/2026"},
+        ValueTextCase{"de_DE", "@DT[@DBQ[Events,Stamp], mmmm d yyyy]", "Dezember 14 2026"},
+        ValueTextCase{"C", "@DT[@DBQ[Events,Due], dd/mm/yyyy]", "14/12/2026"}));
 
 }  // namespace
