@@ -1,6 +1,7 @@
 #include "clsSettings.h"
 
 #include <QSettings>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -45,24 +46,36 @@ void logInvalid(const QSettings& store, const QString& key, const QString& taken
           .arg(storedText(store, key), key, taken));
 }
 
+// Integer text as the store's values have always been read: any decimal
+// number ("2", "2.0", " 3 ", "1e1"), taken to the nearest whole number with
+// halves going to the even neighbour ("2.5" is 2, "3.5" is 4), within the
+// 16-bit range.
+std::optional<qint16> wholeNumber(const QString& text) {
+  bool ok = false;
+  const double number = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return std::nullopt;
+  const double rounded = std::nearbyint(number);  // the default mode rounds half to even
+  if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    return std::nullopt;
+  return static_cast<qint16>(rounded);
+}
+
 // A stored value that does not convert is taken as missing and logged, so a
 // hand-edited store never keeps the runtime from starting.
 qint16 storedNumber(const QSettings& store, const QString& key, qint16 missing,
                     qint16 minimum = std::numeric_limits<qint16>::min()) {
   if (!store.contains(key)) return missing;
-  bool ok = false;
-  const qint16 value = storedText(store, key).trimmed().toShort(&ok);
-  if (ok && value >= minimum) return value;
+  const std::optional<qint16> value = wholeNumber(storedText(store, key));
+  if (value && *value >= minimum) return *value;
   logInvalid(store, key, QString::number(missing));
   return missing;
 }
 
-// Only a missing "KEY_RINGS", or one that holds 0, marks an empty store.
+// Only a missing "KEY_RINGS", or one that reads as 0 ("0", "0.0"), marks an
+// empty store.
 bool isEmptyStore(const QSettings& store) {
   if (!store.contains(kRings)) return true;
-  bool ok = false;
-  const int rings = storedText(store, kRings).trimmed().toInt(&ok);
-  return ok && rings == 0;
+  return wholeNumber(storedText(store, kRings)) == qint16(0);
 }
 
 // "True", "False" (any case), or a number where non-zero is true.

@@ -257,7 +257,9 @@ TEST_F(LineconfSettings, UnconvertibleValuesFallBackToTheirDefaultsAndAreLogged)
       {"KEY_RATE", "fast", [](const clsSettings& s) { return s.Rate(); }, 0},
       {"KEY_VOLUME", "loud", [](const clsSettings& s) { return s.Volume(); }, 50},
       {"KEY_VOICE", "40000", [](const clsSettings& s) { return s.Voice(); }, 0},
-      {"KEY_VOLUME", "7.5", [](const clsSettings& s) { return s.Volume(); }, 50},
+      {"KEY_VOLUME", "32767.5", [](const clsSettings& s) { return s.Volume(); }, 50},
+      {"KEY_RATE", "2.0.0", [](const clsSettings& s) { return s.Rate(); }, 0},
+      {"KEY_VOICE", "nan", [](const clsSettings& s) { return s.Voice(); }, 0},
       {"KEY_PORTCOUNT", "-2", [](const clsSettings& s) { return s.NoofPort(); }, 0},
       {"KEY_PORTCOUNT", "two", [](const clsSettings& s) { return s.NoofPort(); }, 0},
       {"KEY_AUTOSTART", "maybe", [](const clsSettings& s) { return int(s.AutoStart()); }, 0},
@@ -283,6 +285,65 @@ TEST_F(LineconfSettings, UnconvertibleValuesFallBackToTheirDefaultsAndAreLogged)
   }
 }
 
+// Integer keys take decimal text as the nearest whole number, halves going
+// to the even neighbour; nothing about it is logged.
+TEST_F(LineconfSettings, DecimalTextReadsAsTheNearestWholeNumber) {
+  struct Case {
+    const char* key;
+    const char* text;
+    std::function<int(const clsSettings&)> read;
+    int expected;
+  };
+  const auto rings = [](const clsSettings& s) { return int(s.Rings()); };
+  const auto volume = [](const clsSettings& s) { return int(s.Volume()); };
+  const Case cases[] = {
+      {"KEY_RINGS", "2.0", rings, 2},
+      {"KEY_RINGS", "2.5", rings, 2},
+      {"KEY_RINGS", "3.5", rings, 4},
+      {"KEY_RINGS", " 4 ", rings, 4},
+      {"KEY_RINGS", "1e1", rings, 10},
+      {"KEY_VOLUME", "7.5", volume, 8},
+      {"KEY_VOLUME", "80.49", volume, 80},
+      {"KEY_RATE", "-2.5", [](const clsSettings& s) { return int(s.Rate()); }, -2},
+      {"KEY_VOICE", "1.00", [](const clsSettings& s) { return int(s.Voice()); }, 1},
+      {"KEY_PORTCOUNT", "2.0", [](const clsSettings& s) { return int(s.NoofPort()); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    SetUp();
+    storeValues({{"KEY_RINGS", "3"},
+                 {"KEY_PORTCOUNT", "2"},
+                 {"KEY_PORTNAME2", "B"},
+                 {"KEY_SCRIPT2", "/ivr/b.qvs"}});
+    storeValues({{c.key, c.text}});
+    {
+      clsSettings settings;
+      EXPECT_EQ(c.read(settings), c.expected);
+      EXPECT_EQ(settings.PortName(2), "B");
+    }
+    EXPECT_EQ(storedText(c.key), QString::number(c.expected));
+    EXPECT_FALSE(lineconftest::allLogText(logFolder()).contains("Invalid value"));
+  }
+}
+
+// Rings that read as 0 mark an empty store, however the 0 is written.
+TEST_F(LineconfSettings, RingsThatReadAsZeroLoadAsAnEmptyStore) {
+  for (const char* rings : {"0.0", "0.4", " -0.5"}) {
+    SCOPED_TRACE(rings);
+    SetUp();
+    storeValues({{"KEY_RINGS", rings},
+                 {"KEY_VOLUME", "90"},
+                 {"KEY_PORTCOUNT", "1"},
+                 {"KEY_PORTNAME1", "A"}});
+    clsSettings settings;
+    EXPECT_EQ(settings.Rings(), 0);
+    EXPECT_EQ(settings.NoofPort(), 0);
+    EXPECT_EQ(storedText("KEY_RINGS"), "0");
+    EXPECT_EQ(storedText("KEY_VOLUME"), "50");
+    EXPECT_EQ(storedText("KEY_PORTNAME1"), "A");
+  }
+}
+
 TEST_F(LineconfSettings, HandWrittenValueWithACommaKeepsItsText) {
   ASSERT_TRUE(lineconftest::writeFile(
       iniPath(), "[General]\nKEY_RINGS=2\nKEY_PORTCOUNT=1\nKEY_SCRIPT1=/ivr/orders,2024.qvs\n"));
@@ -293,7 +354,7 @@ TEST_F(LineconfSettings, HandWrittenValueWithACommaKeepsItsText) {
 // A rings value that cannot be used affects that key only: the ports and
 // their scripts load, and are written back, as they were.
 TEST_F(LineconfSettings, UnusableRingsKeepsThePortsAndTakesOneRing) {
-  for (const char* rings : {"many", "2.0", "40000", "-1"}) {
+  for (const char* rings : {"many", "40000", "-1", "-0.6"}) {
     SCOPED_TRACE(rings);
     storeValues({{"KEY_RINGS", rings},
                  {"KEY_PORTCOUNT", "2"},
