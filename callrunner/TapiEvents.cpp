@@ -83,8 +83,23 @@ void clsTapi::adoptCall(TelephonyCall* call) {
   call_ = call;
   callConnections_ = {
       connect(call, &TelephonyCall::stateChanged, this,
-              [this](TelephonyCall::State state, int cause) {
+              [this, held = false](TelephonyCall::State state, int cause) mutable {
                 if (releasing_) return;
+                // A call on its way, put on hold or taken back changes nothing
+                // of the flow: its line is written when it happens, even while
+                // a step runs. Taken back, the call goes on where it was; it
+                // never runs its script a second time.
+                if (state == TelephonyCall::State::Hold) held = true;
+                if (state == TelephonyCall::State::Connected && held) {
+                  held = false;
+                  log(QStringLiteral("Tapi Event :: State : Connected "));
+                  return;
+                }
+                if (state == TelephonyCall::State::Hold ||
+                    state == TelephonyCall::State::InProgress) {
+                  OnCallStateEvent(state, cause);
+                  return;
+                }
                 // A step that runs, or a recording, goes on without the
                 // caller; the disconnection is handled once it is over.
                 if (state == TelephonyCall::State::Disconnected) {
@@ -209,6 +224,9 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
       log(QStringLiteral("Tapi Event :: State : IDLE"));
       onCallHubIdle();
       break;
+    case TelephonyCall::State::InProgress:
+      log(QStringLiteral("Tapi Event :: State : In Progress"));
+      break;
     case TelephonyCall::State::Connected:
       onConnected();
       break;
@@ -218,6 +236,9 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
     case TelephonyCall::State::Offering:
       log(QStringLiteral("Tapi Event :: State : Offering"));
       record_.intcountRings = 0;
+      break;
+    case TelephonyCall::State::Hold:
+      log(QStringLiteral("Tapi Event :: State : Hold"));
       break;
   }
 }

@@ -75,8 +75,32 @@ TEST_F(CallrunnerDialOut, AnAnsweredCallRunsTheScriptWhichEndsIt) {
   // The call's row, written when the call has ended.
   ASSERT_TRUE(QTest::qWaitFor([&] { return flowPaths().size() == 1; }, 10000));
   EXPECT_EQ(flowPaths(), QStringList{"[Connected]  [End Call]"});
-  EXPECT_TRUE(testenv::logText().contains("Dial Out :: sip:callee@127.0.0.1"));
-  EXPECT_TRUE(testenv::logText().contains("Process Module :: [End Call]"));
+  const QString log = testenv::logText();
+  EXPECT_TRUE(log.contains("Dial Out :: sip:callee@127.0.0.1"));
+  EXPECT_TRUE(log.contains("Process Module :: [End Call]"));
+  // The call is in progress from the INVITE until the callee answers.
+  const qsizetype inProgress = log.indexOf("Tapi Event :: State : In Progress\r\n");
+  EXPECT_GT(inProgress, log.indexOf("Dial Out :: sip:callee@127.0.0.1")) << log.toStdString();
+  EXPECT_LT(inProgress, log.indexOf("Tapi Event :: State : Connected ")) << log.toStdString();
+  EXPECT_EQ(log.count("Tapi Event :: State : In Progress"), 1);
+}
+
+// A callee that refuses: the call was in progress, then is disconnected with
+// the callee's status, and its row is written.
+TEST_F(CallrunnerDialOut, ARefusedCallWasInProgressThenDisconnected) {
+  SippProcess callee("callee_busy.xml");
+  callee.start();
+  ASSERT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
+  auto line = startLine();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses_.contains("Waiting for call ...."); }, 10000));
+  line->dialout(QStringLiteral("sip:callee@127.0.0.1:%1").arg(callee.sipPort()));
+  ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flowPaths().size() == 1; }, 10000));
+  const QString log = testenv::logText();
+  const qsizetype inProgress = log.indexOf("Tapi Event :: State : In Progress\r\n");
+  ASSERT_GE(inProgress, 0) << log.toStdString();
+  EXPECT_GT(log.indexOf("Tapi Event :: State : Disconnected : Cause :486"), inProgress);
+  EXPECT_FALSE(log.contains("Tapi Event :: State : Connected")) << log.toStdString();
 }
 
 TEST_F(CallrunnerDialOut, ANumberThatIsNoAddressIsLoggedAndNothingIsCalled) {

@@ -26,12 +26,12 @@ bool TelephonyCall::openMedia(QString* error) {
     emit mediaRejected(reason);
   });
   connect(media_.get(), &MediaSession::peerGone, this, [this](const QString& reason) {
-    if (state_ != State::Connected || hangingUp_) return;
+    if (!isUp() || hangingUp_) return;
     qCWarning(lcTelephony).noquote() << QStringLiteral("%1: %2").arg(logName(), reason);
     emit connectionLost(reason);
   });
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
-    if (digitsOn_ && state_ == State::Connected) emit digitReceived(digit);
+    if (digitsOn_ && isUp()) emit digitReceived(digit);
   });
   return true;
 }

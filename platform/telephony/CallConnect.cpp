@@ -32,12 +32,13 @@ bool TelephonyCall::connectCall(QString* error) {
   sdpSessionId_ = QRandomGenerator::global()->generate();
   sdpVersion_ = sdpSessionId_;
   localSdp_ = SdpOffer::ownOffer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
-  // Until the callee answers, the call is on its way (the state the line
-  // waits in); no signal, as the line placed it itself.
-  state_ = State::Offering;
+  // Until the callee answers, the call is on its way. Reported once the
+  // INVITE is out, so that a hang-up in answer to it has a request to end.
+  state_ = State::InProgress;
   nua_invite(handle_, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
              SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: calling %2").arg(logName(), target_);
+  setState(State::InProgress);
   return true;
 }
 

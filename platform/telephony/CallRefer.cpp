@@ -31,7 +31,7 @@ bool subscriptionEnded(sip_t const* sip) {
 bool TelephonyCall::blindTransfer(const QString& extension, QString* error) {
   QString problem;
   const QString target = SipTarget::from(extension, transferDomain_);
-  if (state_ != State::Connected || hangingUp_)
+  if (!isUp() || hangingUp_)
     problem = QStringLiteral("The call is not connected");
   else if (transferring_)
     problem = QStringLiteral("A transfer is already under way");

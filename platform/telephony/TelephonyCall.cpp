@@ -40,10 +40,10 @@ AudioPlayout* TelephonyCall::playout() const { return media_.get(); }
 void TelephonyCall::detectDigits() { digitsOn_ = true; }
 
 void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& phrase) {
-  if (sofiaCallState == nua_callstate_ready && state_ == State::Offering && answered_) {
+  if (sofiaCallState == nua_callstate_ready && isUnanswered() && answered_) {
     startMedia();
     setState(State::Connected);
-  } else if (sofiaCallState == nua_callstate_ready && state_ == State::Offering) {
+  } else if (sofiaCallState == nua_callstate_ready && isUnanswered()) {
     // A call we place may report its dialog ready before the answer's event.
     dialogReady_ = true;
   } else if (sofiaCallState == nua_callstate_terminated) {
@@ -58,7 +58,8 @@ void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& p
 // A re-INVITE: a refresh, a hold, or the media moving elsewhere. A readable
 // offer is applied (new address, codec, direction) and answered; one that
 // cannot be answered is refused and the call stays as it was. Without an
-// offer the current answer is offered again.
+// offer the current answer is offered again. Putting the call on hold and
+// taking it back are reported (Hold, Connected) once the answer is sent.
 void TelephonyCall::onReinvite(const QByteArray& sdp) {
   if (!answered_ || hangingUp_) {
     nua_respond(handle_, SIP_491_REQUEST_PENDING, TAG_END());
@@ -88,10 +89,23 @@ void TelephonyCall::onReinvite(const QByteArray& sdp) {
     if (answer != localSdp_)
       localSdp_ =
           offer_->answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_, ++sdpVersion_);
-    if (state_ == State::Connected) startMedia();
+    if (isUp()) startMedia();
   }
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
               SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
+  followHold();
+}
+
+// Only a change is reported: a refresh of a held call stays Hold, and a call
+// answered on a held offer is Connected until its offer changes.
+void TelephonyCall::followHold() {
+  if (!isUp() || hangingUp_) return;
+  const State now = offer_->holdsUs() ? State::Hold : State::Connected;
+  if (now == state_) return;
+  qCInfo(lcTelephony).noquote() << QStringLiteral("%1: %2").arg(
+      logName(), now == State::Hold ? QStringLiteral("put on hold by the far end")
+                                    : QStringLiteral("taken off hold by the far end"));
+  setState(now);
 }
 
 void TelephonyCall::startMedia() {

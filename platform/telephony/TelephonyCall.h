@@ -25,8 +25,18 @@ class TelephonyCall : public QObject {
   Q_OBJECT
 
  public:
-  // The call states, numbered as the engine knows them.
-  enum class State { Idle = 0, Connected = 2, Disconnected = 3, Offering = 4 };
+  // The call states, numbered as the engine knows them. InProgress: a call
+  // the line places is on its way to the callee. Hold: the far end has put
+  // the call on hold (its offer takes no audio from us); Connected follows
+  // when it resumes.
+  enum class State {
+    Idle = 0,
+    InProgress = 1,
+    Connected = 2,
+    Disconnected = 3,
+    Offering = 4,
+    Hold = 5
+  };
   Q_ENUM(State)
 
   ~TelephonyCall() override;
@@ -43,9 +53,10 @@ class TelephonyCall : public QObject {
   // ringing or no RTP port of the line is free (the caller then gets 503).
   bool answer(QString* error = nullptr);
   // Places a call made by TelephonyAddress::createCall: opens its media and
-  // sends the INVITE; Connected follows when the callee answers, or
-  // Disconnected (with the callee's status) when it refuses. False (and
-  // *error) when the call was placed before or no RTP port is free.
+  // sends the INVITE, reporting InProgress; Connected follows when the
+  // callee answers, or Disconnected (with the callee's status) when it
+  // refuses. False (and *error) when the call was placed before or no RTP
+  // port is free.
   bool connectCall(QString* error = nullptr);
   // Ends the call: BYE when answered, a final error response while ringing.
   // Disconnected follows.
@@ -101,6 +112,12 @@ class TelephonyCall : public QObject {
   void onShutdown();
 
   void startMedia();
+  // Connected, or held by the far end: the call is up either way, and keeps
+  // its digits, media and transfer while held.
+  bool isUp() const { return state_ == State::Connected || state_ == State::Hold; }
+  // Not yet answered: an incoming call ringing, or a placed one on its way.
+  bool isUnanswered() const { return state_ == State::Offering || state_ == State::InProgress; }
+  void followHold();
   void finish(int cause);
   void setState(State state, int cause = 0);
   void endTransfer(bool succeeded, int sipCode, const QString& reason);

@@ -1,6 +1,6 @@
 // Real calls from sipp through a running call server: the road of one call,
-// a time-out, a caller hanging up mid-menu, the default script, and two
-// lines in calls at once.
+// a time-out, a caller hanging up mid-menu, a caller holding the call, the
+// default script, and two lines in calls at once.
 #include <QDateTime>
 #include <algorithm>
 #include <QRegularExpression>
@@ -9,6 +9,7 @@
 
 #include "CallServerFixture.h"
 #include "CallerScenario.h"
+#include "platform/telephony/tests/SippProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -149,6 +150,32 @@ TEST_F(E2eCall, ACallerHangingUpMidMenuLeavesARowAndTheLineWaitsAgain) {
   ASSERT_TRUE(waitForRows(2));
   EXPECT_EQ(callLogRows()[1][0], "1002");
   EXPECT_EQ(callLogRows()[1][2], "[Connected]  [Menu] : Selected : 1  [End Call]");
+}
+
+// A caller who puts the call on hold (a=inactive), refreshes the hold
+// (a=sendonly) and takes the call back (a=sendrecv): the line writes the hold
+// and the resumption once each, and the call goes on in the menu where it
+// was (the caller's key after the resumption is taken there); the script is
+// not started a second time.
+TEST_F(E2eCall, HoldAndResumptionAreLoggedAndTheCallGoesOnWhereItWas) {
+  const QString script = writeScript(
+      "Hold.qvs", {kStart.arg("[Menu]"), menu("[Menu]", 20, "OnDigit1=[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script);
+  SippProcess caller("caller_holds_and_resumes.xml");
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows()[0][2], "[Connected]  [Menu] : Selected : 1  [End Call]");
+  const QStringList lines = logLines();
+  EXPECT_TRUE(containsInOrder(
+      lines, {"Tapi Event :: State : Connected ", "Process Module :: [Connected]",
+              "[Menu] :: Timeout 20000", "Tapi Event :: State : Hold",
+              "Tapi Event :: State : Connected ", "Tapi Event :: Degit Receive : 1",
+              "Process Module :: [End Call]", "Tapi Event :: State : Disconnected : Cause :200"}));
+  EXPECT_EQ(lines.count("Tapi Event :: State : Hold"), 1);
+  EXPECT_EQ(lines.count("Tapi Event :: State : Connected "), 2);
+  EXPECT_EQ(lines.count("Process Module :: [Connected]"), 1);
 }
 
 // A caller whose phone went away without a BYE: its media port refuses the

@@ -42,27 +42,31 @@ TEST_F(TelephonyDialOutTest, AnAnsweredCallConnectsAndOurHangUpEndsIt) {
   SippProcess callee("callee_answers.xml");
   TelephonyCall* call = this->call(callee);
   ASSERT_NE(call, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 10000))
+  // On its way as soon as the INVITE is out, before the callee has answered.
+  ASSERT_FALSE(states.isEmpty());
+  EXPECT_EQ(states.first(), std::make_pair(TelephonyCall::State::InProgress, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, 10000))
       << callee.report().toStdString();
-  EXPECT_EQ(states.first().first, TelephonyCall::State::Connected);
+  EXPECT_EQ(states[1].first, TelephonyCall::State::Connected);
   EXPECT_NE(call->mediaSession(), nullptr);
   // The line carries one call at a time, placed or taken.
   QString error;
   EXPECT_EQ(line->createCall("sip:other@127.0.0.1:5999", &error), nullptr);
   call->hangUp();
   ASSERT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 3; }, 10000));
-  EXPECT_EQ(states[1].first, TelephonyCall::State::Disconnected);
-  EXPECT_EQ(states[2].first, TelephonyCall::State::Idle);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 4; }, 10000));
+  EXPECT_EQ(states[2].first, TelephonyCall::State::Disconnected);
+  EXPECT_EQ(states[3].first, TelephonyCall::State::Idle);
 }
 
 TEST_F(TelephonyDialOutTest, ARefusedCallEndsWithTheCalleesStatus) {
   SippProcess callee("callee_busy.xml");
   ASSERT_NE(call(callee), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 3; }, 10000))
       << callee.report().toStdString();
-  EXPECT_EQ(states[0], std::make_pair(TelephonyCall::State::Disconnected, 486));
-  EXPECT_EQ(states[1].first, TelephonyCall::State::Idle);
+  EXPECT_EQ(states[0].first, TelephonyCall::State::InProgress);
+  EXPECT_EQ(states[1], std::make_pair(TelephonyCall::State::Disconnected, 486));
+  EXPECT_EQ(states[2].first, TelephonyCall::State::Idle);
   EXPECT_TRUE(callee.waitForSuccess()) << callee.report().toStdString();
 }
 

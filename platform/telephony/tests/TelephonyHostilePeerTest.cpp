@@ -127,7 +127,8 @@ class PacketCounter {
 // The caller moves its media to port 1, holds the call on port 2 (sendonly,
 // then the address 0.0.0.0), sends an offer that cannot be read (488, the
 // call stays held) and resumes on port 3. The scenario checks each answer's
-// direction; the ports show where audio went.
+// direction; the ports show where audio went; the call reports the hold and
+// the resumption once each.
 TEST_F(TelephonyHostilePeer, ReInvitesMoveHoldAndResumeTheMediaAndABadOfferChangesNothing) {
   startLine();
   CallObserver engine(line.data(), 1);
@@ -150,7 +151,9 @@ TEST_F(TelephonyHostilePeer, ReInvitesMoveHoldAndResumeTheMediaAndABadOfferChang
   EXPECT_GT(moved.count(), 0);
   EXPECT_EQ(held.count(), 0);
   EXPECT_GT(resumed.count(), 0);
-  EXPECT_TRUE(engine.reached(CallObserver::State::Disconnected));
+  using State = CallObserver::State;
+  EXPECT_EQ(engine.states, (QList<State>{State::Offering, State::Connected, State::Hold,
+                                         State::Connected, State::Disconnected, State::Idle}));
 }
 
 // Packets the media session drops are logged, at most once a second.
