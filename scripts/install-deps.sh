@@ -10,7 +10,8 @@ packages=(
   libsofia-sip-ua-dev libsofia-sip-ua-glib-dev libglib2.0-dev
   libespeak-ng-dev espeak-ng-data libsndfile1-dev libspeexdsp-dev libspandsp-dev
   libcurl4-openssl-dev
-  unixodbc-dev unixodbc libsqliteodbc odbc-postgresql sqlite3
+  unixodbc-dev unixodbc libsqliteodbc odbc-postgresql odbc-mariadb sqlite3
+  postgresql mariadb-server mariadb-client
   libgtest-dev libgmock-dev googletest
   sip-tester python3 python3-aiosmtpd xdg-utils
   fonts-dejavu-core fonts-liberation
@@ -32,5 +33,18 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+
+# The database servers are installed for the tests, which start private
+# servers of their own; the packages' own services are not needed. Without
+# systemd their installation starts them through invoke-rc.d and fails when
+# that start fails (as in a container), so for the length of the
+# installation a policy (policy-rc.d, exit code 101) tells invoke-rc.d to
+# start nothing. A policy the machine already has is left alone.
+policy=/usr/sbin/policy-rc.d
+if [ ! -d /run/systemd/system ] && [ ! -e "$policy" ]; then
+  $SUDO sh -c "printf '#!/bin/sh\\nexit 101\\n' > $policy && chmod 755 $policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
+
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

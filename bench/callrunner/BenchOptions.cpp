@@ -36,6 +36,9 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
       {QStringLiteral("database"),
        QStringLiteral("Calls with a query and a condition each, also with one line's database "
                       "locked (default N: 500).")},
+      {QStringLiteral("postgresql"),
+       QStringLiteral("--database with the accounts on a private PostgreSQL server, and the "
+                      "held line's own server frozen (SIGSTOP) instead of its file locked.")},
       {QStringLiteral("rate"), QStringLiteral("New calls per second."), "calls", "100"},
       {QStringLiteral("sip-port"), QStringLiteral("First line's SIP port."), "port", "20000"},
       {QStringLiteral("rtp-port"),
@@ -58,7 +61,8 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
     return false;
   }
   if (parser.isSet(QStringLiteral("idle"))) mode = Mode::Idle;
-  if (parser.isSet(QStringLiteral("database"))) mode = Mode::Database;
+  postgresql = parser.isSet(QStringLiteral("postgresql"));
+  if (parser.isSet(QStringLiteral("database")) || postgresql) mode = Mode::Database;
   if (parser.isSet(QStringLiteral("soak"))) {
     mode = Mode::Soak;
     soakRounds = parser.value(QStringLiteral("soak")).toInt();

@@ -12,6 +12,7 @@ struct BenchOptions {
   Mode mode = Mode::Calls;
   QList<int> lineCounts;  // one run per count
   int soakRounds = 20;
+  bool postgresql = false;          // --database against private PostgreSQL servers
   int idleSeconds = 10;             // how long the idle server is watched
   int callRate = 100;               // sipp's new calls per second
   quint16 sipPort = 20000;          // the first line's SIP port; line i listens on sipPort + i

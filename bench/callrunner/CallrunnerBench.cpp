@@ -7,7 +7,9 @@
 //   after each round (memory, open files, threads);
 // - --database: every call also runs a query and a condition on an SQLite
 //   file between the menu key and the next prompt, once as it is and once
-//   while another program holds the first line's database locked.
+//   while another program holds the first line's database locked; with
+//   --postgresql on private PostgreSQL servers through ODBC, the first
+//   line's own server frozen (SIGSTOP) in the second pass.
 // Every port is chosen on the command line; the open-file limit is raised
 // here (the server inherits it), so that thousands of lines fit.
 #include <sys/resource.h>
@@ -23,11 +25,13 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "BenchOptions.h"
 #include "BenchServer.h"
 #include "BenchWait.h"
 #include "PromptReceivers.h"
+#include "tests/support/DatabaseServer.h"
 
 namespace {
 
@@ -61,15 +65,19 @@ const QString kExpectedDatabaseFlow = QStringLiteral(
     "[Connected]  [Welcome]  [Menu] : Selected : 1  [Lookup]  [Check]  [Account] : 1234  "
     "[End Call]");
 
-// An SQLite file with the one account the database script looks up.
+// The one account the database script looks up.
+const QStringList kAccountsStatements = {
+    QStringLiteral("CREATE TABLE Accounts (Id INTEGER, Owner TEXT)"),
+    QStringLiteral("INSERT INTO Accounts VALUES (1, 'Ada')")};
+
+// An SQLite file with the accounts.
 void writeAccounts(const QString& path) {
   {
     auto db = QSqlDatabase::addDatabase("QSQLITE", "bench-accounts");
     db.setDatabaseName(path);
     db.open();
     QSqlQuery q(db);
-    q.exec("CREATE TABLE Accounts (Id INTEGER, Owner TEXT)");
-    q.exec("INSERT INTO Accounts VALUES (1, 'Ada')");
+    for (const QString& statement : kAccountsStatements) q.exec(statement);
   }
   QSqlDatabase::removeDatabase("bench-accounts");
 }
@@ -197,42 +205,102 @@ void soak(int rounds, int lines, const BenchOptions& options) {
   }
 }
 
-// Key to next prompt with a query and a condition on every call: once on a
-// free database, once while the first line's own database is held locked
-// by another connection (that line waits and fails; the others are
-// measured).
+// Prints the figures of one pass of the database benchmark.
+void reportDatabasePass(int calls, const char* held, int sippExit, const QList<QString>& flows,
+                        const QList<double>& latencies) {
+  std::printf(
+      "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "
+      "key to next prompt (%lld calls): median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+      calls, held, sippExit,
+      (long long)std::count(flows.begin(), flows.end(), kExpectedDatabaseFlow),
+      (long long)flows.size(), (long long)latencies.size(),
+      PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 99),
+      PromptReceivers::percentile(latencies, 100));
+  std::fflush(stdout);
+}
+
+// The first line's calls wait for a held database and are left out of the
+// figures.
+QSet<quint16> heldReceivers(bool held, const BenchOptions& options) {
+  return held ? QSet<quint16>{options.receiverPort} : QSet<quint16>{};
+}
+
+// Key to next prompt with a query and a condition on every call on SQLite
+// files: free, or while the first line's own database is held locked by
+// another connection (that line waits and fails; the others are measured).
+void runSqlitePass(int calls, const BenchOptions& options, bool locked) {
+  const QString script = kDatabaseScript.arg("%APP%/Accounts.db");
+  BenchServer server(calls, options, script,
+                     locked ? kDatabaseScript.arg("%APP%/Locked.db") : QString());
+  writeAccounts(server.filePath("Accounts.db"));
+  writeAccounts(server.filePath("Locked.db"));
+  auto holder = QSqlDatabase::addDatabase("QSQLITE", "bench-lock");
+  holder.setDatabaseName(server.filePath("Locked.db"));
+  holder.open();
+  QSqlQuery lock(holder);
+  if (locked) lock.exec("BEGIN EXCLUSIVE");
+  PromptReceivers receivers(options.receiverPort, calls);
+  const int sippExit = server.placeCalls(server.sippLog(1));
+  if (locked) lock.exec("COMMIT");
+  lock.finish();
+  holder.close();
+  const QList<QString> flows = server.flowPaths();
+  receivers.stop();
+  reportDatabasePass(calls, locked ? ", first line's database locked" : "", sippExit, flows,
+                     receivers.keyToPromptMs(server.sippLog(1), heldReceivers(locked, options)));
+  holder = QSqlDatabase();
+  QSqlDatabase::removeDatabase("bench-lock");
+}
+
+// The accounts on a private PostgreSQL server; false (and why, printed) when
+// the server did not start or took no data.
+bool fillAccounts(const testenv::DatabaseServer& server) {
+  if (!server.started()) {
+    std::printf("PostgreSQL did not start: %s\n", qPrintable(server.failure()));
+    return false;
+  }
+  QString error;
+  if (!server.execute(kAccountsStatements.join(";\n") + ";", &error)) {
+    std::printf("PostgreSQL: %s\n", qPrintable(error));
+    return false;
+  }
+  return true;
+}
+
+// The same on private PostgreSQL servers through ODBC: every line's accounts
+// on one server; when held, the first line's on a server of its own, frozen
+// (SIGSTOP) for the whole pass, so that line waits until its time-out while
+// the others are measured.
+void runPostgreSqlPass(int calls, const BenchOptions& options, bool frozen) {
+  QElapsedTimer starting;
+  starting.start();
+  testenv::DatabaseServer shared(testenv::DatabaseServer::Kind::PostgreSql);
+  std::printf("PostgreSQL server up in %lld ms\n", (long long)starting.elapsed());
+  if (!fillAccounts(shared)) return;
+  std::optional<testenv::DatabaseServer> own;
+  if (frozen) {
+    own.emplace(testenv::DatabaseServer::Kind::PostgreSql);
+    if (!fillAccounts(*own)) return;
+  }
+  BenchServer server(calls, options, kDatabaseScript.arg(shared.odbcConnectionString()),
+                     own ? kDatabaseScript.arg(own->odbcConnectionString()) : QString());
+  PromptReceivers receivers(options.receiverPort, calls);
+  if (own) own->freeze();
+  const int sippExit = server.placeCalls(server.sippLog(1));
+  if (own) own->thaw();
+  const QList<QString> flows = server.flowPaths();
+  receivers.stop();
+  reportDatabasePass(
+      calls, frozen ? ", on PostgreSQL, first line's server frozen" : ", on PostgreSQL", sippExit,
+      flows, receivers.keyToPromptMs(server.sippLog(1), heldReceivers(frozen, options)));
+}
+
 void runDatabase(int calls, const BenchOptions& options) {
-  for (const bool locked : {false, true}) {
-    const QString script = kDatabaseScript.arg("%APP%/Accounts.db");
-    BenchServer server(calls, options, script,
-                       locked ? kDatabaseScript.arg("%APP%/Locked.db") : QString());
-    writeAccounts(server.filePath("Accounts.db"));
-    writeAccounts(server.filePath("Locked.db"));
-    auto holder = QSqlDatabase::addDatabase("QSQLITE", "bench-lock");
-    holder.setDatabaseName(server.filePath("Locked.db"));
-    holder.open();
-    QSqlQuery lock(holder);
-    if (locked) lock.exec("BEGIN EXCLUSIVE");
-    PromptReceivers receivers(options.receiverPort, calls);
-    const int sippExit = server.placeCalls(server.sippLog(1));
-    if (locked) lock.exec("COMMIT");
-    lock.finish();
-    holder.close();
-    const QList<QString> flows = server.flowPaths();
-    receivers.stop();
-    const QSet<quint16> skipped = locked ? QSet<quint16>{options.receiverPort} : QSet<quint16>{};
-    const QList<double> latencies = receivers.keyToPromptMs(server.sippLog(1), skipped);
-    std::printf(
-        "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "
-        "key to next prompt (%lld calls): median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
-        calls, locked ? ", first line's database locked" : "", sippExit,
-        (long long)std::count(flows.begin(), flows.end(), kExpectedDatabaseFlow),
-        (long long)flows.size(), (long long)latencies.size(),
-        PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 99),
-        PromptReceivers::percentile(latencies, 100));
-    std::fflush(stdout);
-    holder = QSqlDatabase();
-    QSqlDatabase::removeDatabase("bench-lock");
+  for (const bool held : {false, true}) {
+    if (options.postgresql)
+      runPostgreSqlPass(calls, options, held);
+    else
+      runSqlitePass(calls, options, held);
   }
 }
 
