@@ -5,46 +5,12 @@
 #include <QUrl>
 #include <atomic>
 
+#include "OdbcConnection.h"
+#include "OdbcConnectionString.h"
+
 namespace flowcore {
 
 namespace {
-
-bool containsKeyword(const QString& text, const char* keyword) {
-  return text.contains(QLatin1String(keyword), Qt::CaseInsensitive);
-}
-
-bool isOdbcConnectionString(const QString& connectionString) {
-  return containsKeyword(connectionString, "DRIVER=") || containsKeyword(connectionString, "DSN=");
-}
-
-// Qt hands the database name to the ODBC driver as a connection string only
-// when it names a DRIVER= or a SERVER=; anything else it takes for the name
-// of a data source and puts "DSN=" in front. A string that names its data
-// source itself is therefore split into the source, user and password.
-struct DataSourceParts {
-  QString dataSource;
-  QString user;
-  QString password;
-  QStringList rest;
-};
-
-DataSourceParts splitDataSourceString(const QString& connectionString) {
-  DataSourceParts parts;
-  for (const QString& attribute : connectionString.split(u';', Qt::SkipEmptyParts)) {
-    const qsizetype equals = attribute.indexOf(u'=');
-    const QString key = attribute.left(equals).trimmed().toUpper();
-    const QString value = equals < 0 ? QString() : attribute.mid(equals + 1);
-    if (key == QLatin1String("DSN"))
-      parts.dataSource = value;
-    else if (key == QLatin1String("UID") || key == QLatin1String("USER"))
-      parts.user = value;
-    else if (key == QLatin1String("PWD") || key == QLatin1String("PASSWORD"))
-      parts.password = value;
-    else
-      parts.rest.append(attribute);
-  }
-  return parts;
-}
 
 QString nextConnectionName() {
   static std::atomic<quint64> counter{0};
@@ -60,14 +26,15 @@ QueryConnection::~QueryConnection() { remove(); }
 QSqlDatabase QueryConnection::database() const { return QSqlDatabase::database(name_, false); }
 
 void QueryConnection::close() {
+  odbc_.reset();
   if (!added_) return;
   QSqlDatabase database = QSqlDatabase::database(name_, false);
   if (database.isOpen()) database.close();
 }
 
 void QueryConnection::remove() {
-  if (!added_) return;
   close();
+  if (!added_) return;
   QSqlDatabase::removeDatabase(name_);
   added_ = false;
 }
@@ -75,47 +42,45 @@ void QueryConnection::remove() {
 bool QueryConnection::open(const QString& connectionString) {
   remove();
   lastError_.clear();
+  timedOut_ = false;
+  timeouts_ = QueryTimeouts::from(connectionString);
   if (connectionString.trimmed().isEmpty()) {
     lastError_ = QStringLiteral("The connection string is empty");
     return false;
   }
-  const bool odbc = isOdbcConnectionString(connectionString);
+  return OdbcConnectionString::isOdbc(connectionString) ? openOdbc(connectionString)
+                                                        : openSqliteFile(connectionString);
+}
+
+bool QueryConnection::openOdbc(const QString& connectionString) {
+  auto connection = std::make_unique<OdbcConnection>();
+  if (!connection->open(QueryTimeouts::withoutTimeoutKeys(connectionString),
+                        timeouts_.connectSeconds)) {
+    lastError_ = connection->lastError();
+    timedOut_ = connection->timedOut();
+    return false;
+  }
+  odbc_ = std::move(connection);
+  return true;
+}
+
+bool QueryConnection::openSqliteFile(const QString& path) {
   bool opened = false;
   {
-    QSqlDatabase database = QSqlDatabase::addDatabase(
-        odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), name_);
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     added_ = true;
-    if (odbc)
-      configureOdbc(database, connectionString);
-    else
-      configureSqliteFile(database, connectionString);
+    // Opened through a URI so that a missing file fails instead of being
+    // created; the path is percent-encoded, so no character of it can add
+    // URI parameters of its own. A statement waits for another's lock for
+    // QtSql's busy time-out.
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    database.setDatabaseName(QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=rw"));
     opened = database.open();
     if (!opened) lastError_ = database.lastError().text();
   }
   return opened;
-}
-
-void QueryConnection::configureOdbc(QSqlDatabase& database, const QString& connectionString) {
-  if (containsKeyword(connectionString, "DRIVER=") ||
-      containsKeyword(connectionString, "SERVER=")) {
-    database.setDatabaseName(connectionString);
-    return;
-  }
-  const DataSourceParts parts = splitDataSourceString(connectionString);
-  database.setDatabaseName(parts.rest.isEmpty() ? parts.dataSource
-                                                : parts.dataSource + u';' + parts.rest.join(u';'));
-  database.setUserName(parts.user);
-  database.setPassword(parts.password);
-}
-
-void QueryConnection::configureSqliteFile(QSqlDatabase& database, const QString& path) {
-  // Opened through a URI so that a missing file fails instead of being
-  // created; the path is percent-encoded, so no character of it can add
-  // URI parameters of its own.
-  const QString absolutePath = QFileInfo(path).absoluteFilePath();
-  database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-  database.setDatabaseName(QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=rw"));
 }
 
 }  // namespace flowcore

@@ -13,6 +13,8 @@ struct QueryOutcome {
   bool rowReturning = false;
   std::optional<QSqlRecord> firstRecord;
   QString error;  // why it did not run; empty after a success
+  // It did not run because a connect or statement time-out ran out.
+  bool timedOut = false;
 };
 
 }  // namespace flowcore

@@ -1,18 +1,13 @@
 #include "QueryRunner.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
+#include "OdbcConnectionString.h"
+#include "OdbcStatement.h"
 #include "QueryConnection.h"
 #include "ValueConversion.h"
 
 namespace flowcore {
-
-namespace {
-
-
-
-}  // namespace
 
 QString QueryRunner::describe(const QSqlError& error) {
   const QString text = error.text().trimmed();
@@ -27,27 +22,63 @@ bool QueryRunner::isRowReturning(const QString& statement) {
 }
 
 QString QueryRunner::withoutSecrets(QString error, const QString& connectionString) {
-  // A driver may quote the string it was given; its password never leaves.
-  for (const QString& attribute : connectionString.split(u';', Qt::SkipEmptyParts)) {
-    const qsizetype equals = attribute.indexOf(u'=');
-    const QString key = attribute.left(equals).trimmed().toUpper();
-    const QString value = attribute.mid(equals + 1);
-    if (equals > 0 && (key == QLatin1String("PWD") || key == QLatin1String("PASSWORD")) &&
-        !value.isEmpty())
-      error.replace(value, QStringLiteral("****"));
+  // A driver may quote the string it was given; its password never leaves,
+  // neither as written nor as the driver read it out of its braces.
+  for (const auto& attribute : OdbcConnectionString::attributes(connectionString)) {
+    const QString key = OdbcConnectionString::normalizedKey(attribute.key);
+    if (key != QLatin1String("PWD") && key != QLatin1String("PASSWORD")) continue;
+    for (const QString& secret : {attribute.value, attribute.value.trimmed(),
+                                  OdbcConnectionString::unbraced(attribute.value)})
+      if (!secret.isEmpty()) error.replace(secret, QStringLiteral("****"));
   }
   return error;
 }
 
 QueryOutcome QueryRunner::run(const QString& connectionString, const QString& statement,
                               const QVariantList* boundValues) {
-  QueryOutcome outcome;
   QueryConnection connection;
+  QueryOutcome outcome;
   if (!connection.open(connectionString)) {
-    outcome.error = withoutSecrets(connection.lastError(), connectionString);
-    return outcome;
+    outcome.error = connection.lastError();
+    outcome.timedOut = connection.timedOut();
+  } else if (connection.odbc()) {
+    outcome =
+        runOdbc(*connection.odbc(), connection.timeouts().statementSeconds, statement, boundValues);
+  } else {
+    outcome = runSqlite(connection.database(), statement, boundValues);
   }
-  QSqlQuery query(connection.database());
+  outcome.error = withoutSecrets(outcome.error, connectionString);
+  return outcome;
+}
+
+QueryOutcome QueryRunner::runOdbc(const OdbcConnection& connection, int statementSeconds,
+                                  const QString& statement, const QVariantList* boundValues) {
+  QueryOutcome outcome;
+  OdbcStatement odbc(connection);
+  odbc.setTimeout(statementSeconds);
+  const bool executed = boundValues
+                            ? odbc.prepare(statement) && odbc.bind(*boundValues) && odbc.execute()
+                            : odbc.executeDirect(statement);
+  // Only the first record is ever read, so it is kept and the statement
+  // freed at once: an unfinished result would hold a lock on the database.
+  if (executed && isRowReturning(statement)) {
+    outcome.rowReturning = true;
+    outcome.executed = odbc.readFirstRow(&outcome.firstRecord);
+  } else {
+    outcome.executed = executed;
+  }
+  if (!outcome.executed) {
+    outcome.rowReturning = false;
+    outcome.error = odbc.lastError();
+    outcome.timedOut = odbc.timedOut();
+  }
+  return outcome;
+}
+
+QueryOutcome QueryRunner::runSqlite(const QSqlDatabase& database, const QString& statement,
+                                    const QVariantList* boundValues) {
+  QueryOutcome outcome;
+  QSqlQuery query(database);
   query.setForwardOnly(true);
   bool executed = false;
   if (boundValues) {
@@ -58,14 +89,11 @@ QueryOutcome QueryRunner::run(const QString& connectionString, const QString& st
     executed = query.exec(statement);
   }
   if (!executed) {
-    outcome.error = withoutSecrets(describe(query.lastError()), connectionString);
+    outcome.error = describe(query.lastError());
     return outcome;
   }
   outcome.executed = true;
   if (isRowReturning(statement)) {
-    // Only the first record is ever read, so it is kept and the query
-    // finished at once: an unfinished result would hold a lock on the
-    // database.
     outcome.rowReturning = true;
     if (query.next()) outcome.firstRecord = query.record();
   }

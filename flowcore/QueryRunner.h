@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
@@ -8,9 +9,12 @@
 
 namespace flowcore {
 
+class OdbcConnection;
+
 // Runs one query on a fresh connection of its own, opened and closed on the
 // calling thread, so that any thread may run queries side by side. Nothing
-// here throws: a failure is an outcome that did not execute.
+// here throws: a failure is an outcome that did not execute. An ODBC data
+// source is bounded by the connection string's time-outs (QueryTimeouts).
 class QueryRunner {
  public:
   // statement's "?" marks take boundValues in order when they are given;
@@ -25,6 +29,10 @@ class QueryRunner {
   static QString describe(const QSqlError& error);
 
  private:
+  static QueryOutcome runOdbc(const OdbcConnection& connection, int statementSeconds,
+                              const QString& statement, const QVariantList* boundValues);
+  static QueryOutcome runSqlite(const QSqlDatabase& database, const QString& statement,
+                                const QVariantList* boundValues);
   static QString withoutSecrets(QString error, const QString& connectionString);
 };
 

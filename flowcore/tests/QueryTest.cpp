@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "flowcore/QueryRunner.h"
 #include "flowcore/clsQueryClass.h"
 
 using namespace flowcore;
@@ -147,6 +149,55 @@ TEST_P(FlowcoreQuery, AReadQueryHoldsNoLockAgainstOtherModules) {
   auto writer = module("UPDATE Callers SET Balance = 5");
   EXPECT_TRUE(writer->ExecuteRequest()) << writer->lastError().toStdString();
   EXPECT_EQ(reader->getFieldValue("Id").toInt(), 1);
+}
+
+TEST_P(FlowcoreQuery, BoundValuesArriveExactlyAndComeBackAsTheirTypes) {
+  // Long enough to be read in several pieces, with characters of two and
+  // four bytes in UTF-8 and a surrogate pair in UTF-16.
+  QString longText;
+  for (int i = 0; i < 4000; ++i) longText += QString::fromUtf8("é😀a");
+  const QString accented = QString::fromUtf8("Zoë Ångström – façade");
+  const QByteArray bytes("\x00\x01\xff\x00", 4);
+  const QVariantList values{
+      QStringLiteral("1234"), accented, longText, 3000000000LL, 1.25, QVariant(), QString()};
+  const QueryOutcome outcome = QueryRunner::run(
+      connectionString(),
+      "SELECT hex(?) AS Digits, ? AS Accented, ? AS LongText, ? + 1 AS Big, ? * 2 AS Half, "
+      "? IS NULL AS WasNull, length(?) AS EmptyLength, x'0001ff00' AS Bytes, NULL AS Missing",
+      &values);
+  ASSERT_TRUE(outcome.executed) << outcome.error.toStdString();
+  ASSERT_TRUE(outcome.firstRecord);
+  const QSqlRecord& row = *outcome.firstRecord;
+  EXPECT_EQ(row.value("Digits").toString(), "31323334");  // no terminator went with the text
+  EXPECT_EQ(row.value("Accented").toString(), accented);
+  EXPECT_EQ(row.value("LongText").toString(), longText);
+  EXPECT_EQ(row.value("Big").toLongLong(), 3000000001LL);
+  EXPECT_DOUBLE_EQ(row.value("Half").toDouble(), 2.5);
+  EXPECT_EQ(row.value("WasNull").toInt(), 1);
+  EXPECT_EQ(row.value("EmptyLength").toInt(), 0);  // an empty text is no null
+  EXPECT_EQ(row.value("Bytes").toByteArray(), bytes);
+  EXPECT_TRUE(row.value("Missing").isNull());
+  EXPECT_FALSE(outcome.timedOut);
+}
+
+TEST_P(FlowcoreQuery, ColumnsKeepTheirTypes) {
+  auto q = module();
+  ASSERT_TRUE(
+      q->ExecuteRequest("CREATE TABLE Typed (I INTEGER, R REAL, T TEXT, B BLOB, N TEXT)", {}));
+  ASSERT_TRUE(q->ExecuteRequest("INSERT INTO Typed VALUES (?, ?, ?, x'00ff', NULL)",
+                                {3000000000LL, 2.5, "Ann"}));
+  ASSERT_TRUE(q->ExecuteRequest("SELECT I, R, T, B, N FROM Typed", {}));
+  const QVariant integer = q->getFieldValue("I");
+  EXPECT_TRUE(integer.typeId() == QMetaType::LongLong || integer.typeId() == QMetaType::Int)
+      << integer.typeName();
+  EXPECT_EQ(integer.toLongLong(), 3000000000LL);
+  EXPECT_EQ(q->getFieldValue("R").typeId(), QMetaType::Double);
+  EXPECT_DOUBLE_EQ(q->getFieldValue("R").toDouble(), 2.5);
+  EXPECT_EQ(q->getFieldValue("T"), QVariant(QStringLiteral("Ann")));
+  EXPECT_EQ(q->getFieldValue("B"), QVariant(QByteArray("\x00\xff", 2)));
+  ReturnRecord flag = rrNotKnown;
+  EXPECT_TRUE(q->getFieldValue("N", &flag).isNull());
+  EXPECT_EQ(flag, rrNoError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Access, FlowcoreQuery,
