@@ -147,6 +147,10 @@ bool DatabaseServer::makeFolders() {
   }
   if (!QDir(folder_.path()).mkdir(QStringLiteral("sock")))
     return fail(QStringLiteral("cannot create the socket folder"));
+  // MariaDB's temporary tables go to a folder of this server's own: in the
+  // shared /tmp, servers bootstrapping at the same time take each other's.
+  if (kind_ == Kind::MariaDb && !QDir(folder_.path()).mkdir(QStringLiteral("tmp")))
+    return fail(QStringLiteral("cannot create the temporary folder"));
   QFile::setPermissions(socketFolder(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (runsAsServiceUser()) {
@@ -212,7 +216,8 @@ QStringList DatabaseServer::sharedMariaDbOptions() const {
                          "--innodb-buffer-pool-load-at-startup=0",
                          "--innodb-buffer-pool-dump-at-shutdown=0",
                          "--character-set-server=utf8mb4",
-                         "--collation-server=utf8mb4_general_ci"};
+                         "--collation-server=utf8mb4_general_ci",
+                         "--tmpdir=" + folder_.filePath(QStringLiteral("tmp"))};
   if (::geteuid() == 0) options << QStringLiteral("--user=root");
   return options;
 }
