@@ -74,4 +74,12 @@ bool OdbcConnection::open(const QString& connectionString, int loginSeconds) {
   return true;
 }
 
+bool OdbcConnection::isDead() const {
+  if (!connected_) return true;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc =
+      SQLGetConnectAttr(connection_, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 }  // namespace flowcore

@@ -24,6 +24,8 @@ class OdbcConnection {
   bool open(const QString& connectionString, int loginSeconds);
 
   bool isOpen() const { return connected_; }
+  // The driver knows the link to the server is gone.
+  bool isDead() const;
   SQLHDBC handle() const { return connection_; }
   QString lastError() const { return lastError_; }
   bool timedOut() const { return timedOut_; }

@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include <QSqlField>
 
 #include "OdbcColumn.h"
@@ -12,7 +14,7 @@
 
 namespace flowcore {
 
-OdbcStatement::OdbcStatement(const OdbcConnection& connection) {
+OdbcStatement::OdbcStatement(const OdbcConnection& connection) : connection_(connection) {
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle_))) {
     handle_ = SQL_NULL_HSTMT;
     lastError_ = OdbcDiagnostics::of(SQL_HANDLE_DBC, connection.handle(),
@@ -32,6 +34,11 @@ bool OdbcStatement::succeeded(SQLRETURN rc, const QString& fallback) {
   const OdbcDiagnostics diagnostics = OdbcDiagnostics::of(SQL_HANDLE_STMT, handle_, fallback);
   lastError_ = diagnostics.message;
   timedOut_ = clock_.isValid() && diagnostics.timedOut(clock_.elapsed(), timeoutSeconds_);
+  // MariaDB's driver says so with SQLSTATE 08S01; PostgreSQL's reports a
+  // general error (HY000) and marks the connection dead.
+  linkLost_ = std::any_of(diagnostics.states.cbegin(), diagnostics.states.cend(),
+                          [](const QString& state) { return state.startsWith(QLatin1String("08")); }) ||
+              connection_.isDead();
   return false;
 }
 

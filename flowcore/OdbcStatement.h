@@ -43,16 +43,21 @@ class OdbcStatement {
 
   QString lastError() const { return lastError_; }
   bool timedOut() const { return timedOut_; }
+  // The last failure was the connection's, not the statement's: the link
+  // to the server is gone (SQLSTATE class 08).
+  bool linkLost() const { return linkLost_; }
 
  private:
   bool succeeded(SQLRETURN rc, const QString& fallback);
 
+  const OdbcConnection& connection_;
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
   int timeoutSeconds_ = 0;
   QElapsedTimer clock_;  // since the statement was sent
   std::vector<std::unique_ptr<OdbcParameter>> parameters_;
   QString lastError_;
   bool timedOut_ = false;
+  bool linkLost_ = false;
 };
 
 }  // namespace flowcore

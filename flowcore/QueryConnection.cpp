@@ -23,6 +23,8 @@ QueryConnection::QueryConnection() : name_(nextConnectionName()) {}
 
 QueryConnection::~QueryConnection() { remove(); }
 
+std::unique_ptr<OdbcConnection> QueryConnection::takeOdbc() { return std::move(odbc_); }
+
 QSqlDatabase QueryConnection::database() const { return QSqlDatabase::database(name_, false); }
 
 void QueryConnection::close() {

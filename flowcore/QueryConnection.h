@@ -30,6 +30,8 @@ class QueryConnection {
 
   // The open ODBC connection, or null for an SQLite file.
   OdbcConnection* odbc() const { return odbc_.get(); }
+  // Hands the open ODBC connection over, to be kept for later queries.
+  std::unique_ptr<OdbcConnection> takeOdbc();
   // The SQLite file's connection.
   QSqlDatabase database() const;
   // The bounds of the last open.

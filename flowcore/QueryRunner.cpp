@@ -2,12 +2,26 @@
 
 #include <QSqlQuery>
 
+#include "OdbcConnection.h"
+#include "OdbcConnectionCache.h"
 #include "OdbcConnectionString.h"
 #include "OdbcStatement.h"
 #include "QueryConnection.h"
+#include "QueryTimeouts.h"
 #include "ValueConversion.h"
 
 namespace flowcore {
+
+namespace {
+
+QueryOutcome notOpened(const QueryConnection& connection) {
+  QueryOutcome outcome;
+  outcome.error = connection.lastError();
+  outcome.timedOut = connection.timedOut();
+  return outcome;
+}
+
+}  // namespace
 
 QString QueryRunner::describe(const QSqlError& error) {
   const QString text = error.text().trimmed();
@@ -36,23 +50,49 @@ QString QueryRunner::withoutSecrets(QString error, const QString& connectionStri
 
 QueryOutcome QueryRunner::run(const QString& connectionString, const QString& statement,
                               const QVariantList* boundValues) {
-  QueryConnection connection;
-  QueryOutcome outcome;
-  if (!connection.open(connectionString)) {
-    outcome.error = connection.lastError();
-    outcome.timedOut = connection.timedOut();
-  } else if (connection.odbc()) {
-    outcome =
-        runOdbc(*connection.odbc(), connection.timeouts().statementSeconds, statement, boundValues);
-  } else {
-    outcome = runSqlite(connection.database(), statement, boundValues);
-  }
+  QueryOutcome outcome = OdbcConnectionString::isOdbc(connectionString)
+                             ? runOnKeptOdbcConnection(connectionString, statement, boundValues)
+                             : runOnNewConnection(connectionString, statement, boundValues);
   outcome.error = withoutSecrets(outcome.error, connectionString);
   return outcome;
 }
 
+QueryOutcome QueryRunner::runOnKeptOdbcConnection(const QString& connectionString,
+                                                  const QString& statement,
+                                                  const QVariantList* boundValues) {
+  OdbcConnectionCache& cache = OdbcConnectionCache::forThisThread();
+  const int statementSeconds = QueryTimeouts::from(connectionString).statementSeconds;
+  if (std::unique_ptr<OdbcConnection> kept = cache.take(connectionString)) {
+    bool linkLost = false;
+    QueryOutcome outcome = runOdbc(*kept, statementSeconds, statement, boundValues, &linkLost);
+    // A connection the server dropped while it was kept (a restart, an
+    // idle limit) is replaced. Only a query that reads is run again on the
+    // new one: whether a change reached the server before the link went is
+    // not known, and it must not be made twice.
+    if (!linkLost || !isRowReturning(statement)) {
+      if (outcome.executed) cache.keep(connectionString, std::move(kept));
+      return outcome;
+    }
+  }
+  QueryConnection connection;
+  if (!connection.open(connectionString)) return notOpened(connection);
+  QueryOutcome outcome = runOdbc(*connection.odbc(), statementSeconds, statement, boundValues);
+  // Only a connection that has just served a statement is known to be sound.
+  if (outcome.executed) cache.keep(connectionString, connection.takeOdbc());
+  return outcome;
+}
+
+QueryOutcome QueryRunner::runOnNewConnection(const QString& connectionString,
+                                             const QString& statement,
+                                             const QVariantList* boundValues) {
+  QueryConnection connection;
+  if (!connection.open(connectionString)) return notOpened(connection);
+  return runSqlite(connection.database(), statement, boundValues);
+}
+
 QueryOutcome QueryRunner::runOdbc(const OdbcConnection& connection, int statementSeconds,
-                                  const QString& statement, const QVariantList* boundValues) {
+                                  const QString& statement, const QVariantList* boundValues,
+                                  bool* linkLost) {
   QueryOutcome outcome;
   OdbcStatement odbc(connection);
   odbc.setTimeout(statementSeconds);
@@ -71,6 +111,7 @@ QueryOutcome QueryRunner::runOdbc(const OdbcConnection& connection, int statemen
     outcome.rowReturning = false;
     outcome.error = odbc.lastError();
     outcome.timedOut = odbc.timedOut();
+    if (linkLost) *linkLost = odbc.linkLost();
   }
   return outcome;
 }

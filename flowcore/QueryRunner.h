@@ -11,10 +11,13 @@ namespace flowcore {
 
 class OdbcConnection;
 
-// Runs one query on a fresh connection of its own, opened and closed on the
-// calling thread, so that any thread may run queries side by side. Nothing
-// here throws: a failure is an outcome that did not execute. An ODBC data
-// source is bounded by the connection string's time-outs (QueryTimeouts).
+// Runs one query on a connection of the calling thread's own, so that any
+// thread may run queries side by side. An SQLite file is opened for each
+// query and closed after it; an ODBC connection is kept open by the thread
+// for its next query on the same connection string (OdbcConnectionCache).
+// Nothing here throws: a failure is an outcome that did not execute. An
+// ODBC data source is bounded by the connection string's time-outs
+// (QueryTimeouts).
 class QueryRunner {
  public:
   // statement's "?" marks take boundValues in order when they are given;
@@ -29,8 +32,15 @@ class QueryRunner {
   static QString describe(const QSqlError& error);
 
  private:
+  static QueryOutcome runOnKeptOdbcConnection(const QString& connectionString,
+                                              const QString& statement,
+                                              const QVariantList* boundValues);
+  static QueryOutcome runOnNewConnection(const QString& connectionString,
+                                         const QString& statement,
+                                         const QVariantList* boundValues);
   static QueryOutcome runOdbc(const OdbcConnection& connection, int statementSeconds,
-                              const QString& statement, const QVariantList* boundValues);
+                              const QString& statement, const QVariantList* boundValues,
+                              bool* linkLost = nullptr);
   static QueryOutcome runSqlite(const QSqlDatabase& database, const QString& statement,
                                 const QVariantList* boundValues);
   static QString withoutSecrets(QString error, const QString& connectionString);

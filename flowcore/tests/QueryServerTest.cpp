@@ -132,6 +132,49 @@ struct SilentServerCase {
 // A server that takes the connection and never answers: the login gives up
 // after the string's own bound (the whole test stays far below the default
 // bound), and says that it timed out.
+// The thread's connection serves its next query too; one the server drops
+// meanwhile is replaced, and a read is run again on the new one, while a
+// change is not (it may have reached the server before the link went).
+TEST_P(FlowcoreQueryServer, AConnectionIsKeptForTheNextQueryAndReplacedWhenTheServerDropsIt) {
+  DatabaseServer server(GetParam());
+  ASSERT_TRUE(server.started()) << server.failure().toStdString();
+  createTable(server);
+  const QString connection = server.odbcConnectionString();
+  const QString sessionQuery =
+      isPostgreSql() ? "SELECT pg_backend_pid() AS id" : "SELECT CONNECTION_ID() AS id";
+  const auto session = [&] {
+    const QueryOutcome outcome = run(connection, sessionQuery, {});
+    EXPECT_TRUE(outcome.executed) << outcome.error.toStdString();
+    return outcome.firstRecord ? outcome.firstRecord->value("id").toString() : QString();
+  };
+  const auto dropSession = [&](const QString& id) {
+    QString error;
+    EXPECT_TRUE(server.execute(isPostgreSql() ? "SELECT pg_terminate_backend(" + id + ")"
+                                              : "KILL " + id,
+                               &error))
+        << error.toStdString();
+  };
+
+  const QString first = session();
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(session(), first);
+
+  dropSession(first);
+  const QString second = session();
+  EXPECT_FALSE(second.isEmpty());
+  EXPECT_NE(second, first);
+
+  dropSession(second);
+  const QueryOutcome change =
+      run(connection, "UPDATE callers SET name = ? WHERE id = 1", {"Bea"});
+  EXPECT_FALSE(change.executed);
+  EXPECT_EQ(server.queryValue("SELECT name FROM callers WHERE id = 1").trimmed(), "Ann");
+  const QueryOutcome again =
+      run(connection, "UPDATE callers SET name = ? WHERE id = 1", {"Bea"});
+  EXPECT_TRUE(again.executed) << again.error.toStdString();
+  EXPECT_EQ(server.queryValue("SELECT name FROM callers WHERE id = 1").trimmed(), "Bea");
+}
+
 TEST(FlowcoreQueryServerTimeout, ALoginToAServerThatNeverAnswersTimesOut) {
   QTcpServer silent;  // the kernel accepts; nobody ever reads or writes
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
