@@ -1,6 +1,7 @@
 #include "DatabaseWorker.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 
 namespace {
 
@@ -8,10 +9,13 @@ DatabaseWorker* processWorker = nullptr;
 
 }  // namespace
 
-DatabaseWorker::DatabaseWorker() = default;
+DatabaseWorker::DatabaseWorker() {
+  growth_.setInterval(kGrowAfterMs / 2);
+  connect(&growth_, &QTimer::timeout, this, &DatabaseWorker::growWhereWorkWaits);
+}
 
 DatabaseWorker::~DatabaseWorker() {
-  for (const auto& pool : std::as_const(pools_)) pool->waitForDone();
+  for (const auto& source : std::as_const(sources_)) source->pool.waitForDone();
 }
 
 DatabaseWorker& DatabaseWorker::instance() {
@@ -34,24 +38,63 @@ bool DatabaseWorker::finish(int waitMs) {
 bool DatabaseWorker::waitForDone(int waitMs) {
   const QDeadlineTimer deadline(waitMs);
   std::lock_guard lock(mutex_);
-  for (const auto& pool : std::as_const(pools_))
-    if (!pool->waitForDone(int(deadline.remainingTime()))) return false;
+  for (const auto& source : std::as_const(sources_))
+    if (!source->pool.waitForDone(int(deadline.remainingTime()))) return false;
   return true;
 }
 
 int DatabaseWorker::busyThreads(const QString& dataSource) {
   std::lock_guard lock(mutex_);
-  const auto pool = pools_.value(dataSource);
-  return pool ? pool->activeThreadCount() : 0;
+  const auto source = sources_.value(dataSource);
+  return source ? source->pool.activeThreadCount() : 0;
 }
 
-QThreadPool& DatabaseWorker::poolFor(const QString& dataSource) {
+std::shared_ptr<DatabaseWorker::Source> DatabaseWorker::sourceFor(const QString& dataSource) {
   std::lock_guard lock(mutex_);
-  std::shared_ptr<QThreadPool>& pool = pools_[dataSource];
-  if (!pool) {
-    pool = std::make_shared<QThreadPool>();
-    pool->setMaxThreadCount(kMaxThreadsPerSource);
-    pool->setExpiryTimeout(kIdleThreadExpiryMs);
+  std::shared_ptr<Source>& source = sources_[dataSource];
+  if (!source) {
+    source = std::make_shared<Source>();
+    source->pool.setMaxThreadCount(1);
+    source->pool.setExpiryTimeout(kIdleThreadExpiryMs);
   }
-  return *pool;
+  return source;
+}
+
+void DatabaseWorker::queue(Source& source, std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    source.waiting.emplace_back().start();
+  }
+  source.pool.start(std::move(work));
+  if (!growth_.isActive()) growth_.start();
+}
+
+void DatabaseWorker::started(Source& source) {
+  // The pool starts work in the order it was queued.
+  std::lock_guard lock(mutex_);
+  source.waiting.pop_front();
+}
+
+void DatabaseWorker::finished(Source& source) {
+  std::lock_guard lock(mutex_);
+  if (!source.waiting.empty()) return;
+  // Nothing waits: the threads still busy (this one among them) are enough.
+  source.pool.setMaxThreadCount(std::max(1, source.pool.activeThreadCount()));
+}
+
+void DatabaseWorker::growWhereWorkWaits() {
+  bool workWaits = false;
+  std::lock_guard lock(mutex_);
+  for (const auto& source : std::as_const(sources_)) {
+    if (source->waiting.empty()) continue;
+    workWaits = true;
+    const int threads = source->pool.maxThreadCount();
+    const bool waitedLong = source->waiting.front().hasExpired(kGrowAfterMs);
+    const bool grewLately =
+        source->lastGrowth.isValid() && !source->lastGrowth.hasExpired(kGrowAfterMs);
+    if (!waitedLong || grewLately || threads >= kMaxThreadsPerSource) continue;
+    source->pool.setMaxThreadCount(threads + 1);
+    source->lastGrowth.start();
+  }
+  if (!workWaits) growth_.stop();
 }

@@ -1,23 +1,32 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 // Runs the lines' database work (queries, conditions) on threads of its own,
 // queued per data source, so that a slow, locked or frozen database holds
-// only the lines that use it: each data source has its own threads, started
-// on demand up to kMaxThreadsPerSource and ended after a while idle, and the
-// call log (which conditions read) is a data source of its own that never
-// waits behind another. Each piece of work opens its own connection on the
-// thread that runs it, as a database connection belongs to one thread. The
-// outcome comes back on the main thread.
+// only the lines that use it: the call log (which conditions read) is a data
+// source of its own that never waits behind another. Each thread keeps its
+// own connection (a database connection belongs to one thread). The outcome
+// comes back on the main thread.
+//
+// A data source starts with one thread and gets another each time its
+// oldest waiting work has waited kGrowAfterMs with every thread busy, up to
+// kMaxThreadsPerSource: a new thread must connect first, which costs a
+// database server far more than a short query, so a burst of work is
+// better served by the connected threads as they come free; only work that
+// keeps waiting (a slow or locked database) adds threads. When the source
+// has nothing waiting, it shrinks back to the threads that are busy.
 class DatabaseWorker : public QObject {
   Q_OBJECT
 
@@ -27,7 +36,11 @@ class DatabaseWorker : public QObject {
   // connections for PostgreSQL, 151 for MariaDB), so that several call
   // servers can share one.
   static constexpr int kMaxThreadsPerSource = 16;
-  // A thread that has had no work this long ends.
+  // How long waiting work waits, with every thread of its source busy,
+  // before the source gets one more thread.
+  static constexpr int kGrowAfterMs = 20;
+  // A thread that has had no work this long ends (and closes its
+  // connection).
   static constexpr int kIdleThreadExpiryMs = 30000;
 
   DatabaseWorker();
@@ -45,13 +58,17 @@ class DatabaseWorker : public QObject {
   static QString callLogSource() { return QStringLiteral("<call log>"); }
 
   // Runs job on a thread of dataSource, then done(outcome) on this object's
-  // thread, unless receiver has gone by then.
+  // thread, unless receiver has gone by then. Called on this object's
+  // thread.
   template <typename Outcome>
   void run(const QString& dataSource, QObject* receiver, std::function<Outcome()> job,
            std::function<void(Outcome)> done) {
     QPointer<QObject> guard(receiver);
-    poolFor(dataSource).start([this, guard, job = std::move(job), done = std::move(done)] {
+    std::shared_ptr<Source> source = sourceFor(dataSource);
+    queue(*source, [this, source, guard, job = std::move(job), done = std::move(done)] {
+      started(*source);
       auto outcome = std::make_shared<Outcome>(job());
+      finished(*source);
       QMetaObject::invokeMethod(
           this,
           [guard, outcome, done] {
@@ -65,9 +82,22 @@ class DatabaseWorker : public QObject {
   int busyThreads(const QString& dataSource);
 
  private:
-  QThreadPool& poolFor(const QString& dataSource);
+  struct Source {
+    QThreadPool pool;
+    // When each piece of work not yet started was queued, oldest first.
+    std::deque<QElapsedTimer> waiting;
+    QElapsedTimer lastGrowth;
+  };
+
+  std::shared_ptr<Source> sourceFor(const QString& dataSource);
+  void queue(Source& source, std::function<void()> work);
+  void started(Source& source);
+  void finished(Source& source);
+  void growWhereWorkWaits();
   bool waitForDone(int waitMs);
 
   std::mutex mutex_;
-  QHash<QString, std::shared_ptr<QThreadPool>> pools_;
+  QHash<QString, std::shared_ptr<Source>> sources_;
+  // Runs only while some work waits.
+  QTimer growth_;
 };

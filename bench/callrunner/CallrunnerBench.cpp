@@ -210,11 +210,13 @@ void reportDatabasePass(int calls, const char* held, int sippExit, const QList<Q
                         const QList<double>& latencies) {
   std::printf(
       "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "
-      "key to next prompt (%lld calls): median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+      "key to next prompt (%lld calls): median %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f "
+      "ms\n",
       calls, held, sippExit,
       (long long)std::count(flows.begin(), flows.end(), kExpectedDatabaseFlow),
       (long long)flows.size(), (long long)latencies.size(),
-      PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 99),
+      PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 95),
+      PromptReceivers::percentile(latencies, 99),
       PromptReceivers::percentile(latencies, 100));
   std::fflush(stdout);
 }
