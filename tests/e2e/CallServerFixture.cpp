@@ -56,8 +56,11 @@ void CallServerFixture::startServer(int lineCount) {
     LineUnderTest line;
     line.name = QStringLiteral("SIP Line %1").arg(i + 1);
     line.sipPort = testenv::freeUdpPort();
-    // RTP within 20000..29999, apart from sipp's media ports above it.
-    const int rtpBase = 20000 + 400 * i + (QCoreApplication::applicationPid() % 12) * 800;
+    // RTP within 20000..29999, apart from sipp's media ports above it: 40
+    // ports a line (a line has one call at a time) in a stretch of 800 a
+    // process, so that up to 20 lines stay inside their process's stretch
+    // and up to 27 inside the range.
+    const int rtpBase = 20000 + 40 * i + (QCoreApplication::applicationPid() % 12) * 800;
     ini += QStringLiteral(
                "[Line%1]\nName=%2\nSipAddress=127.0.0.1\nSipPort=%3\nRtpPortMin=%4\n"
                "RtpPortMax=%5\nRingIntervalMs=4000\n")
@@ -65,7 +68,7 @@ void CallServerFixture::startServer(int lineCount) {
                .arg(line.name)
                .arg(line.sipPort)
                .arg(rtpBase)
-               .arg(rtpBase + 398);
+               .arg(rtpBase + 38);
     for (const QString& key : std::as_const(extraLineKeys_)) ini += key + u'\n';
     ini += u'\n';
     lines_ << line;

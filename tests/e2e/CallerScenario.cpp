@@ -172,6 +172,17 @@ CallerScenario::CallerScenario(const QString& callerNumber, const QStringList& s
 CallerScenario::~CallerScenario() { testenv::stopTimedProcess(process_); }
 
 void CallerScenario::start(quint16 targetPort) {
+  targetPort_ = targetPort;
+  QObject::connect(&process_, &QProcess::finished, &process_, [this] {
+    if (bindRetries_ >= kMaxBindRetries || !failedToBind()) return;
+    ++bindRetries_;
+    launch();
+  });
+  launch();
+}
+
+void CallerScenario::launch() {
+  QFile::remove(errorFile_);
   const QStringList arguments = {"40",
                                  "sipp",
                                  "-sf",
@@ -192,9 +203,15 @@ void CallerScenario::start(quint16 targetPort) {
                                  "-trace_err",
                                  "-error_file",
                                  errorFile_,
-                                 QStringLiteral("127.0.0.1:%1").arg(targetPort)};
+                                 QStringLiteral("127.0.0.1:%1").arg(targetPort_)};
   process_.start("timeout", arguments);
   process_.waitForStarted();
+}
+
+bool CallerScenario::failedToBind() const {
+  QFile errors(errorFile_);
+  return process_.exitCode() != 0 && errors.open(QIODevice::ReadOnly) &&
+         errors.readAll().contains("errno = 98");
 }
 
 bool CallerScenario::waitForSuccess(int timeoutMs) {

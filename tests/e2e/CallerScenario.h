@@ -31,7 +31,16 @@ class CallerScenario {
                               quint16 answerPort = 0);
 
  private:
+  // Ports are taken free just before sipp binds them; another program may
+  // bind one in between. sipp then ends at once, and starts again on others.
+  static constexpr int kMaxBindRetries = 3;
+
+  void launch();
+  bool failedToBind() const;
+
   QString file_;
   QString errorFile_;
   QProcess process_;
+  quint16 targetPort_ = 0;
+  int bindRetries_ = 0;
 };

@@ -194,8 +194,12 @@ class E2eFrozenDatabase : public CallServerFixture {
   qsizetype countOf(const QString& line) const { return logLines().count(line); }
 };
 
-TEST_F(E2eFrozenDatabase, AFrozenServerHoldsOnlyItsLineAndThatLineGivesUpWithinItsBound) {
-  AccountsDatabase accounts(Backend::PostgreSql, testenv::scratchFolder());
+// On both servers; MariaDB's driver keeps no time-out of its own, so there
+// the line's own bound ends the wait.
+class E2eFrozenServer : public E2eFrozenDatabase, public testing::WithParamInterface<Backend> {};
+
+TEST_P(E2eFrozenServer, HoldsOnlyItsLineAndThatLineGivesUpWithinItsBound) {
+  AccountsDatabase accounts(GetParam(), testenv::scratchFolder());
   ASSERT_TRUE(accounts.ready()) << accounts.failure().toStdString();
   const QString lookup = writeScript(
       "Lookup.qvs",
@@ -212,29 +216,45 @@ TEST_F(E2eFrozenDatabase, AFrozenServerHoldsOnlyItsLineAndThatLineGivesUpWithinI
   startLine(1, other);
 
   accounts.server()->freeze();
-  CallerScenario waiting("111", {}, Ending::ServerHangsUp);
-  waiting.start(lines_[0].sipPort);
+  // The first caller gives up while the line waits for the frozen server.
+  CallerScenario departing("111", {"pause:1000"}, Ending::CallerHangsUp);
+  departing.start(lines_[0].sipPort);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return countOf("SELECT status FROM acct WHERE id = '12345'") > 0; }, 20000));
   CallerScenario pressing("222", {"pause:300", "key:1"}, Ending::ServerHangsUp);
   pressing.start(lines_[1].sipPort);
+  ASSERT_TRUE(departing.waitForSuccess()) << departing.report().toStdString();
+  // A call offered while the line still waits is answered once the line
+  // has given up.
+  CallerScenario next("333", {}, Ending::ServerHangsUp);
+  next.start(lines_[0].sipPort);
 
   ASSERT_TRUE(pressing.waitForSuccess()) << pressing.report().toStdString();
-  ASSERT_TRUE(waiting.waitForSuccess()) << waiting.report().toStdString();
-  ASSERT_TRUE(waitForRows(2));
+  ASSERT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+  ASSERT_TRUE(waitForRows(3));
   accounts.server()->thaw();
 
   const QList<QStringList> rows = callLogRows();
   // The other line's call ended first, while the frozen one still waited.
   EXPECT_EQ(rows[0][0], "222");
   EXPECT_EQ(rows[0][2], "[Connected]  [Check]  [Menu] : Selected : 1  [Chosen]  [End Call]");
+  // The departed caller's row is written when the line has given up.
   EXPECT_EQ(rows[1][0], "111");
-  EXPECT_EQ(rows[1][2], "[Connected]  [Find]  [Failed]  [End Call]");
+  EXPECT_TRUE(rows[1][2].startsWith("[Connected]  [Find]  [Failed]")) << rows[1][2].toStdString();
+  EXPECT_EQ(rows[2][0], "333");
+  EXPECT_EQ(rows[2][2], "[Connected]  [Find]  [Failed]  [End Call]");
   const QStringList log = logLines();
-  EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
-    return line.startsWith("Process Query :: Error : ");
-  })) << log.join("\n").toStdString();
+  EXPECT_EQ(std::count_if(log.cbegin(), log.cend(),
+                          [](const QString& line) {
+                            return line.startsWith("Process Query :: Error : ");
+                          }),
+            2)
+      << log.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, E2eFrozenServer,
+                         testing::Values(Backend::PostgreSql, Backend::MariaDb),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // More lines waiting for a locked table than one data source has threads:
 // they all wait their turn and go on when the lock goes, while a line that
@@ -279,7 +299,11 @@ TEST_F(E2eFrozenDatabase, LinesWaitingForALockedTableHoldNoLineOfAnotherDataSour
         return logLines().count("SELECT status FROM acct WHERE id = '12345'") == kWaitingLines;
       },
       30000))
-      << logLines().join("\n").toStdString();
+      << [&] {
+           QString reports;
+           for (auto& caller : waiting) reports += caller->report() + "\n";
+           return reports.toStdString();
+         }();
   CallerScenario pressing("222", {"pause:300", "key:1"}, Ending::ServerHangsUp);
   pressing.start(lines_[kWaitingLines].sipPort);
   ASSERT_TRUE(pressing.waitForSuccess()) << pressing.report().toStdString();

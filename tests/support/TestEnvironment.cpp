@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 namespace testenv {
@@ -84,13 +85,23 @@ quint16 freeUdpPortBlock(int count) {
   // blocks can compete for it.
   constexpr int first = 30000, last = 32767;
   static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
-  std::uniform_int_distribution<int> pick(first / 2, (last - count) / 2);
+  // Blocks start at multiples of their even size, so two never overlap in
+  // part, and a block handed out once is not handed out again by this
+  // process: the program it was meant for may not have bound it yet.
+  static std::set<int> handedOut;
+  if (handedOut.size() > 200) handedOut.clear();  // long since bound or given up
+  const int step = (count + 1) / 2 * 2;
+  std::uniform_int_distribution<int> pick(first / step + 1, (last - count) / step);
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const int base = pick(random) * 2;
+    const int base = pick(random) * step;
+    if (handedOut.count(base)) continue;
     bool free = true;
     for (int i = 0; i < count && free; ++i)
       free = bindAndRelease(SOCK_DGRAM, quint16(base + i)) != 0;
-    if (free) return quint16(base);
+    if (free) {
+      handedOut.insert(base);
+      return quint16(base);
+    }
   }
   throw std::runtime_error("could not find a block of free ports");
 }
