@@ -23,8 +23,9 @@ int waitBoundSeconds(const flowcore::QueryTimeouts& timeouts) {
 }
 
 QString notAnsweredText(const QString& what, const flowcore::QueryTimeouts& timeouts) {
-  return QStringLiteral("%1 did not answer within %2 seconds (%3 s to connect, %4 s for the "
-                        "statement)")
+  return QStringLiteral(
+             "%1 did not answer within %2 seconds (%3 s to connect, %4 s for the "
+             "statement)")
       .arg(what)
       .arg(waitBoundSeconds(timeouts))
       .arg(timeouts.connectSeconds)

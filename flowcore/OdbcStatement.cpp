@@ -2,9 +2,8 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
-
 #include <QSqlField>
+#include <algorithm>
 
 #include "OdbcColumn.h"
 #include "OdbcConnection.h"
@@ -36,9 +35,10 @@ bool OdbcStatement::succeeded(SQLRETURN rc, const QString& fallback) {
   timedOut_ = clock_.isValid() && diagnostics.timedOut(clock_.elapsed(), timeoutSeconds_);
   // MariaDB's driver says so with SQLSTATE 08S01; PostgreSQL's reports a
   // general error (HY000) and marks the connection dead.
-  linkLost_ = std::any_of(diagnostics.states.cbegin(), diagnostics.states.cend(),
-                          [](const QString& state) { return state.startsWith(QLatin1String("08")); }) ||
-              connection_.isDead();
+  linkLost_ =
+      std::any_of(diagnostics.states.cbegin(), diagnostics.states.cend(),
+                  [](const QString& state) { return state.startsWith(QLatin1String("08")); }) ||
+      connection_.isDead();
   return false;
 }
 

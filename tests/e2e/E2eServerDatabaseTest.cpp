@@ -123,25 +123,24 @@ const QString kEnd = "[End Call]\nType=0";
 // condition on a value of mixed case, a prompt that reads a value back and
 // an update that writes the digits inside a longer text.
 QStringList accountScript(const QString& connection) {
-  return {
-      "[Connected]\nType=1\nNextModule=[Account]",
-      "[Account]\nType=5\nMinLength=4\nMaxLength=4\nTimeOut=20\nOnSuccess=[Find]\n"
-      "OnTimeOut=[End Call]",
-      "[Find]\nType=8\nConnectionString=" + connection +
-          "\nQueryString=SELECT id, status, bal FROM acct WHERE id LIKE '@VAR[Account]%' "
-          "ORDER BY id\nOnSuccess=[Active]\nOnNoRecord=[Unknown]\nOnFail=[Failed]",
-      "[Active]\nType=13\nCondition='@DBQ[Find,status]' = 'active'\nOnSuccess=[Balance]\n"
-      "OnFail=[Closed]",
-      "[Balance]\nType=3\nisTextMsg=True\nTextToPlay=Your balance is @DBQ[Find,bal]\n"
-      "NextModule=[Touch]",
-      "[Touch]\nType=8\nConnectionString=" + connection +
-          "\nQueryString=UPDATE acct SET visits = visits + 1, note = 'k@VAR[Account]k' "
-          "WHERE id = '@DBQ[Find,id]'\nOnSuccess=[End Call]\nOnNoRecord=[End Call]\n"
-          "OnFail=[Failed]",
-      "[Unknown]\nType=3\nNextModule=[End Call]",
-      "[Closed]\nType=3\nNextModule=[End Call]",
-      "[Failed]\nType=3\nNextModule=[End Call]",
-      kEnd};
+  return {"[Connected]\nType=1\nNextModule=[Account]",
+          "[Account]\nType=5\nMinLength=4\nMaxLength=4\nTimeOut=20\nOnSuccess=[Find]\n"
+          "OnTimeOut=[End Call]",
+          "[Find]\nType=8\nConnectionString=" + connection +
+              "\nQueryString=SELECT id, status, bal FROM acct WHERE id LIKE '@VAR[Account]%' "
+              "ORDER BY id\nOnSuccess=[Active]\nOnNoRecord=[Unknown]\nOnFail=[Failed]",
+          "[Active]\nType=13\nCondition='@DBQ[Find,status]' = 'active'\nOnSuccess=[Balance]\n"
+          "OnFail=[Closed]",
+          "[Balance]\nType=3\nisTextMsg=True\nTextToPlay=Your balance is @DBQ[Find,bal]\n"
+          "NextModule=[Touch]",
+          "[Touch]\nType=8\nConnectionString=" + connection +
+              "\nQueryString=UPDATE acct SET visits = visits + 1, note = 'k@VAR[Account]k' "
+              "WHERE id = '@DBQ[Find,id]'\nOnSuccess=[End Call]\nOnNoRecord=[End Call]\n"
+              "OnFail=[Failed]",
+          "[Unknown]\nType=3\nNextModule=[End Call]",
+          "[Closed]\nType=3\nNextModule=[End Call]",
+          "[Failed]\nType=3\nNextModule=[End Call]",
+          kEnd};
 }
 
 QStringList keys(const QString& digits) {
@@ -150,8 +149,7 @@ QStringList keys(const QString& digits) {
   return steps;
 }
 
-class E2eServerDatabase : public CallServerFixture,
-                          public testing::WithParamInterface<Backend> {};
+class E2eServerDatabase : public CallServerFixture, public testing::WithParamInterface<Backend> {};
 
 TEST_P(E2eServerDatabase, AScriptFlowsAndWritesAsWrittenOnEveryBackend) {
   AccountsDatabase accounts(GetParam(), testenv::scratchFolder());
@@ -208,8 +206,7 @@ TEST_P(E2eFrozenServer, HoldsOnlyItsLineAndThatLineGivesUpWithinItsBound) {
            accounts.connectionString(";Connect Timeout=2;Command Timeout=2") +
            "\nQueryString=SELECT status FROM acct WHERE id = '12345'\nOnSuccess=[Found]\n"
            "OnNoRecord=[End Call]\nOnFail=[Failed]",
-       "[Found]\nType=3\nNextModule=[End Call]", "[Failed]\nType=3\nNextModule=[End Call]",
-       kEnd});
+       "[Found]\nType=3\nNextModule=[End Call]", "[Failed]\nType=3\nNextModule=[End Call]", kEnd});
   const QString other = writeScript("Other.qvs", conditionScript());
   startServer(2);
   startLine(0, lookup);
@@ -244,10 +241,9 @@ TEST_P(E2eFrozenServer, HoldsOnlyItsLineAndThatLineGivesUpWithinItsBound) {
   EXPECT_EQ(rows[2][0], "333");
   EXPECT_EQ(rows[2][2], "[Connected]  [Find]  [Failed]  [End Call]");
   const QStringList log = logLines();
-  EXPECT_EQ(std::count_if(log.cbegin(), log.cend(),
-                          [](const QString& line) {
-                            return line.startsWith("Process Query :: Error : ");
-                          }),
+  EXPECT_EQ(std::count_if(
+                log.cbegin(), log.cend(),
+                [](const QString& line) { return line.startsWith("Process Query :: Error : "); }),
             2)
       << log.join("\n").toStdString();
 }
@@ -269,8 +265,7 @@ TEST_F(E2eFrozenDatabase, LinesWaitingForALockedTableHoldNoLineOfAnotherDataSour
        "[Find]\nType=8\nConnectionString=" + accounts.connectionString() +
            "\nQueryString=SELECT status FROM acct WHERE id = '12345'\nOnSuccess=[Found]\n"
            "OnNoRecord=[End Call]\nOnFail=[Failed]",
-       "[Found]\nType=3\nNextModule=[End Call]", "[Failed]\nType=3\nNextModule=[End Call]",
-       kEnd});
+       "[Found]\nType=3\nNextModule=[End Call]", "[Failed]\nType=3\nNextModule=[End Call]", kEnd});
   const QString other = writeScript("Other.qvs", conditionScript());
   startServer(kWaitingLines + 1);
   for (int i = 0; i < kWaitingLines; ++i) startLine(i, lookup);
@@ -317,8 +312,10 @@ TEST_F(E2eFrozenDatabase, LinesWaitingForALockedTableHoldNoLineOfAnotherDataSour
   for (auto& caller : waiting)
     EXPECT_TRUE(caller->waitForSuccess()) << caller->report().toStdString();
   ASSERT_TRUE(waitForRows(kWaitingLines + 1));
-  for (const QStringList& row : callLogRows())
-    if (row[0] != "222") EXPECT_EQ(row[2], "[Connected]  [Find]  [Found]  [End Call]") << row[0].toStdString();
+  for (const QStringList& row : callLogRows()) {
+    if (row[0] == "222") continue;
+    EXPECT_EQ(row[2], "[Connected]  [Find]  [Found]  [End Call]") << row[0].toStdString();
+  }
 }
 
 }  // namespace
