@@ -27,16 +27,31 @@ void clsTapi::connectLine() {
   connect(address_.data(), &telephony::TelephonyAddress::callNotification, this,
           [this](TelephonyCall* call) {
             if (releasing_) return;
+            log(QStringLiteral("Tapi Event :: Call Notification "));
             // Taken at once when the line is free: the call's own signals
             // must be connected before the line emits anything further for
             // it. A line still finishing the step of a call whose caller
-            // hung up takes the next call when that step is over.
-            deliver([this, next = QPointer<TelephonyCall>(call)] {
+            // hung up takes the next call when that step is over; until
+            // then the call's offering is logged when it comes.
+            QMetaObject::Connection early;
+            if (steps_.active())
+              early = connect(call, &TelephonyCall::stateChanged, this,
+                              [this](TelephonyCall::State state, int cause) {
+                                if (releasing_ || state != TelephonyCall::State::Offering) return;
+                                logOffering();
+                                deliver([this, state, cause] { OnCallStateEvent(state, cause); });
+                              });
+            deliver([this, next = QPointer<TelephonyCall>(call), early] {
+              disconnect(early);
               if (next) OnCallNotificationEvent(next);
             });
           });
+  // A ring is logged when it comes; counting it (and answering) waits for
+  // the step in progress.
   connect(address_.data(), &telephony::TelephonyAddress::ringing, this, [this] {
-    if (!releasing_) deliver([this] { OnAddressEvent(); });
+    if (releasing_) return;
+    logRing();
+    deliver([this] { OnAddressEvent(); });
   });
   // The operator reads the hourly log: a line registered at a PBX reports
   // there whether it is reachable (never with its credentials).
@@ -67,7 +82,6 @@ void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
 
 void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
   writeStatus(QStringLiteral("Incoming Call ") + nowText());
-  log(QStringLiteral("Tapi Event :: Call Notification "));
   adoptCall(call);
   if (call->isOwner()) {
     createVoice();
@@ -100,6 +114,7 @@ void clsTapi::adoptCall(TelephonyCall* call) {
                   OnCallStateEvent(state, cause);
                   return;
                 }
+                if (state == TelephonyCall::State::Offering) logOffering();
                 // A step that runs, or a recording, goes on without the
                 // caller; the disconnection is handled once it is over.
                 if (state == TelephonyCall::State::Disconnected) {
@@ -172,10 +187,21 @@ void clsTapi::onHungUpWhileRecording() {
   launch(StepKind::RecordTimeOver, runStep());
 }
 
+// The log lines of an offered call and of its rings are written when they
+// happen; the state they change is changed in the line's order of events.
+void clsTapi::logOffering() {
+  log(QStringLiteral("Tapi Event :: State : Offering"));
+  ringsLogged_ = 0;
+}
+
+void clsTapi::logRing() {
+  log(QStringLiteral("Tapi Event :: Address "));
+  log(QStringLiteral("Ring Count :: ") + QString::number(ringsLogged_));
+  ++ringsLogged_;
+}
+
 void clsTapi::OnAddressEvent() {
   try {
-    log(QStringLiteral("Tapi Event :: Address "));
-    log(QStringLiteral("Ring Count :: ") + QString::number(record_.intcountRings));
     ++record_.intcountRings;
     if (settings_.Rings != record_.intcountRings) return;
     answerCall();
@@ -234,7 +260,7 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
       onDisconnected(cause);
       break;
     case TelephonyCall::State::Offering:
-      log(QStringLiteral("Tapi Event :: State : Offering"));
+      // Logged when the call was offered.
       record_.intcountRings = 0;
       break;
     case TelephonyCall::State::Hold:

@@ -23,6 +23,12 @@ clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std:
   inputTimer_.setInterval(InputTimerRule::kIntervalMs);
   recordTimer_.setInterval(InputTimerRule::kRecordIntervalMs);
   pauseTimer_.setSingleShot(true);
+  // Pauses, input time-outs and recording lengths are counted by these
+  // timers: a coarse timer may fire 5 % early and cut them short. They run
+  // only during a call.
+  inputTimer_.setTimerType(Qt::PreciseTimer);
+  recordTimer_.setTimerType(Qt::PreciseTimer);
+  pauseTimer_.setTimerType(Qt::PreciseTimer);
   connect(&inputTimer_, &QTimer::timeout, this, &clsTapi::onInputTick);
   connect(&recordTimer_, &QTimer::timeout, this, &clsTapi::onRecordTick);
   connect(&pauseTimer_, &QTimer::timeout, this, &clsTapi::onPauseOver);

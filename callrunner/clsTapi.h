@@ -107,6 +107,8 @@ class clsTapi : public QObject {
   void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
   void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void adoptCall(telephony::TelephonyCall* call);
+  void logOffering();
+  void logRing();
   void OnAddressEvent();
   void answerCall();
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
@@ -240,6 +242,9 @@ class clsTapi : public QObject {
   // without the caller, up to the first module that needs one.
   StepMachine steps_;
   bool inputTickQueued_ = false;
+  // The rings logged for the call being offered. The log is written as the
+  // rings come, even while a step delays the count that answers the call.
+  int ringsLogged_ = 0;
   bool recordTickQueued_ = false;
   bool transferPending_ = false;
   std::optional<bool> transferOutcome_;
