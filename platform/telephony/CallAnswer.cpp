@@ -53,6 +53,8 @@ bool TelephonyCall::answer(QString* error) {
   localSdp_ = offer_->answer(line_->mediaAddress(), media_->localPort(), sdpSessionId_);
   answered_ = true;
   ringTimer_.stop();
+  // The caller may send before its ACK is seen here (media starts then).
+  media_->expect(offer_->peerAddress, offer_->peerPort);
   nua_respond(handle_, SIP_200_OK, SIPTAG_CONTENT_TYPE_STR("application/sdp"),
               SIPTAG_PAYLOAD_STR(localSdp_.constData()), TAG_END());
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: answered").arg(logName());

@@ -104,6 +104,10 @@ MediaSession::~MediaSession() {
 
 quint16 MediaSession::localPort() const { return stream_->localPort(); }
 
+void MediaSession::expect(const QHostAddress& peer, quint16 peerPort) {
+  stream_->expect(SocketAddress::from(peer, peerPort, stream_->family()));
+}
+
 void MediaSession::start(const QHostAddress& peer, quint16 peerPort, Codec codec,
                          int telephoneEventPt) {
   const SocketAddress address = SocketAddress::from(peer, peerPort, stream_->family());

@@ -34,6 +34,11 @@ class MediaSession : public AudioPlayout {
 
   quint16 localPort() const;
 
+  // Our answer to the peer is going out: from now on its packets (from its
+  // address, any port) are kept and taken when start() follows, since it may
+  // send before its ACK reaches us. Before this call, and from other
+  // addresses, packets are refused. Nothing is sent until start().
+  void expect(const QHostAddress& peer, quint16 peerPort);
   // Starts the steady 20 ms clock towards the peer (silence when nothing
   // plays). RTP is taken only from the peer's address (any port).
   // telephoneEventPt < 0: the peer sends no telephone events, digits are

@@ -23,6 +23,9 @@ constexpr int kMaxDatagramsPerWake = 64;
 constexpr std::size_t kMaxDatagram = 2048;
 constexpr std::size_t kMaxAudioPayload = kMaxDatagram;
 constexpr auto kRejectReportInterval = std::chrono::seconds(1);
+// About a second of 20 ms packets: far more than comes between an answer and
+// its ACK, and a bound on what a peer can make us keep before the start.
+constexpr std::size_t kMaxHeldPackets = 50;
 
 }  // namespace
 
@@ -43,6 +46,14 @@ void MediaStream::setNotify(std::function<void()> notify) {
   if (!events_.empty() || !recorded_.isEmpty()) notifyLocked();
 }
 
+// Once our answer is out the peer may send at any moment, possibly before the
+// owner has seen the ACK and called start(): its packets are kept until then.
+void MediaStream::expect(const SocketAddress& peer) {
+  std::lock_guard lock(mutex_);
+  if (running_ || stopped_) return;
+  peer_ = peer;
+}
+
 void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType,
                         int telephoneEventPt) {
   std::lock_guard lock(mutex_);
@@ -56,6 +67,7 @@ void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType
   refusals_.reset();
   running_ = true;
   stopped_ = false;
+  takeHeldLocked();
 }
 
 void MediaStream::setSending(bool on) {
@@ -65,6 +77,7 @@ void MediaStream::setSending(bool on) {
 
 void MediaStream::stop() {
   std::lock_guard lock(mutex_);
+  held_.clear();
   if (!running_) return;
   running_ = false;
   stopped_ = true;
@@ -230,7 +243,10 @@ void MediaStream::handleDatagramLocked(const std::uint8_t* data, std::size_t siz
     }
     return;
   }
-  if (!running_) return;
+  if (!running_) {
+    if (!stopped_) holdLocked(data, size, from);
+    return;
+  }
   RtpPacket packet;
   if (const char* reason = RtpPacket::parse(data, size, &packet)) {
     rejectLocked(QStringLiteral("malformed RTP packet: %1").arg(QLatin1String(reason)));
@@ -250,6 +266,27 @@ void MediaStream::handleDatagramLocked(const std::uint8_t* data, std::size_t siz
     return;
   }
   rejectLocked(QStringLiteral("unexpected payload type %1").arg(packet.payloadType));
+}
+
+void MediaStream::holdLocked(const std::uint8_t* data, std::size_t size,
+                             const sockaddr_storage& from) {
+  if (held_.size() >= kMaxHeldPackets) {
+    rejectLocked(QStringLiteral("packet before the media started"));
+    return;
+  }
+  held_.push_back(
+      {QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), from});
+}
+
+// Taken as if they came now, so that they meet the same checks (the peer's
+// address may have changed with the start).
+void MediaStream::takeHeldLocked() {
+  std::vector<HeldPacket> held;
+  held.swap(held_);
+  for (const HeldPacket& packet : held) {
+    handleDatagramLocked(reinterpret_cast<const std::uint8_t*>(packet.data.constData()),
+                         static_cast<std::size_t>(packet.data.size()), packet.from);
+  }
 }
 
 void MediaStream::handleAudioLocked(std::uint8_t payloadType, const std::uint8_t* payload,

@@ -39,7 +39,9 @@ class MediaStream {
   // an empty function detaches the owner.
   void setNotify(std::function<void()> notify);
 
-  // Owner thread.
+  // Owner thread. From expect() until start() the peer's packets are held
+  // (a bounded number) and taken at start(); before expect() none is taken.
+  void expect(const SocketAddress& peer);
   void start(const SocketAddress& peer, std::uint8_t codecPayloadType, int telephoneEventPt);
   // While off (a call on hold) the clock, the playout and the receiving go
   // on, but no packet is sent.
@@ -63,6 +65,8 @@ class MediaStream {
   void onRefusedLocked(int error, const sockaddr_storage& target);
   void handleDatagramLocked(const std::uint8_t* data, std::size_t size,
                             const sockaddr_storage& from);
+  void holdLocked(const std::uint8_t* data, std::size_t size, const sockaddr_storage& from);
+  void takeHeldLocked();
   void handleAudioLocked(std::uint8_t payloadType, const std::uint8_t* payload, std::size_t size);
   // Rejections are reported at most once a second, with the count of the
   // ones left unreported since.
@@ -88,6 +92,13 @@ class MediaStream {
   SocketAddress peer_;
   std::uint8_t codecPayloadType_ = 0;
   int telephoneEventPt_ = -1;
+
+  // The peer's packets that came between our answer and the start.
+  struct HeldPacket {
+    QByteArray data;
+    sockaddr_storage from;
+  };
+  std::vector<HeldPacket> held_;
 
   bool marker_ = true;
   std::uint16_t sequence_;

@@ -36,6 +36,29 @@ QString captureName(QChar key) {
   return key == '*' ? QStringLiteral("star") : key == '#' ? QStringLiteral("pound") : QString(key);
 }
 
+// The keys as tones in 20 ms payloads of the codec, then silence.
+QVector<QByteArray> toneKeyPayloads(const char* keys, std::uint8_t (*encode)(std::int16_t)) {
+  dtmf_tx_state_t* tx = dtmf_tx_init(nullptr);
+  EXPECT_EQ(dtmf_tx_put(tx, keys, -1), 0);
+  QVector<qint16> audio;
+  std::array<int16_t, 160> frame;
+  int produced = 0;
+  while ((produced = dtmf_tx(tx, frame.data(), frame.size())) > 0) {
+    audio += QVector<qint16>(frame.begin(), frame.begin() + produced);
+  }
+  dtmf_tx_free(tx);
+  audio += QVector<qint16>(1600, 0);
+  QVector<QByteArray> payloads;
+  for (qsizetype at = 0; at < audio.size(); at += 160) {
+    QByteArray payload;
+    for (qsizetype i = at; i < std::min<qsizetype>(at + 160, audio.size()); ++i) {
+      payload += char(encode(audio[i]));
+    }
+    payloads << payload;
+  }
+  return payloads;
+}
+
 // Events of a session in the order they arrived, as text ("S1 F1 X2 ").
 class EventLog : public QObject {
  public:
@@ -311,21 +334,7 @@ TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
     s->start(QHostAddress::LocalHost, peer.port(), c.codec, -1);
 
     const char keys[] = "159*#0D";
-    dtmf_tx_state_t* tx = dtmf_tx_init(nullptr);
-    ASSERT_EQ(dtmf_tx_put(tx, keys, -1), 0);
-    QVector<qint16> audio;
-    std::array<int16_t, 160> frame;
-    int produced = 0;
-    while ((produced = dtmf_tx(tx, frame.data(), frame.size())) > 0) {
-      audio += QVector<qint16>(frame.begin(), frame.begin() + produced);
-    }
-    dtmf_tx_free(tx);
-    audio += QVector<qint16>(1600, 0);
-    for (qsizetype at = 0; at < audio.size(); at += 160) {
-      QByteArray payload;
-      for (qsizetype i = at; i < std::min<qsizetype>(at + 160, audio.size()); ++i) {
-        payload += char(c.encode(audio[i]));
-      }
+    for (const QByteArray& payload : toneKeyPayloads(keys, c.encode)) {
       peer.sendRtp(c.payloadType, payload, s->localPort());
     }
     ASSERT_TRUE(events.waitFor([&] { return events.digits.size() >= 7; }))
@@ -333,6 +342,76 @@ TEST_F(MediaSessionTest, DetectsToneDigitsInTheAudio) {
     // A telephone event afterwards shows nothing else was left to come.
     EXPECT_EQ(events.digits, QString::fromLatin1(keys));
   }
+}
+
+// The caller may send as soon as our answer is out, before its ACK is seen
+// and the media started: those packets count once the media starts.
+struct EarlyPacketCase {
+  const char* name;
+  int telephoneEventPt;
+  QChar key;
+};
+
+TEST_F(MediaSessionTest, TakesThePeersPacketsThatCameBetweenTheAnswerAndTheStart) {
+  const EarlyPacketCase cases[] = {{"telephone event", kTelephoneEventPt, '5'},
+                                   {"tone in the audio", -1, '3'}};
+  RtpPeer foreign(QHostAddress(QStringLiteral("127.0.0.2")));
+  for (const EarlyPacketCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = openSession();
+    EventLog events(s.get());
+    s->expect(QHostAddress::LocalHost, peer.port());
+    if (c.telephoneEventPt >= 0) {
+      for (const QByteArray& packet : capture(captureName(c.key)))
+        peer.sendRaw(packet, s->localPort());
+    } else {
+      const char keys[] = {char(c.key.toLatin1()), 0};
+      for (const QByteArray& payload : toneKeyPayloads(keys, &G711::linearToMuLaw))
+        peer.sendRtp(0, payload, s->localPort());
+    }
+    // A stranger's packet, sent last, is refused at once: the media thread
+    // has then seen the peer's packets before it.
+    foreign.sendRtp(0, QByteArray(160, 0x11), s->localPort());
+    ASSERT_TRUE(events.waitFor([&] { return !events.rejected.isEmpty(); }));
+    EXPECT_TRUE(events.rejected.first().contains("127.0.0.2"))
+        << events.rejected.first().toStdString();
+    EXPECT_FALSE(events.rejected.first().contains("more rejected"))
+        << "the peer's packets were refused: " << events.rejected.first().toStdString();
+    EXPECT_TRUE(events.digits.isEmpty()) << "a key before the media started";
+
+    s->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu, c.telephoneEventPt);
+    ASSERT_TRUE(events.waitFor([&] { return !events.digits.isEmpty(); }));
+    EXPECT_EQ(events.digits, QString(c.key));
+    EXPECT_EQ(events.rejected.size(), 1) << events.rejected.join(", ").toStdString();
+  }
+}
+
+TEST_F(MediaSessionTest, RefusesPacketsBeforeTheAnswer) {
+  sendKeys("5");
+  ASSERT_TRUE(log->waitFor([&] { return !log->rejected.isEmpty(); }));
+  EXPECT_TRUE(log->rejected.first().contains("before the media started"))
+      << log->rejected.first().toStdString();
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  sendKeys("7");
+  ASSERT_TRUE(log->waitFor([&] { return !log->digits.isEmpty(); }));
+  EXPECT_EQ(log->digits, "7") << "a packet refused before the answer was taken later";
+}
+
+// A peer that streams long before its ACK cannot make the session keep
+// everything: beyond about a second the rest is refused, the first kept.
+TEST_F(MediaSessionTest, KeepsABoundedNumberOfPacketsBeforeTheStart) {
+  session->expect(QHostAddress::LocalHost, peer.port());
+  sendKeys("4");
+  for (int i = 0; i < 100; ++i) peer.sendRtp(0, QByteArray(160, char(0xFF)), session->localPort());
+  ASSERT_TRUE(log->waitFor([&] { return !log->rejected.isEmpty(); }));
+  EXPECT_TRUE(log->rejected.first().contains("before the media started"))
+      << log->rejected.first().toStdString();
+  EXPECT_TRUE(log->digits.isEmpty());
+  session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                 kTelephoneEventPt);
+  ASSERT_TRUE(log->waitFor([&] { return !log->digits.isEmpty(); }));
+  EXPECT_EQ(log->digits, "4");
 }
 
 // Two short items start and finish within one tick, so their four signals
