@@ -63,7 +63,7 @@ StepMachine::ResultWait<Outcome> clsTapi::startDatabaseWork(const QString& dataS
   // has stopped answering and ignores its driver's time-outs; the work
   // itself is left to end when it can.
   databaseTimedOut_ = [resumeWith, timedOut = std::move(timedOut)] { resumeWith(timedOut); };
-  databaseBound_.start(boundSeconds * 1000, this);
+  databaseBound_.start(boundSeconds * 1000, Qt::PreciseTimer, this);
   return {&steps_, WaitFor::DatabaseResult, request, outcome};
 }
 
