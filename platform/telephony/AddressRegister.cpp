@@ -1,5 +1,7 @@
 #include <sofia-sip/msg_header.h>
 
+#include <QTimer>
+
 #include "TelephonyAddress.h"
 #include "platform/telephony/detail/SofiaTypes.h"
 #include "platform/telephony/detail/TelephonyLog.h"
@@ -22,6 +24,18 @@ QByteArray credentials(const msg_auth_t* challenge, const LineSettings& line) {
 }
 
 }  // namespace
+
+// One answer per challenge: a second refusal means the credentials are wrong.
+bool TelephonyAddress::answerChallenge(int status, sip_s const* sip) {
+  const msg_auth_t* challenge = nullptr;
+  if (sip && status == 401) challenge = sip->sip_www_authenticate;
+  if (sip && status == 407) challenge = sip->sip_proxy_authenticate;
+  if (!challenge || authenticationTries_ > 0) return false;
+  ++authenticationTries_;
+  const QByteArray auth = credentials(challenge, settings_);
+  nua_authenticate(registration_, NUTAG_AUTH(auth.constData()), TAG_END());
+  return true;
+}
 
 // "sip:pbx.example.org:5060;transport=udp" -> "pbx.example.org:5060"
 QString TelephonyAddress::registrarHost() const {
@@ -47,6 +61,7 @@ void TelephonyAddress::sendRegister() {
   if (!registration_ || stopping_) return;
   const QByteArray registrar = settings_.registrar.toUtf8();
   authenticationTries_ = 0;
+  reportedFailure_ = 0;
   registering_ = true;
   updateBusy();
   nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
@@ -54,16 +69,7 @@ void TelephonyAddress::sendRegister() {
 
 void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip_s const* sip) {
   if (status < 200) return;
-  const msg_auth_t* challenge = nullptr;
-  if (sip && status == 401) challenge = sip->sip_www_authenticate;
-  if (sip && status == 407) challenge = sip->sip_proxy_authenticate;
-  // One answer per challenge: a second refusal means the credentials are wrong.
-  if (challenge && authenticationTries_ == 0 && !stopping_) {
-    ++authenticationTries_;
-    const QByteArray auth = credentials(challenge, settings_);
-    nua_authenticate(registration_, NUTAG_AUTH(auth.constData()), TAG_END());
-    return;
-  }
+  if (!stopping_ && answerChallenge(status, sip)) return;
   authenticationTries_ = 0;
   const bool registered = status >= 200 && status < 300;
   if (registered)
@@ -78,6 +84,37 @@ void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip
   // credentials are not, so a wrong password cannot lock the account.
   if (!registered && (status == 408 || (status >= 500 && status < 600)) && !stopping_)
     registrationRetry_.start();
+  reportRegistration(registered, status, phrase);
+}
+
+// Our unregistration at stop, or the stack's own after a refused refresh.
+void TelephonyAddress::onUnregisterResponse(int status, const QString& phrase, sip_s const* sip) {
+  if (answerChallenge(status, sip)) return;
+  authenticationTries_ = 0;
+  reportRegistration(false, status, phrase);
+  if (stopping_) shutDownStack();
+}
+
+// A stop unregisters before the stack shuts down, so that its outcome is
+// reported: the unregistration the stack makes while it shuts down reports
+// nothing. A registrar that does not answer holds the stop (and the BYE of
+// a call in progress) only briefly.
+bool TelephonyAddress::unregisterAtStop() {
+  if (!registration_ || !registered_) return false;
+  const QByteArray registrar = settings_.registrar.toUtf8();
+  authenticationTries_ = 0;
+  nua_unregister(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
+  QTimer::singleShot(kUnregisterWaitMs, this, [this] {
+    if (stopping_) shutDownStack();
+  });
+  return true;
+}
+
+void TelephonyAddress::reportRegistration(bool registered, int status, const QString& phrase) {
+  const bool failed = status >= 300;
+  if (failed && status == reportedFailure_) return;
+  reportedFailure_ = failed ? status : 0;
+  registered_ = registered;
   emit registrationChanged(registered, status, phrase);
 }
 

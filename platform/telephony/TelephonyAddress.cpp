@@ -24,10 +24,8 @@ TelephonyAddress::~TelephonyAddress() {
   // Shut the stack down before the object goes: wait (bounded) for it to
   // send its BYEs and unregister, serving only SIP meanwhile.
   destroying_ = true;
-  if (!stopping_) {
-    stopping_ = true;
-    nua_shutdown(nua_);
-  }
+  stopping_ = true;
+  shutDownStack();
   const QDeadlineTimer deadline(3000);
   while (!shutDown_ && !deadline.hasExpired()) su_root_step(root_->root(), 20);
   if (call_) call_->onShutdown();
@@ -71,7 +69,7 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
       return;
     case nua_r_unregister:
       if (handle == registration_ && status >= 200 && !destroying_)
-        emit registrationChanged(false, status, phrase);
+        onUnregisterResponse(status, phrase, sip);
       return;
     case nua_r_shutdown:
       if (status >= 200) onShutdown();
@@ -100,6 +98,14 @@ void TelephonyAddress::stop() {
   registrationRetry_.stop();
   updateBusy();
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: stopping").arg(settings_.name);
+  // A registered line shuts its stack down once the registrar has answered
+  // the unregistration (or has not, for a while).
+  if (!unregisterAtStop()) shutDownStack();
+}
+
+void TelephonyAddress::shutDownStack() {
+  if (!nua_ || shutdownSent_) return;
+  shutdownSent_ = true;
   nua_shutdown(nua_);
 }
 
@@ -123,7 +129,10 @@ void TelephonyAddress::destroyStack() {
   nua_ = nullptr;
   registration_ = nullptr;
   stopping_ = false;
+  shutdownSent_ = false;
   shutDown_ = false;
+  registered_ = false;
+  reportedFailure_ = 0;
   registering_ = false;
   if (busy_) root_->endBusy();
   busy_ = false;

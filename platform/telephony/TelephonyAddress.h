@@ -57,7 +57,9 @@ class TelephonyAddress : public QObject {
   // One ring of the offered call: the INVITE is the first, then one per
   // ring interval while the call is still offering.
   void ringing();
-  // Registration outcome at the registrar (only for lines with a registrar).
+  // Registration outcome at the registrar (only for lines with a registrar),
+  // each reported once; a stop reports its unregistration (not registered,
+  // with the registrar's answer).
   void registrationChanged(bool registered, int sipCode, const QString& reason);
   // The line has freed its port after stop().
   void stopped();
@@ -75,6 +77,15 @@ class TelephonyAddress : public QObject {
   void sendRegister();
   QString registrarHost() const;
   void onRegisterResponse(int status, const QString& phrase, sip_s const* sip);
+  void onUnregisterResponse(int status, const QString& phrase, sip_s const* sip);
+  // Answers a digest challenge once; true when it did.
+  bool answerChallenge(int status, sip_s const* sip);
+  // True when an unregistration was sent; the stack is shut down after it.
+  bool unregisterAtStop();
+  static constexpr int kUnregisterWaitMs = 2000;
+  // Reports an outcome, once: the stack's own unregistration after a
+  // refusal repeats the refusal.
+  void reportRegistration(bool registered, int status, const QString& phrase);
   // The methods the line takes outside a call, and within one. A REFER is
   // taken only from the peer of a call of ours: accepting one subscribes its
   // sender to NOTIFYs sent to whatever Contact it names.
@@ -97,6 +108,7 @@ class TelephonyAddress : public QObject {
   void refuse(nua_handle_s* handle, int status, const char* phrase, const QString& why);
   // Shutdown (TelephonyAddress.cpp).
   void onShutdown();
+  void shutDownStack();
   void destroyStack();
 
   // Where the line's RTP is bound and announced in SDP.
@@ -110,8 +122,11 @@ class TelephonyAddress : public QObject {
   nua_s* nua_ = nullptr;
   nua_handle_s* registration_ = nullptr;
   int authenticationTries_ = 0;
+  bool registered_ = false;   // the registrar's last answer granted it
+  int reportedFailure_ = 0;   // the refusal reported since our last REGISTER
   QTimer registrationRetry_;  // after the registrar failed or could not be reached
   bool stopping_ = false;
+  bool shutdownSent_ = false;
   bool shutDown_ = false;
   bool destroying_ = false;
   bool registering_ = false;  // a REGISTER of ours awaits its final answer

@@ -193,14 +193,27 @@ void SofiaRoot::scheduleTimers(long millisecondsToNext) {
   }
   // Wake-ups fall on a beat shared by all lines, so the lines' timers run
   // together instead of one wake-up each.
-  const qint64 beat = busy_ > 0 ? kBusyBeatMs : kIdleBeatMs;
   const qint64 now = clock_.elapsed();
+  noteNextTimer(now, millisecondsToNext);
+  const qint64 beat = timersOnTime(now) ? kBusyBeatMs : kIdleBeatMs;
   const qint64 due = now + millisecondsToNext;
   const qint64 wakeAt = (due + beat - 1) / beat * beat;
   if (wakeAt == wakeAtMs_ && timer_.isActive()) return;
   wakeAtMs_ = wakeAt;
   timer_.start(int(std::max<qint64>(0, wakeAt - now)));
 }
+
+void SofiaRoot::noteNextTimer(qint64 now, long millisecondsToNext) {
+  if (now >= housekeepingDueMs_) housekeepingDueMs_ = now + kHousekeepingMs;
+  // Nothing but housekeeping is due before its next tick; anything sooner
+  // is a transaction's (a retransmission, a time-out). A transaction's
+  // timers further off hide behind the ticks, so the evidence is kept for
+  // an idle beat: longer than any retransmission interval (T2, 4 s).
+  if (now + millisecondsToNext < housekeepingDueMs_ - kHousekeepingDriftMs)
+    transactionUntilMs_ = now + kIdleBeatMs;
+}
+
+bool SofiaRoot::timersOnTime(qint64 now) const { return busy_ > 0 || now < transactionUntilMs_; }
 
 void SofiaRoot::beginBusy() {
   // Timers deferred to the idle beat are brought forward at once.

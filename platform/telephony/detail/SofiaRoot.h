@@ -25,6 +25,10 @@ namespace telephony {
 // a one-second housekeeping timer of its own; while no line has anything to
 // time (no call, no registration under way, no line stopping) the root's
 // timers are run together on a coarse beat, so idle lines wake nothing.
+// A stack also sends requests by itself (a registration's refresh): a timer
+// due before the next housekeeping tick is such a transaction's, and the
+// timers are served on time until none has been seen for an idle beat, so
+// its retransmissions keep SIP's doubling intervals.
 class SofiaRoot : public QObject {
   Q_OBJECT
 
@@ -33,6 +37,10 @@ class SofiaRoot : public QObject {
   // every line is idle (the housekeeping beat).
   static constexpr int kBusyBeatMs = 20;
   static constexpr int kIdleBeatMs = 5000;
+  // The period of each stack's housekeeping timer, and how far its ticks on
+  // the lines' stacks may drift apart.
+  static constexpr int kHousekeepingMs = 1000;
+  static constexpr int kHousekeepingDriftMs = 50;
 
   // The shared root, or nullptr (and *error) when it cannot be created.
   static std::shared_ptr<SofiaRoot> acquire(QString* error);
@@ -61,6 +69,10 @@ class SofiaRoot : public QObject {
   // timer wake-up.
   void serve();
   void scheduleTimers(long millisecondsToNext);
+  // Notes whether the timer due next is a transaction's rather than the
+  // housekeeping tick.
+  void noteNextTimer(qint64 now, long millisecondsToNext);
+  bool timersOnTime(qint64 now) const;
 
   su_root_t* root_;
   sres_cache_t* resolverCache_;
@@ -68,6 +80,12 @@ class SofiaRoot : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 wakeAtMs_ = -1;
+  // When the stacks' housekeeping ticks are next due: each step runs those
+  // that are due, and they come back a period after it.
+  qint64 housekeepingDueMs_ = -1;
+  // Until when the timers are served on time for a transaction the stack
+  // runs by itself.
+  qint64 transactionUntilMs_ = -1;
   int busy_ = 0;
   bool serving_ = false;
 };

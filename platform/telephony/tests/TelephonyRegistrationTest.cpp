@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "LogCapture.h"
 #include "SipLineFixture.h"
@@ -58,5 +61,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelephonyRegistrationTest,
                                            RegistrationCase{"wrong_password", "Wr0ngPassw0rd",
                                                             false, 403}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The registrar outcomes a line reports, each as the call server logs it.
+class RegistrationOutcomeTest : public SipLineFixture {
+ protected:
+  struct Outcome {
+    bool registered;
+    int status;
+    qint64 atMs;
+  };
+
+  // Starts the line against `scenario` played by sipp as the registrar
+  // (extra: further sipp arguments).
+  void startAgainst(const QString& scenario, const QStringList& extra = {}) {
+    registrar = std::make_unique<SippProcess>(scenario);
+    registrar->addArguments(extra);
+    registrar->start();
+    ASSERT_TRUE(registrar->waitUntilListening()) << registrar->report().toStdString();
+    clock.start();
+    startLine({QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrar->sipPort()), "User=alice",
+               "Password=secret"});
+    QObject::connect(line.data(), &TelephonyAddress::registrationChanged,
+                     [this](bool registered, int status, const QString&) {
+                       outcomes.append({registered, status, clock.elapsed()});
+                     });
+  }
+
+  // Waits in a blocking event loop: one that polls (as QTest::qWaitFor does)
+  // serves the SIP root at every turn and would hide late timers.
+  bool waitForOutcomes(int count, int timeoutMs = 15000) {
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(line.data(), &TelephonyAddress::registrationChanged, &loop, [&] {
+      if (outcomes.size() >= count) loop.quit();
+    });
+    if (outcomes.size() < count) loop.exec();
+    return outcomes.size() >= count;
+  }
+
+  // Stops the line as the server does at its end, and waits until it is.
+  void stopLine() {
+    QSignalSpy stopped(line.data(), &TelephonyAddress::stopped);
+    line->stop();
+    ASSERT_TRUE(stopped.wait(10000));
+  }
+
+  std::string report() const {
+    QStringList text = {registrar->report()};
+    for (const Outcome& outcome : outcomes)
+      text << QStringLiteral("%1 %2 at %3 ms")
+                  .arg(outcome.registered ? "registered" : "not registered")
+                  .arg(outcome.status)
+                  .arg(outcome.atMs);
+    return text.join(QChar(10)).toStdString();
+  }
+
+  std::unique_ptr<SippProcess> registrar;
+  QElapsedTimer clock;
+  QList<Outcome> outcomes;
+};
+
+// A refresh refused 503 is one failure: the stack's own unregistration that
+// follows it is not reported again.
+TEST_F(RegistrationOutcomeTest, RefusedRefreshIsReportedOnce) {
+  startAgainst("registrar_refresh_fails.xml");
+  ASSERT_TRUE(waitForOutcomes(2)) << report();
+  EXPECT_TRUE(registrar->waitForSuccess()) << report();
+  // Whatever the stack reports after the refusal arrives with it or at the
+  // next turns of the loop; the retry comes only 30 s later.
+  QTest::qWait(500);
+  ASSERT_EQ(outcomes.size(), 2) << report();
+  EXPECT_TRUE(outcomes[0].registered);
+  EXPECT_EQ(outcomes[0].status, 200);
+  EXPECT_FALSE(outcomes[1].registered);
+  EXPECT_EQ(outcomes[1].status, 503);
+}
+
+// A stop unregisters at the registrar and says so once.
+TEST_F(RegistrationOutcomeTest, StopReportsTheUnregistration) {
+  startAgainst("registrar.xml");
+  ASSERT_TRUE(waitForOutcomes(2)) << report();  // registered, refreshed
+  stopLine();
+  EXPECT_TRUE(registrar->waitForSuccess()) << report();
+  ASSERT_EQ(outcomes.size(), 3) << report();
+  EXPECT_FALSE(outcomes[2].registered);
+  EXPECT_EQ(outcomes[2].status, 200);
+}
+
+// A refresh the stack sends by itself, while the line has nothing else to
+// do, is retransmitted on SIP's timers (0.5 s, then 1 s, then 2 s), not on
+// the shared idle beat: the registrar (sipp with its own retransmission
+// handling off, so each copy is a new message) fails its scenario when a
+// copy is late, and answers the third.
+TEST_F(RegistrationOutcomeTest, LostRefreshIsRetransmittedOnTheSipTimers) {
+  startAgainst("registrar_lost_refresh.xml", {"-nr"});
+  ASSERT_TRUE(waitForOutcomes(2, 20000)) << report();
+  EXPECT_TRUE(outcomes[0].registered) << report();
+  EXPECT_TRUE(outcomes[1].registered) << report();
+  EXPECT_EQ(outcomes[1].status, 200);
+  stopLine();
+  EXPECT_TRUE(registrar->waitForSuccess()) << report();
+}
 
 }  // namespace
