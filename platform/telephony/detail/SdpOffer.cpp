@@ -198,6 +198,17 @@ void chooseFormats(const Media& media, SdpOffer* offer) {
   }
 }
 
+// A broadcast or multicast address reaches many hosts: an offer naming one
+// would have us flood a network segment with the call's audio. Only the
+// limited broadcast is recognised; a subnet's broadcast address cannot be
+// told from a host's. An IPv4 address written as IPv6 is judged as IPv4.
+bool isGroupAddress(const QHostAddress& address) {
+  bool mapped = false;
+  const quint32 ipv4 = address.toIPv4Address(&mapped);
+  const QHostAddress judged = mapped ? QHostAddress(ipv4) : address;
+  return judged.isMulticast() || judged.isBroadcast();
+}
+
 }  // namespace
 
 SdpOffer SdpOffer::parse(const QByteArray& sdp) {
@@ -230,6 +241,10 @@ SdpOffer SdpOffer::parse(const QByteArray& sdp) {
     offer.problem = QStringLiteral("the SDP offers neither PCMU nor PCMA");
   else if (connection.isEmpty() || !offer.peerAddress.setAddress(QString::fromLatin1(connection)))
     offer.problem = QStringLiteral("the SDP has no usable connection address");
+  else if (isGroupAddress(offer.peerAddress))
+    offer.problem =
+        QStringLiteral("the SDP sends our audio to the broadcast or multicast address %1")
+            .arg(offer.peerAddress.toString());
   else if (audio->port > 65535)
     offer.problem = QStringLiteral("the SDP audio port is out of range");
   else

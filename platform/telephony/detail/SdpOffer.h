@@ -28,8 +28,9 @@ struct SdpOffer {
   // inactive, or the connection address 0.0.0.0 of older peers).
   bool holdsUs() const;
 
-  // Parses an offer; a garbage, audio-less or codec-less offer comes back
-  // with a problem and never throws or crashes.
+  // Parses an offer; a garbage, audio-less or codec-less offer, or one that
+  // sends our audio to a broadcast or multicast address, comes back with a
+  // problem and never throws or crashes.
   static SdpOffer parse(const QByteArray& sdp);
 
   // The offer of a call we place: G.711 mu-law and telephone events, sent

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -72,7 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadOffer{"media line breaking the grammar",
                  "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
                  "127.0.0.1\n      t=0 0\n      m=audio [media_port] RTP /AVP 0",
-                 400, "malformed \"m=\" line"}),
+                 400, "malformed \"m=\" line"},
+        // Audio sent to many hosts at once: refused as not acceptable.
+        BadOffer{"multicast",
+                 "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
+                 "224.1.2.3\n      t=0 0\n      m=audio [media_port] RTP/AVP 0",
+                 488, "broadcast or multicast address 224.1.2.3"},
+        BadOffer{"administratively scoped multicast",
+                 "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
+                 "239.1.2.3/32\n      t=0 0\n      m=audio [media_port] RTP/AVP 0",
+                 488, "broadcast or multicast address 239.1.2.3"},
+        BadOffer{"limited broadcast at media level",
+                 "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP4 "
+                 "127.0.0.1\n      t=0 0\n      m=audio [media_port] RTP/AVP 0\n"
+                 "      c=IN IP4 255.255.255.255",
+                 488, "broadcast or multicast address 255.255.255.255"},
+        BadOffer{"IPv6 multicast",
+                 "      v=0\n      o=c 1 1 IN IP4 127.0.0.1\n      s=-\n      c=IN IP6 "
+                 "ff02::1\n      t=0 0\n      m=audio [media_port] RTP/AVP 0",
+                 488, "broadcast or multicast address ff02::1"}),
     [](const auto& info) {
       QString name = info.param.label;
       return name.replace(' ', '_').toStdString();
@@ -104,5 +123,48 @@ TEST_F(TelephonyRefusedCallTest, ACallThatFindsNoFreeRtpPortGets503) {
   EXPECT_FALSE(engine.reached(State::Connected));
   EXPECT_EQ(engine.causeOf(State::Disconnected), 503);
 }
+
+}  // namespace
+
+namespace {
+
+// A call offered with the address 0.0.0.0 is answered as held (recvonly, the
+// scenario checks it); a re-INVITE that then asks for our audio at a group
+// address gets 488 and leaves the call as it was until the caller hangs up.
+class TelephonyGroupReinviteTest : public SipLineFixture,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TelephonyGroupReinviteTest, IsRefusedAndTheHeldCallGoesOn) {
+  LogCapture log;
+  startLine();
+  CallObserver engine(line.data(), 1);
+  QFile in(SippProcess::scenarioPath("caller_held_then_group.xml.in"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(in.readAll());
+  text.replace("@GROUP@", GetParam());
+  const QString path = testenv::scratchFolder() + "/held_then_group.xml";
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text.toUtf8());
+  out.close();
+
+  SippProcess caller(path);
+  caller.start(linePort);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_EQ(engine.states,
+            (QList<State>{State::Offering, State::Connected, State::Disconnected, State::Idle}));
+  EXPECT_TRUE(log.contains("re-INVITE refused with 488")) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.contains("broadcast or multicast")) << log.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, TelephonyGroupReinviteTest,
+                         ::testing::Values("IN IP4 224.1.2.3", "IN IP4 239.1.2.3",
+                                           "IN IP4 255.255.255.255", "IN IP6 ff02::1"),
+                         [](const auto& info) {
+                           QString name = info.param;
+                           name.remove(QRegularExpression("[^A-Za-z0-9]"));
+                           return name.toStdString();
+                         });
 
 }  // namespace

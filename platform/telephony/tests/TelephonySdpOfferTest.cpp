@@ -125,4 +125,45 @@ TEST(TelephonySdpOfferTest, MalformedOffersAreRefusedAsUnreadable) {
   EXPECT_TRUE(utf8.acceptable()) << utf8.problem.toStdString();
 }
 
+// An offer may not send our audio to many hosts at once: broadcast and
+// multicast connection addresses are refused (not as unreadable, so the
+// caller gets 488), at session or media level and in either IP version.
+// The addresses next to those ranges, and 0.0.0.0, are ordinary.
+TEST(TelephonySdpOfferTest, BroadcastAndMulticastAddressesAreRefused) {
+  const struct {
+    const char* connection;
+    bool refused;
+  } cases[] = {
+      {"IN IP4 224.1.2.3", true},
+      {"IN IP4 224.0.0.0", true},
+      {"IN IP4 239.255.255.250/16", true},
+      {"IN IP4 255.255.255.255", true},
+      {"IN IP6 ff02::1", true},
+      {"IN IP6 ff0e::1:3", true},
+      {"IN IP6 ::ffff:239.1.1.1", true},
+      {"IN IP4 223.255.255.255", false},
+      {"IN IP4 240.0.0.1", false},
+      {"IN IP4 0.0.0.0", false},
+      {"IN IP6 fe80::1", false},
+      {"IN IP6 ::ffff:192.0.2.1", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool atMediaLevel : {false, true}) {
+      SCOPED_TRACE(std::string(c.connection) + (atMediaLevel ? " (media)" : " (session)"));
+      const QByteArray line = QByteArray("c=") + c.connection + "\r\n";
+      const SdpOffer offer = SdpOffer::parse(
+          "v=0\r\no=- 1 1 IN IP4 192.0.2.1\r\ns=-\r\n" +
+          (atMediaLevel ? QByteArray("c=IN IP4 192.0.2.1\r\n") : line) +
+          "t=0 0\r\nm=audio 4000 RTP/AVP 0\r\n" + (atMediaLevel ? line : QByteArray()));
+      EXPECT_EQ(offer.acceptable(), !c.refused) << offer.problem.toStdString();
+      EXPECT_FALSE(offer.malformed);
+      if (c.refused) {
+        EXPECT_TRUE(offer.problem.contains("broadcast or multicast"))
+            << offer.problem.toStdString();
+        EXPECT_EQ(offer.payloadType, -1);
+      }
+    }
+  }
+}
+
 }  // namespace
