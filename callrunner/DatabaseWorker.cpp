@@ -37,8 +37,13 @@ bool DatabaseWorker::finish(int waitMs) {
 
 bool DatabaseWorker::waitForDone(int waitMs) {
   const QDeadlineTimer deadline(waitMs);
-  std::lock_guard lock(mutex_);
-  for (const auto& source : std::as_const(sources_))
+  // Waited for without the lock: work that ends takes it to say so.
+  QList<std::shared_ptr<Source>> sources;
+  {
+    std::lock_guard lock(mutex_);
+    sources = sources_.values();
+  }
+  for (const auto& source : std::as_const(sources))
     if (!source->pool.waitForDone(int(deadline.remainingTime()))) return false;
   return true;
 }

@@ -36,8 +36,6 @@ class OdbcConnectionCache {
   // Keeps a connection that is still sound for the next query.
   void keep(const QString& connectionString, std::unique_ptr<OdbcConnection> connection);
 
-  std::size_t size() const { return kept_.size(); }
-
  private:
   struct Kept {
     QString connectionString;

@@ -34,8 +34,6 @@ class QueryConnection {
   std::unique_ptr<OdbcConnection> takeOdbc();
   // The SQLite file's connection.
   QSqlDatabase database() const;
-  // The bounds of the last open.
-  QueryTimeouts timeouts() const { return timeouts_; }
 
   QString lastError() const { return lastError_; }
   // The last open failed because its connect time-out ran out.

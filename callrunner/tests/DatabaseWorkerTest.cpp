@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -64,6 +66,23 @@ TEST(CallrunnerDatabaseWorker, AHangingSourceHoldsOnlyItsOwnThreadsAndItsOwnWork
 
   gate.open();
   EXPECT_TRUE(QTest::qWaitFor([&] { return frozenDone == kHanging; }, 5000));
+}
+
+// At exit the process's worker waits for the work in progress and ends
+// with it; work that ends while it waits is not held up by the wait.
+TEST(CallrunnerDatabaseWorker, FinishWaitsForWorkInProgressAndEnds) {
+  QObject receiver;
+  std::atomic<bool> ran{false};
+  DatabaseWorker::instance().run<int>(
+      "source", &receiver,
+      [&ran] {
+        QThread::msleep(200);
+        ran = true;
+        return 1;
+      },
+      [](int) {});
+  EXPECT_TRUE(DatabaseWorker::finish(10000));
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
