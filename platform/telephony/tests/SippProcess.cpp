@@ -12,6 +12,20 @@ QString SippProcess::scenarioPath(const QString& name) {
   return QStringLiteral(IVR_SOURCE_DIR "/platform/telephony/tests/scenarios/") + name;
 }
 
+QString SippProcess::filledScenario(const QString& templateName,
+                                    const QList<QPair<QString, QString>>& replacements) {
+  QFile in(scenarioPath(templateName));
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromUtf8(in.readAll());
+  for (const auto& [placeholder, value] : replacements) text.replace(placeholder, value);
+  QString name = QFileInfo(templateName).fileName();
+  name.chop(name.endsWith(QLatin1String(".in")) ? 3 : 0);
+  const QString path = testenv::scratchFolder() + u'/' + name;
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) return {};
+  return path;
+}
+
 SippProcess::SippProcess(const QString& scenario)
     : scenario_(scenarioPath(scenario)),
       sipPort_(testenv::freeUdpPort()),

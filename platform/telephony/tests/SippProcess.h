@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,11 @@ class SippProcess {
   QString report() const;
 
   static QString scenarioPath(const QString& name);
+  // A scenario made from a template of the scenarios folder ("x.xml.in")
+  // with each placeholder replaced, written to the scratch folder as
+  // "x.xml"; its path.
+  static QString filledScenario(const QString& templateName,
+                                const QList<QPair<QString, QString>>& replacements);
 
  private:
   QString scenario_;

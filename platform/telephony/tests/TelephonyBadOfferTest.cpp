@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
@@ -32,14 +31,10 @@ const char kGoodOffer[] =
     "      t=0 0\n      m=audio [media_port] RTP/AVP 0\n      a=rtpmap:0 PCMU/8000";
 
 QString writeScenario(const BadOffer& offer) {
-  QFile in(SippProcess::scenarioPath("caller_bad_offer.xml.in"));
-  EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-  QString text = QString::fromUtf8(in.readAll());
-  text.replace("@BODY@", offer.body).replace("@STATUS@", QString::number(offer.status));
-  const QString path = testenv::scratchFolder() + "/bad_offer.xml";
-  QFile out(path);
-  EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(text.toUtf8());
+  const QString path = SippProcess::filledScenario(
+      "caller_bad_offer.xml.in",
+      {{"@BODY@", offer.body}, {"@STATUS@", QString::number(offer.status)}});
+  EXPECT_FALSE(path.isEmpty());
   return path;
 }
 
@@ -138,15 +133,9 @@ TEST_P(TelephonyGroupReinviteTest, IsRefusedAndTheHeldCallGoesOn) {
   LogCapture log;
   startLine();
   CallObserver engine(line.data(), 1);
-  QFile in(SippProcess::scenarioPath("caller_held_then_group.xml.in"));
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QString text = QString::fromUtf8(in.readAll());
-  text.replace("@GROUP@", GetParam());
-  const QString path = testenv::scratchFolder() + "/held_then_group.xml";
-  QFile out(path);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(text.toUtf8());
-  out.close();
+  const QString path =
+      SippProcess::filledScenario("caller_held_then_group.xml.in", {{"@GROUP@", GetParam()}});
+  ASSERT_FALSE(path.isEmpty());
 
   SippProcess caller(path);
   caller.start(linePort);

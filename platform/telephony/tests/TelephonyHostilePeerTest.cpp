@@ -3,7 +3,6 @@
 // test, so every byte is the test's choice.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTest>
@@ -133,17 +132,11 @@ TEST_F(TelephonyHostilePeer, ReInvitesMoveHoldAndResumeTheMediaAndABadOfferChang
   startLine();
   CallObserver engine(line.data(), 1);
   PacketCounter moved, held, resumed;
-  QFile in(SippProcess::scenarioPath("caller_reinvites.xml.in"));
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QString text = QString::fromUtf8(in.readAll());
-  text.replace("@P1@", QString::number(moved.port()))
-      .replace("@P2@", QString::number(held.port()))
-      .replace("@P3@", QString::number(resumed.port()));
-  const QString path = testenv::scratchFolder() + "/reinvites.xml";
-  QFile out(path);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(text.toUtf8());
-  out.close();
+  const QString path = SippProcess::filledScenario("caller_reinvites.xml.in",
+                                                   {{"@P1@", QString::number(moved.port())},
+                                                    {"@P2@", QString::number(held.port())},
+                                                    {"@P3@", QString::number(resumed.port())}});
+  ASSERT_FALSE(path.isEmpty());
 
   SippProcess caller(path);
   caller.start(linePort);
