@@ -64,7 +64,13 @@ void TelephonyAddress::sendRegister() {
   reportedFailure_ = 0;
   registering_ = true;
   updateBusy();
-  nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()), TAG_END());
+  // The line asks for an expiry of its own, so that a line whose server has
+  // died lapses in minutes instead of the registrar's default hour. The stack
+  // refreshes by what the registrar grants, and answers a 423 by asking again
+  // with the registrar's Min-Expires.
+  const QByteArray expires = QByteArray::number(settings_.registerExpires);
+  nua_register(registration_, NUTAG_REGISTRAR(registrar.constData()),
+               SIPTAG_EXPIRES_STR(expires.constData()), TAG_END());
 }
 
 void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip_s const* sip) {

@@ -14,11 +14,14 @@ namespace {
 
 const char kFileName[] = "Lines.ini";
 const QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner;
+// The shortest registration a line asks for: registrars commonly refuse
+// less (423 Interval Too Brief), and a shorter one only adds traffic.
+const int kMinRegisterExpires = 60;
 
 const char kDefaultFile[] =
     "; SIP lines of the call server, one group per line: [Line1], [Line2], ...\n"
     "; Keys: Name, SipAddress, SipPort, Registrar, User, Password,\n"
-    ";       RtpPortMin, RtpPortMax, RingIntervalMs\n"
+    ";       RtpPortMin, RtpPortMax, RingIntervalMs, RegisterExpires\n"
     "[Line1]\n"
     "Name=SIP Line 1\n"
     "SipAddress=127.0.0.1\n"
@@ -102,12 +105,13 @@ QString readLine(const QSettings& ini, LineSettings* line) {
     return QStringLiteral("SipAddress \"%1\" is not an IP address").arg(line->sipAddress);
 
   int sipPort = line->sipPort, rtpMin = line->rtpPortMin, rtpMax = line->rtpPortMax;
-  int ring = line->ringIntervalMs;
+  int ring = line->ringIntervalMs, expires = line->registerExpires;
   QString problem;
   if (!readNumber(ini, "SipPort", 1, 65535, &sipPort, &problem) ||
       !readNumber(ini, "RtpPortMin", 1024, 65534, &rtpMin, &problem) ||
       !readNumber(ini, "RtpPortMax", 1025, 65535, &rtpMax, &problem) ||
-      !readNumber(ini, "RingIntervalMs", 1, 3600000, &ring, &problem))
+      !readNumber(ini, "RingIntervalMs", 1, 3600000, &ring, &problem) ||
+      !readNumber(ini, "RegisterExpires", 0, 2147483647, &expires, &problem))
     return problem;
   if (rtpMin >= rtpMax)
     return QStringLiteral("RtpPortMin %1 is not below RtpPortMax %2").arg(rtpMin).arg(rtpMax);
@@ -115,6 +119,7 @@ QString readLine(const QSettings& ini, LineSettings* line) {
   line->rtpPortMin = quint16(rtpMin);
   line->rtpPortMax = quint16(rtpMax);
   line->ringIntervalMs = ring;
+  line->registerExpires = qMax(expires, kMinRegisterExpires);
 
   line->registrar = readText(ini, QStringLiteral("Registrar")).trimmed();
   line->user = readText(ini, QStringLiteral("User")).trimmed();

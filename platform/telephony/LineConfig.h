@@ -18,6 +18,7 @@ struct LineSettings {
   quint16 rtpPortMin = 10000;  // RTP port range for this line's calls
   quint16 rtpPortMax = 10999;
   int ringIntervalMs = 4000;  // one ring event per interval while ringing
+  int registerExpires = 300;  // seconds asked of the registrar; at least 60
 };
 
 // Reads the line configuration file ("Lines.ini", INI format, one group per

@@ -62,6 +62,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelephonyRegistrationTest,
                                                             false, 403}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The expiry a line asks its registrar for, and the one it refreshes by.
+struct ExpiryCase {
+  const char* label;
+  const char* key;        // the line's RegisterExpires line, or empty
+  const char* firstAsk;   // Expires of the first REGISTER
+  const char* minimum;    // the registrar's Min-Expires after a 423, or empty
+};
+
+class RegistrationExpiryTest : public SipLineFixture,
+                               public ::testing::WithParamInterface<ExpiryCase> {};
+
+// sipp as the registrar checks each REGISTER's Expires (a wrong one fails
+// its scenario), grants two seconds, and so sees the refresh too.
+TEST_P(RegistrationExpiryTest, AsksItsOwnExpiryAndRefreshesByTheGrantedOne) {
+  const ExpiryCase& c = GetParam();
+  const bool tooBrief = *c.minimum != 0;
+  const QString asked = QLatin1String(tooBrief ? c.minimum : c.firstAsk);
+  const QString scenario = SippProcess::filledScenario(
+      "registrar_expires.xml.in", {{"@FIRST@", c.firstAsk},
+                                   {"@ASKED@", asked},
+                                   {"@BRIEF_START@", tooBrief ? "" : "<!--"},
+                                   {"@BRIEF_END@", tooBrief ? "" : "-->"}});
+  SippProcess registrar(scenario);
+  registrar.start();
+  ASSERT_TRUE(registrar.waitUntilListening()) << registrar.report().toStdString();
+  QStringList keys = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrar.sipPort()),
+                      "User=alice"};
+  if (*c.key) keys << QLatin1String(c.key);
+  startLine(keys);
+  QList<std::pair<bool, int>> outcomes;
+  QObject::connect(line.data(), &TelephonyAddress::registrationChanged,
+                   [&](bool registered, int status, const QString&) {
+                     outcomes.append({registered, status});
+                   });
+
+  // Registered, then refreshed within the two seconds granted.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() >= 2 || !registrar.isRunning(); },
+                              15000))
+      << registrar.report().toStdString();
+  ASSERT_EQ(outcomes.size(), 2) << registrar.report().toStdString();
+  for (const auto& outcome : outcomes) {
+    EXPECT_TRUE(outcome.first);
+    EXPECT_EQ(outcome.second, 200);
+  }
+  TearDown();  // unregisters
+  EXPECT_TRUE(registrar.waitForSuccess()) << registrar.report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrationExpiryTest,
+    ::testing::Values(ExpiryCase{"default", "", "300", ""},
+                      ExpiryCase{"from_the_key", "RegisterExpires=120", "120", ""},
+                      ExpiryCase{"below_the_minimum_raised", "RegisterExpires=10", "60", ""},
+                      ExpiryCase{"zero_raised", "RegisterExpires=0", "60", ""},
+                      ExpiryCase{"too_brief_answered_with_min_expires", "RegisterExpires=60", "60",
+                                 "600"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The registrar outcomes a line reports, each as the call server logs it.
 class RegistrationOutcomeTest : public SipLineFixture {
  protected:
