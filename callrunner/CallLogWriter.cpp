@@ -1,6 +1,9 @@
 #include "CallLogWriter.h"
 
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -91,9 +94,41 @@ void CallLogWriter::close() {
   openPath_.clear();
 }
 
-CallLogWriter::Result CallLogWriter::open(const QString& path, QString* reason) {
-  if (openPath_ == path) return Result::Written;
+CallLogWriter::FileIdentity CallLogWriter::identityOf(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+  return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+bool CallLogWriter::fileIsGone() const { return !(identityOf(openPath_) == openFile_); }
+
+// The open connection still writes to the file it opened, wherever that now
+// is: its rows would be lost with a deleted file, or go on into a moved one.
+// What it holds in its write-ahead log is first copied into that file (SQLite
+// does not do so itself when it closes a moved file), so a moved call log
+// keeps every row it had.
+void CallLogWriter::leaveTheGoneFile() {
+  {
+    QSqlQuery checkpoint(QSqlDatabase::database(connectionName_, false));
+    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  }
   close();
+}
+
+// Write-ahead log files at the path of a call log that is not there belong to
+// a file deleted or moved away while other connections (conditions, the
+// console) held it: SQLite would read them into the new file.
+static void removeLeftOverLogFiles(const QString& path) {
+  if (!CallLogWriter::identityOf(path).isNull()) return;
+  QFile::remove(path + QStringLiteral("-wal"));
+  QFile::remove(path + QStringLiteral("-shm"));
+}
+
+CallLogWriter::Result CallLogWriter::open(const QString& path, QString* reason) {
+  if (openPath_ == path && !fileIsGone()) return Result::Written;
+  if (openPath_ == path) leaveTheGoneFile();
+  close();
+  removeLeftOverLogFiles(path);
   openPath_ = path;
   Result result = Result::Failed;
   {
@@ -105,6 +140,7 @@ CallLogWriter::Result CallLogWriter::open(const QString& path, QString* reason) 
     result =
         database.open() ? prepareFile(database, reason) : failure(database.lastError(), reason);
   }
+  openFile_ = identityOf(path);
   if (result != Result::Written) close();
   return result;
 }

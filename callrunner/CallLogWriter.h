@@ -13,7 +13,8 @@ struct clsFlowData;
 // statement. A writer keeps its connection open from row to row, on the
 // thread that uses it, and opens it again after any failure: opening a file
 // in write-ahead mode anew for every row, while other connections come and
-// go, costs each of them a wait.
+// go, costs each of them a wait. A file deleted or moved away meanwhile is
+// noticed before the next row, which then goes to a new file at the path.
 class CallLogWriter {
  public:
   CallLogWriter();
@@ -27,6 +28,16 @@ class CallLogWriter {
   static constexpr int kSaveCallInfoPatienceMs = 10000;
 
   enum class Result { Written, Busy, Failed };
+
+  // Which file a path names (device and inode), so that an open connection
+  // can tell that its file was deleted or moved away; null when none is there.
+  struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool isNull() const { return inode == 0; }
+    bool operator==(const FileIdentity&) const = default;
+  };
+  static FileIdentity identityOf(const QString& path);
 
   static QString databasePath(const QString& appFolder);
   // "DD/MM/YYYY HH:NN AMPM".
@@ -44,7 +55,10 @@ class CallLogWriter {
  private:
   Result open(const QString& path, QString* reason);
   void close();
+  bool fileIsGone() const;
+  void leaveTheGoneFile();
 
   QString connectionName_;
   QString openPath_;  // the file the open connection is on; empty when closed
+  FileIdentity openFile_;
 };

@@ -27,8 +27,12 @@ class ThreadCallLog {
   // in memory.
   QSqlDatabase connectionFor(const QString& appFolder, QString* error) {
     const QString path = CallLogWriter::databasePath(appFolder);
-    const QString target = QFileInfo::exists(path) ? path : QStringLiteral(":memory:");
-    if (target != target_) open(target, error);
+    const CallLogWriter::FileIdentity file = CallLogWriter::identityOf(path);
+    const QString target = file.isNull() ? QStringLiteral(":memory:") : path;
+    // A call log deleted or moved away is read no more: the next row goes to
+    // a new file at the path.
+    if (target != target_ || !(file == file_)) open(target, error);
+    file_ = file;
     return target_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name_, false);
   }
 
@@ -77,6 +81,7 @@ class ThreadCallLog {
 
   QString name_;
   QString target_;  // the file (or ":memory:") the open connection is on
+  CallLogWriter::FileIdentity file_;
 };
 
 ConditionEvaluator::Outcome evaluateOn(QSqlDatabase database, const SqlStatement& condition) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -24,11 +25,13 @@ class CallrunnerCallLog : public testing::Test {
     return r;
   }
 
-  QList<QStringList> rows() {
+  QList<QStringList> rows() { return rowsIn(QDir(folder_).filePath("CallLog.db")); }
+
+  QList<QStringList> rowsIn(const QString& path) {
     QList<QStringList> result;
     {
       auto db = QSqlDatabase::addDatabase("QSQLITE", "calllog-reader");
-      db.setDatabaseName(QDir(folder_).filePath("CallLog.db"));
+      db.setDatabaseName(path);
       EXPECT_TRUE(db.open());
       QSqlQuery q("SELECT CallerId, CallTime, FlowPath, RecFileName, ScriptName FROM CallLog", db);
       while (q.next()) {
@@ -102,5 +105,67 @@ TEST_F(CallrunnerCallLog, ValuesACallNeverGotAreEmptyTextsNotNulls) {
   }
   QSqlDatabase::removeDatabase("calllog-nulls");
 }
+
+// The call log deleted or moved away while a writer holds it open: the next
+// row goes to a new file at the path, and a moved file keeps the rows it had,
+// also while another connection (a condition, the console) holds the old
+// file and with it the write-ahead log files at the path.
+struct GoneFileCase {
+  const char* label;
+  bool moved;
+  bool otherConnection;
+};
+
+class CallrunnerCallLogGone : public CallrunnerCallLog,
+                              public testing::WithParamInterface<GoneFileCase> {};
+
+TEST_P(CallrunnerCallLogGone, TheNextRowGoesToANewFileAtThePath) {
+  const GoneFileCase& c = GetParam();
+  const QString path = QDir(folder_).filePath("CallLog.db");
+  const QString movedPath = QDir(folder_).filePath("CallLog-old.db");
+  const auto callersIn = [this](const QString& file) {
+    QStringList callers;
+    for (const QStringList& row : rowsIn(file)) callers << row[0];
+    return callers;
+  };
+  CallLogWriter writer;
+  ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1001"))), CallLogWriter::Result::Written);
+  {
+    auto other = QSqlDatabase::addDatabase("QSQLITE", "calllog-other");
+    if (c.otherConnection) {
+      other.setDatabaseName(path);
+      ASSERT_TRUE(other.open());
+      QSqlQuery count("SELECT COUNT(*) FROM CallLog", other);
+      ASSERT_TRUE(count.next());
+      ASSERT_EQ(count.value(0).toInt(), 1);
+    }
+    if (c.moved)
+      ASSERT_TRUE(QFile::rename(path, movedPath));
+    else
+      ASSERT_TRUE(QFile::remove(path));
+
+    QString error;
+    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1002")), &error),
+              CallLogWriter::Result::Written)
+        << error.toStdString();
+    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1003")), &error),
+              CallLogWriter::Result::Written)
+        << error.toStdString();
+    EXPECT_EQ(callersIn(path), (QStringList{"1002", "1003"}));
+    if (c.moved) EXPECT_EQ(callersIn(movedPath), QStringList{"1001"});
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("calllog-other");
+  // Read once more with every connection to the old file gone.
+  EXPECT_EQ(callersIn(path), (QStringList{"1002", "1003"}));
+  if (c.moved) EXPECT_EQ(callersIn(movedPath), QStringList{"1001"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CallrunnerCallLogGone,
+                         testing::Values(GoneFileCase{"deleted", false, false},
+                                         GoneFileCase{"moved", true, false},
+                                         GoneFileCase{"deleted_while_held", false, true},
+                                         GoneFileCase{"moved_while_held", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
