@@ -2,6 +2,7 @@
 #include <sofia-sip/sresolv.h>
 
 #include "TelephonyAddress.h"
+#include "platform/telephony/detail/SessionTimer.h"
 #include "platform/telephony/detail/SofiaRoot.h"
 #include "platform/telephony/detail/SofiaTypes.h"
 #include "platform/telephony/detail/TelephonyAddressCallback.h"
@@ -30,6 +31,10 @@ bool TelephonyAddress::start(QString* error) {
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
                     NTATAG_SIP_T4(kMessageLifetimeMs),
+                    // Session timers (RFC 4028) from the shortest interval
+                    // allowed; no interval of our own, so calls whose peer
+                    // asks for none have none.
+                    NUTAG_MIN_SE(SessionTimer::kMinimumSeconds),
                     SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
                     // No OPTIONS "registration probe" to our own address
                     // through the registrar after each REGISTER: PBXs answer

@@ -3,6 +3,7 @@
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
 #include "platform/telephony/detail/SdpOffer.h"
+#include "platform/telephony/detail/SessionTimer.h"  // complete for the call's members
 #include "platform/telephony/detail/SofiaTypes.h"
 #include "platform/telephony/detail/TelephonyLog.h"
 #include "platform/telephony/media/MediaSession.h"
@@ -43,8 +44,14 @@ bool TelephonyCall::connectCall(QString* error) {
 }
 
 // The callee's answer: a 2xx carries its SDP, from which the media starts
-// once the dialog is ready; an answer that cannot be used ends the call.
+// once the dialog is ready, and the session timer it chose; an answer that
+// cannot be used ends the call. Answers to our refresh re-INVITEs have
+// their own handling.
 void TelephonyCall::onInviteResponse(int status, const QString& phrase, const sip_s* sip) {
+  if (refreshing_) {
+    onRefreshResponse(status, phrase, sip);
+    return;
+  }
   if (target_.isEmpty() || status < 200 || status >= 300 || answered_) return;
   const QByteArray body = sip && sip->sip_payload
                               ? QByteArray(sip->sip_payload->pl_data, int(sip->sip_payload->pl_len))
@@ -62,6 +69,7 @@ void TelephonyCall::onInviteResponse(int status, const QString& phrase, const si
     return;
   }
   *offer_ = answer;
+  noteSessionResponse(sip);
   if (dialogReady_) {
     startMedia();
     setState(State::Connected);

@@ -38,6 +38,12 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
     case nua_i_invite:
       AllocatorTrim::noteWork();
       onInvite(handle, call, sip);
+      // The call taking it (new or not) keeps what it asks of session timers.
+      if (TelephonyCall* invited = call ? call : call_.data(); invited && invited->handle_ == handle)
+        invited->noteSessionRequest(sip);
+      return;
+    case nua_i_ack:
+      if (call) call->onAck(sip);
       return;
     case nua_i_state: {
       int callState = -1;

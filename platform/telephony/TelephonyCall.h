@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,6 +15,7 @@ namespace telephony {
 
 class AudioPlayout;
 class MediaSession;
+class SessionTimer;
 class TelephonyAddress;
 struct SdpOffer;
 
@@ -104,6 +106,17 @@ class TelephonyCall : public QObject {
   void offer();
   void ring();
   void onReinvite(const QByteArray& sdp);
+  // Offer/answer both ways (TelephonyCall.cpp): the far end's SDP applied
+  // to the media, an offer in a re-INVITE or the answer to ours; false (and
+  // *problem) when it cannot be used, the media then staying as it was.
+  bool applyPeerSdp(const QByteArray& sdp, bool isAnswer, QString* problem);
+  void onAck(const sip_s* sip);
+  // Session refresh (CallSessionRefresh.cpp).
+  void noteSessionRequest(const sip_s* sip);
+  void noteSessionResponse(const sip_s* sip);
+  void armRefresh();
+  void sendRefresh();
+  void onRefreshResponse(int status, const QString& phrase, const sip_s* sip);
   void onCallState(int sofiaCallState, int status, const QString& phrase);
   void onReferResponse(int status, const QString& phrase);
   void onNotify(const sip_s* sip);
@@ -144,6 +157,13 @@ class TelephonyCall : public QObject {
   QString transferDomain_;  // host of a plain extension's Refer-To address
   QString target_;          // where a call we place goes; empty for incoming calls
   bool dialogReady_ = false;
+  // Our 200 to a re-INVITE without SDP carried our offer: its ACK answers.
+  bool offerInOurAnswer_ = false;
+  std::unique_ptr<SessionTimer> sessionTimer_;
+  QTimer refreshTimer_;
+  QElapsedTimer sinceRefresh_;
+  bool refreshing_ = false;      // our refresh re-INVITE awaits its answer
+  bool refreshRetried_ = false;  // a refresh refused with 491 was sent again
 };
 
 }  // namespace telephony
