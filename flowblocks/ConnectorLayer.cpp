@@ -42,8 +42,14 @@ QRect ConnectorLayer::shownArea(const VexaDirection* connector) {
   return connector->isHidden() ? QRect() : connector->geometry();
 }
 
+QRect ConnectorLayer::paintedArea(const VexaDirection* connector) {
+  const QRect shown = shownArea(connector);
+  const int reach = VexaDirection::kPenWidth;
+  return shown.isEmpty() ? shown : shown.adjusted(-reach, -reach, reach, reach);
+}
+
 void ConnectorLayer::connectorChanged(VexaDirection* connector) {
-  const QRect now = shownArea(connector);
+  const QRect now = paintedArea(connector);
   QRect& drawn = m_drawnAreas[connector];
   // A connector that changes within its own area repaints that area once.
   if (drawn != now) repaintArea(drawn);
@@ -79,7 +85,7 @@ void ConnectorLayer::paintEvent(QPaintEvent* event) {
   const QRect dirty = event->rect();
   for (const VexaDirection* connector : m_connectors) {
     const QRect area = shownArea(connector);
-    if (area.isEmpty() || !area.intersects(dirty)) continue;
+    if (area.isEmpty() || !paintedArea(connector).intersects(dirty)) continue;
     painter.translate(area.topLeft());
     connector->drawConnector(painter);
     painter.translate(-area.topLeft());

@@ -32,6 +32,9 @@ class ConnectorLayer : public QWidget {
  private:
   explicit ConnectorLayer(QWidget* canvas);
   static QRect shownArea(const VexaDirection* connector);
+  // The shown area with the pen's reach past its edges: what drawing the
+  // connector may have touched.
+  static QRect paintedArea(const VexaDirection* connector);
   void repaintArea(const QRect& area);
   void flushRepaints();
 

@@ -139,7 +139,7 @@ void VexaDirection::paintEvent(QPaintEvent*) {
 
 void VexaDirection::drawConnector(QPainter& painter) const {
   const QRect bounds(QPoint(0, 0), size());
-  painter.setPen(QPen(kLineColor, 1));
+  painter.setPen(QPen(kLineColor, kPenWidth));
   for (int k = 0; k < kSegmentCount; ++k) {
     if (!m_lineVisible[k]) continue;
     drawSegment(painter, bounds,

@@ -24,6 +24,9 @@ class VexaDirection : public TwipsWidget {
  public:
   static constexpr int kSegmentCount = 4;
   static constexpr float kArrowheadSize = 150.0f;
+  // The pen's strokes may reach this many pixels past the connector's
+  // rectangle (an arrowhead's outline on its far edge).
+  static constexpr int kPenWidth = 1;
   static inline const QColor kLineColor{32, 37, 238};
 
   explicit VexaDirection(QWidget* parent = nullptr);

@@ -177,4 +177,43 @@ TEST(FlowblocksConnectorPixels, CanvasShowsTheSamePixelsAsPlainLinesAndPolygon) 
   }
 }
 
+// The pixels of the connector's colour in an image.
+int linePixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == VexaDirection::kLineColor) ++count;
+  return count;
+}
+
+// Pen strokes may reach a pixel past the connector's own rectangle (an
+// arrowhead ending on its far edge): hiding or deleting the connector must
+// clear those too, not leave a one-pixel remnant until something else
+// repaints the canvas.
+TEST(FlowblocksConnectorRemnants, HiddenOrDeletedConnectorLeavesNoPixelBehind) {
+  for (const bool deleting : {false, true}) {
+    for (const Placement& p : kPlacements) {
+      QWidget canvas;
+      canvas.resize(300, 250);
+      canvas.setAutoFillBackground(true);
+      QPalette palette = canvas.palette();
+      palette.setColor(QPalette::Window, Qt::white);
+      canvas.setPalette(palette);
+      auto* line = new VexaDirection(&canvas);
+      line->moveTwips(p.left, p.top);
+      line->ChangeControl(p.route);
+      canvas.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+      const auto shown = [&] { return canvas.screen()->grabWindow(canvas.winId()).toImage(); };
+      ASSERT_TRUE(QTest::qWaitFor([&] { return linePixels(shown()) > 0; }, 2000)) << p.name;
+      if (deleting)
+        delete line;
+      else
+        line->hide();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return linePixels(shown()) == 0; }, 1000))
+          << p.name << (deleting ? " deleted" : " hidden");
+    }
+  }
+}
+
 }  // namespace
