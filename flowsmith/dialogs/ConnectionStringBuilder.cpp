@@ -46,8 +46,7 @@ ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(pare
   txtSqliteFile = new QLineEdit(this);
   txtSqliteFile->setObjectName(QStringLiteral("txtSqliteFile"));
   txtSqliteFile->setMinimumWidth(300);
-  QPushButton* browse =
-      FormRows::button(this, QStringLiteral("cmdBrowseFile"), QStringLiteral("..."));
+  cmdBrowseFile = FormRows::button(this, QStringLiteral("cmdBrowseFile"), QStringLiteral("..."));
 
   auto* grid = new QGridLayout;
   grid->addWidget(optDataSource, 0, 0);
@@ -64,7 +63,7 @@ ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(pare
   }
   grid->addWidget(optSqliteFile, row, 0);
   grid->addWidget(txtSqliteFile, row, 1);
-  grid->addWidget(browse, row, 2);
+  grid->addWidget(cmdBrowseFile, row, 2);
 
   QPushButton* test =
       FormRows::button(this, QStringLiteral("cmdTest"), QStringLiteral("&Test Connection"));
@@ -84,7 +83,7 @@ ConnectionStringBuilder::ConnectionStringBuilder(QWidget* parent) : QDialog(pare
   updateEnabled();
   for (QRadioButton* option : {optDataSource, optDriver, optSqliteFile})
     connect(option, &QRadioButton::toggled, this, &ConnectionStringBuilder::updateEnabled);
-  connect(browse, &QPushButton::clicked, this, &ConnectionStringBuilder::browseSqliteFile);
+  connect(cmdBrowseFile, &QPushButton::clicked, this, &ConnectionStringBuilder::browseSqliteFile);
   connect(test, &QPushButton::clicked, this, &ConnectionStringBuilder::testConnection);
   connect(ok, &QPushButton::clicked, this, &ConnectionStringBuilder::acceptWhenComplete);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -121,6 +120,7 @@ void ConnectionStringBuilder::updateEnabled() {
   for (QLineEdit* field : {txtServer, txtPort, txtDatabase, txtUser})
     field->setEnabled(optDriver->isChecked());
   txtSqliteFile->setEnabled(optSqliteFile->isChecked());
+  cmdBrowseFile->setEnabled(optSqliteFile->isChecked());
 }
 
 void ConnectionStringBuilder::browseSqliteFile() {
@@ -135,7 +135,6 @@ void ConnectionStringBuilder::browseSqliteFile() {
   dialog.ShowOpen(this);
   if (dialog.FileName.isEmpty()) return;
   txtSqliteFile->setText(dialog.FileName);
-  optSqliteFile->setChecked(true);
 }
 
 void ConnectionStringBuilder::testConnection() {

@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 // Builds a query module's connection string: an ODBC data source, an ODBC
@@ -38,4 +39,5 @@ class ConnectionStringBuilder : public QDialog {
   QLineEdit* txtDatabase = nullptr;
   QLineEdit* txtUser = nullptr;
   QLineEdit* txtSqliteFile = nullptr;
+  QPushButton* cmdBrowseFile = nullptr;
 };

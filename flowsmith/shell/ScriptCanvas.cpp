@@ -242,11 +242,11 @@ int ScriptCanvas::AddModuleAt(int ModuleType, float X, float Y) {
 void ScriptCanvas::RemoveModule(int Index) {
   VexaModule* box = cmVexaModule(Index);
   if (!box || isStartOrEnd(box)) return;
-  const QString name = box->ModuleClass() ? box->ModuleClass()->ModuleName() : QString();
+  // The links of other modules that name it keep their value: only the
+  // arrows go. The author sees the name again in those modules' dialogs.
   unloadArrowsOf(Index);
   unloadModule(Index);
   m_drawLine.Delete(Index, *this);
-  if (!name.isEmpty()) clearLinksTo(name);
   if (m_dragIndex == Index) m_dragIndex = -1;
   emit changed();
 }
@@ -255,17 +255,6 @@ void ScriptCanvas::unloadArrowsOf(int Index) {
   for (int j = 0; j <= m_drawLine.UpperBound(); ++j) {
     if (m_drawLine.LineMatrix(Index, j) > 0) unloadArrow(m_drawLine.LineMatrix(Index, j));
     if (m_drawLine.LineMatrix(j, Index) > 0) unloadArrow(m_drawLine.LineMatrix(j, Index));
-  }
-}
-
-// Links that named a deleted module would lead the call nowhere.
-void ScriptCanvas::clearLinksTo(const QString& moduleName) {
-  for (const auto& box : m_boxes) {
-    if (!box || !box->ModuleClass()) continue;
-    clsModules& node = *box->ModuleClass();
-    for (const QString& property : ModuleLinks::linkProperties(node.ModuleType()))
-      if (ModuleLinks::names(ModuleLinks::value(node, property), moduleName))
-        ModuleLinks::setValue(node, property, QString());
   }
 }
 

@@ -70,8 +70,8 @@ class ScriptCanvas : public QObject, public BoxesAndArrows {
 
   // A new box of the kind at the place, named after the lowest free number.
   int AddModuleAt(int ModuleType, float X, float Y);
-  // Deletes box Index with its arrows and the links that name it; the
-  // start and end boxes stay.
+  // Deletes box Index with its arrows; link values that name its module
+  // stay. The start and end boxes stay.
   void RemoveModule(int Index);
 
   // The arrows that leave box Index, in the order of the boxes they reach.
@@ -105,7 +105,6 @@ class ScriptCanvas : public QObject, public BoxesAndArrows {
   VexaDirection* loadArrow(int index);
   void unloadArrow(int index);
   void unloadArrowsOf(int Index);
-  void clearLinksTo(const QString& moduleName);
 
   void onSurfaceMouseMove();
   void onSurfaceMouseUp(int Button, float X, float Y);

@@ -18,11 +18,11 @@ class SpeechPromptPreview : public PromptPreview {
   ~SpeechPromptPreview() override;
 
   int installedVoiceCount() override;
-  bool speakText(const QString& text, QString* error) override;
-  bool playWaveFile(const QString& path, QString* error) override;
+  bool speakText(const QString& text, PreviewFailure* failure) override;
+  bool playWaveFile(const QString& path, PreviewFailure* failure) override;
 
  private:
-  bool openOutput(QString* error);
+  bool openOutput(PreviewFailure* failure);
   void newVoice();
 
   std::unique_ptr<speech::DeviceOutput> output_;

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -316,18 +317,24 @@ void frmAppMain::buildToolbar() {
   toolbarLayout->addStretch();
 }
 
+// A window lower than the column of buttons keeps its stored size: the
+// column then scrolls, each button whole, instead of being squeezed into
+// overlapping slivers.
 void frmAppMain::buildToolbox() {
-  m_toolboxBar = new QWidget(this);
-  m_toolboxBar->setObjectName(QStringLiteral("XPSideMenu1"));
-  auto* toolboxLayout = new QVBoxLayout(m_toolboxBar);
+  auto* toolbox = new QScrollArea(this);
+  toolbox->setObjectName(QStringLiteral("XPSideMenu1"));
+  toolbox->setFrameShape(QFrame::NoFrame);
+  toolbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  toolbox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  toolbox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  auto* column = new QWidget(toolbox);
+  column->setObjectName(QStringLiteral("toolboxColumn"));
+  auto* toolboxLayout = new QVBoxLayout(column);
   toolboxLayout->setContentsMargins(2, 4, 2, 4);
   toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
-  // A window lower than the column of buttons keeps its stored size; the
-  // lowest buttons are then cut off.
-  m_toolboxBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   for (const ToolboxTool& tool : kToolbox) {
     const int kind = tool.kind;
-    auto* button = new QToolButton(m_toolboxBar);
+    auto* button = new QToolButton(column);
     button->setObjectName(QStringLiteral("cmdModule"));
     button->setProperty("Index", kind);
     button->setToolTip(QLatin1String(tool.tip));
@@ -341,6 +348,12 @@ void frmAppMain::buildToolbox() {
     m_moduleButtons << button;
   }
   toolboxLayout->addStretch();
+  toolbox->setWidget(column);
+  toolbox->setWidgetResizable(true);
+  // Room for the scroll bar beside the buttons, so that it never covers them.
+  toolbox->setFixedWidth(column->sizeHint().width() +
+                         toolbox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  m_toolboxBar = toolbox;
 }
 
 void frmAppMain::buildStatusBar() {
@@ -526,7 +539,9 @@ void frmAppMain::runScript() {
 void frmAppMain::showHelp() {
   const QString page = lineconf::applicationFolder() + QStringLiteral("/help/qvc_d_designer.htm");
   if (!QFileInfo(page).isFile()) {
-    DesignerServices::messages().show(this, QMessageBox::Information, windowTitle(),
+    // A maximized canvas adds its own caption to the window's title; the box
+    // is titled with the program's alone.
+    DesignerServices::messages().show(this, QMessageBox::Information, programTitle(),
                                       QStringLiteral("Unable to display Help Contents. There is "
                                                      "no Help associated with this project."),
                                       QMessageBox::Ok);
@@ -562,13 +577,25 @@ void frmAppMain::tile(Qt::Orientation orientation) {
   }
 }
 
-// Minimized windows line up along the bottom of the area, left to right.
+// Minimized windows line up along the bottom of the area, left to right,
+// a new row above when a row is full, and come above the other windows: a
+// strip under a window could not be seen or clicked.
 void frmAppMain::arrangeIcons() {
+  const QSize area = m_mdiArea->viewport()->size();
   int left = 0;
-  for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+  int bottom = area.height();
+  int rowHeight = 0;
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
     if (!window->isMinimized()) continue;
-    window->move(left, m_mdiArea->viewport()->height() - window->height());
+    if (left > 0 && left + window->width() > area.width()) {
+      left = 0;
+      bottom -= rowHeight;
+      rowHeight = 0;
+    }
+    window->move(left, bottom - window->height());
+    window->raise();
     left += window->width();
+    rowHeight = std::max(rowHeight, window->height());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include "CanvasSurface.h"
 #include "CommonDialog.h"
@@ -106,7 +107,11 @@ void frmScriptViewer::RemoveModule(int Index) {
       this, QMessageBox::Question, frmAppMain::programTitle(),
       QStringLiteral("Do you want to delete module [ ") + box->Caption() + QStringLiteral(" ]"),
       QMessageBox::Yes | QMessageBox::No);
-  if (answer == QMessageBox::Yes) m_canvas->RemoveModule(Index);
+  if (answer != QMessageBox::Yes) return;
+  const bool removable = box->ModuleType() != mtConnected && box->ModuleType() != mtTerminate;
+  m_canvas->RemoveModule(Index);
+  // The status bar named the box that had the focus: the deleted one.
+  if (removable) showBoxCaption(QString());
 }
 
 void frmScriptViewer::DeleteModule() {
@@ -155,6 +160,25 @@ void frmScriptViewer::fitScrollRanges() {
     bar->setSingleStep(std::max(1, max / 100));
     bar->setPageStep(std::max(1, max / 10));
   }
+}
+
+// One notch of the wheel (120 eighths of a degree) moves the bar the
+// desktop's number of wheel lines, a small change each.
+void frmScriptViewer::scrollBy(QScrollBar* bar, int angle) {
+  constexpr int kNotch = 120;
+  const int steps = angle * QApplication::wheelScrollLines() * bar->singleStep() / kNotch;
+  bar->setValue(bar->value() - steps);
+}
+
+void frmScriptViewer::wheelEvent(QWheelEvent* event) {
+  const QPoint angle = event->angleDelta();
+  if (event->modifiers() & Qt::ShiftModifier) {
+    scrollBy(m_horizontal, angle.y() != 0 ? angle.y() : angle.x());
+  } else {
+    scrollBy(m_vertical, angle.y());
+    scrollBy(m_horizontal, angle.x());
+  }
+  event->accept();
 }
 
 void frmScriptViewer::scrollSurface() {
@@ -239,21 +263,22 @@ bool frmScriptViewer::SaveScript(bool ablnSaveAs) {
   return true;
 }
 
+// A refused file still gives the window its path as caption, over the
+// default script; the file name stays empty, so that a plain Save asks for
+// a name instead of writing the default script over the file that could not
+// be read. The surface draws again, and the pointer is back, before the
+// refusal is shown: a modal box over a surface that does not paint leaves
+// whatever was on the screen there.
 void frmScriptViewer::OpenScript(const QString& astrFileName) {
   picMain()->setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  switch (m_document->open(astrFileName)) {
-    case ScriptDocument::OpenResult::Opened:
-      setWindowTitle(astrFileName);
-      break;
-    case ScriptDocument::OpenResult::Refused:
-      showCritical(ScriptError::title(), m_document->lastError().text());
-      break;
-    case ScriptDocument::OpenResult::NoSuchFile:
-      break;
-  }
+  const ScriptDocument::OpenResult result = m_document->open(astrFileName);
+  if (result != ScriptDocument::OpenResult::NoSuchFile) setWindowTitle(astrFileName);
   QApplication::restoreOverrideCursor();
   picMain()->setUpdatesEnabled(true);
+  picMain()->update();
+  if (result == ScriptDocument::OpenResult::Refused)
+    showCritical(ScriptError::title(), m_document->lastError().text());
 }
 
 void frmScriptViewer::RunScript() {

@@ -103,6 +103,9 @@ class frmScriptViewer : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel scrolls the surface up and down, with Shift sideways; a
+  // sideways wheel (or touchpad) scrolls sideways.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void connectCanvas();
@@ -122,6 +125,7 @@ class frmScriptViewer : public QWidget {
   void layoutScrollBars();
   void fitScrollRanges();
   void scrollSurface();
+  static void scrollBy(QScrollBar* bar, int angle);
   void showCritical(const QString& title, const QString& text);
 
   frmAppMain* m_main = nullptr;

@@ -59,9 +59,9 @@ void modCommon::PlayWaveFile(const QString& path) {
     return;
   }
   if (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))) return;
-  QString error;
-  if (!DesignerServices::previews().playWaveFile(lineconf::PathResolver::resolve(path), &error))
-    critical(error);
+  PreviewFailure failure;
+  if (!DesignerServices::previews().playWaveFile(lineconf::PathResolver::resolve(path), &failure))
+    critical(failure.text());
 }
 
 bool modCommon::SpeakText(const QString& text) {
@@ -70,8 +70,8 @@ bool modCommon::SpeakText(const QString& text) {
     critical(QStringLiteral("No TTS Voice Found"));
     return false;
   }
-  QString error;
-  if (preview.speakText(text, &error)) return true;
-  critical(error);
+  PreviewFailure failure;
+  if (preview.speakText(text, &failure)) return true;
+  critical(failure.text());
   return false;
 }

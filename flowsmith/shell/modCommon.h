@@ -26,11 +26,13 @@ class modCommon {
                                  const frmScriptViewer& canvas, const QString& name);
 
   // Plays a prompt file on the sound device without waiting; "File Not
-  // Found " when there is no such file.
+  // Found " when there is no such file, the failure's number and description
+  // when it cannot play.
   static void PlayWaveFile(const QString& path);
 
   // Speaks a text on the sound device without waiting; "No TTS Voice Found"
-  // and false when no voice is installed.
+  // and false when no voice is installed, the failure's number and
+  // description and false when it cannot speak.
   static bool SpeakText(const QString& text);
 
  private:

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -160,6 +161,14 @@ TEST_F(FlowsmithDialogService, ConnectionStringBuilderTestsAnSqliteFileAndReplac
   fakes.files->answers.push_back(database);
   whileModal([&] { click("cmdBrowse"); },
              [](QWidget* builder) {
+               // The file's "..." works only while its option is chosen.
+               auto* browseFile = builder->findChild<QPushButton*>("cmdBrowseFile");
+               for (const char* option : {"optDataSource", "optDriver", "optSqliteFile"}) {
+                 auto* choice = builder->findChild<QRadioButton*>(option);
+                 QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+                 EXPECT_EQ(browseFile->isEnabled(), QByteArray(option) == "optSqliteFile")
+                     << option;
+               }
                clickIn(builder, "cmdBrowseFile");
                clickIn(builder, "cmdTest");
                saveScreenshot(*builder, "ConnectionStringBuilder");

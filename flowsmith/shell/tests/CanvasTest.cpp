@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 
 #include "DesignerFixture.h"
@@ -33,7 +36,19 @@ using namespace flowcore;
 
 namespace {
 
-class FlowsmithCanvas : public DesignerFixture {};
+class FlowsmithCanvas : public DesignerFixture {
+ protected:
+  // Pixels of the arrows' colour the main window shows now (its painted
+  // backing store, not a fresh render).
+  int arrowPixelsShown() {
+    const QImage shown = main->screen()->grabWindow(main->winId()).toImage();
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixelColor(x, y) == VexaDirection::kLineColor) ++count;
+    return count;
+  }
+};
 
 TEST_F(FlowsmithCanvas, NewCanvasHoldsStartAndEndJoinedByOneArrow) {
   VexaModule* start = canvas->cmVexaModule(0);
@@ -111,11 +126,12 @@ TEST_F(FlowsmithCanvas, FreedIndicesAreReusedAndAutomaticNamesNeverCollide) {
   EXPECT_EQ(canvas->cmVexaModule(6)->Caption(), "Play 7");
 }
 
-TEST_F(FlowsmithCanvas, DeletingABoxTakesItsArrowsAndTheLinksToIt) {
+TEST_F(FlowsmithCanvas, DeletingABoxTakesItsArrowsAndKeepsTheLinksToIt) {
   const int play = place(3, 4500, 1500);
   link(0, "NextModule", play);
   link(play, "NextModule", 1);
   ASSERT_EQ(arrowCount(), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrowPixelsShown() > 0; }, 2000));
   canvas->cmVexaModule(play)->setFocus();
   // Asked first; No keeps the box.
   fakes.messages->answers = {QMessageBox::No};
@@ -126,12 +142,20 @@ TEST_F(FlowsmithCanvas, DeletingABoxTakesItsArrowsAndTheLinksToIt) {
 
   canvas->SaveScript();  // clear the changed flag (the fake chooser cancels)
   fakes.messages->answers = {QMessageBox::Yes};
+  auto* caption = main->findChild<QLabel*>("sbStatusBarPanel1");
+  main->activateWindow();
   canvas->cmVexaModule(play)->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caption->text() == "Play 2"; }));
   canvas->DeleteModule();
   EXPECT_EQ(canvas->cmVexaModule(play), nullptr);
   EXPECT_EQ(arrowCount(), 0);
-  EXPECT_EQ(ModuleLinks::value(*canvas->cmVexaModule(0)->ModuleClass(), "NextModule"), "");
+  // The arrow went; the start module still names the deleted one.
+  EXPECT_EQ(ModuleLinks::value(*canvas->cmVexaModule(0)->ModuleClass(), "NextModule"), "[Play 2]");
+  EXPECT_EQ(caption->text(), "") << "the status bar named the deleted box";
   EXPECT_TRUE(canvas->isChanged());
+  // The window shows no arrow any more: not a pixel of the arrows' colour is
+  // left where they were drawn.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return arrowPixelsShown() == 0; }, 2000));
 }
 
 TEST_F(FlowsmithCanvas, StartAndEndBoxesAreNeverDeleted) {
@@ -282,6 +306,55 @@ TEST_F(FlowsmithCanvas, ScrollBarsSpanTheSurfaceBeyondTheWindowAndMoveIt) {
   vertical->setValue(300);
   horizontal->setValue(150);
   EXPECT_EQ(canvas->picMain()->pos(), pixels(-1500, -3000));
+}
+
+// Turns the mouse wheel over the canvas. A widget under the mouse that does
+// not take the wheel (the surface, a box's band) hands it on to its parents,
+// the canvas window among them; a test event goes to the window directly.
+void turnWheel(QWidget* canvasWindow, QPoint angle, Qt::KeyboardModifiers modifiers) {
+  const QPointF at(canvasWindow->width() / 2, canvasWindow->height() / 2);
+  QWheelEvent wheel(at, canvasWindow->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvasWindow, &wheel);
+  EXPECT_TRUE(wheel.isAccepted());
+}
+
+// Which way the view went when the surface moved by `moved` pixels: the
+// surface moves against the scrolling (1 down or right, -1 up or left).
+int direction(int moved) { return moved < 0 ? 1 : (moved > 0 ? -1 : 0); }
+
+TEST_F(FlowsmithCanvas, WheelScrollsTheCanvasAndShiftWheelScrollsSideways) {
+  QMdiSubWindow* window = main->mdiArea()->currentSubWindow();
+  window->showNormal();
+  window->resize(600, 400);
+  QScrollBar* vertical = canvas->scrlVert();
+  QScrollBar* horizontal = canvas->scrlHori();
+  const struct {
+    const char* name;
+    QPoint angle;  // one notch is 120
+    Qt::KeyboardModifiers modifiers;
+    int down;   // -1 up, 0 still, 1 down
+    int right;  // -1 left, 0 still, 1 right
+  } cases[] = {
+      {"wheel down", {0, -120}, Qt::NoModifier, 1, 0},
+      {"wheel up", {0, 120}, Qt::NoModifier, -1, 0},
+      {"shift wheel down", {0, -120}, Qt::ShiftModifier, 0, 1},
+      {"shift wheel up", {0, 120}, Qt::ShiftModifier, 0, -1},
+      {"sideways wheel", {-120, 0}, Qt::NoModifier, 0, 1},
+  };
+  for (const auto& c : cases) {
+    vertical->setValue(vertical->maximum() / 2);
+    horizontal->setValue(horizontal->maximum() / 2);
+    const QPoint before = canvas->picMain()->pos();
+    turnWheel(canvas, c.angle, c.modifiers);
+    const QPoint moved = canvas->picMain()->pos() - before;
+    EXPECT_EQ(direction(moved.y()), c.down) << c.name;
+    EXPECT_EQ(direction(moved.x()), c.right) << c.name;
+  }
+  // At the top the wheel goes no further up.
+  vertical->setValue(0);
+  turnWheel(canvas, {0, 120}, Qt::NoModifier);
+  EXPECT_EQ(canvas->picMain()->pos().y(), 0);
 }
 
 struct CloseCase {

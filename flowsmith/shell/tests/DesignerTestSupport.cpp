@@ -16,6 +16,7 @@ QMessageBox::StandardButton ScriptedMessages::show(QWidget*, QMessageBox::Icon i
                                                    const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons) {
   shown.append({icon, title, text, buttons});
+  if (whileShown) whileShown();
   if (!answers.empty()) {
     const auto answer = answers.front();
     answers.pop_front();
@@ -42,16 +43,16 @@ bool RecordingLauncher::startDetached(const QString& program, const QStringList&
   return true;
 }
 
-bool RecordingPreview::speakText(const QString& text, QString* error) {
+bool RecordingPreview::speakText(const QString& text, PreviewFailure* failed) {
   spoken << text;
-  if (!failure.isEmpty() && error) *error = failure;
-  return failure.isEmpty();
+  if (failure.number != 0 && failed) *failed = failure;
+  return failure.number == 0;
 }
 
-bool RecordingPreview::playWaveFile(const QString& path, QString* error) {
+bool RecordingPreview::playWaveFile(const QString& path, PreviewFailure* failed) {
   played << path;
-  if (!failure.isEmpty() && error) *error = failure;
-  return failure.isEmpty();
+  if (failure.number != 0 && failed) *failed = failure;
+  return failure.number == 0;
 }
 
 FakeServices FakeServices::install() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "flowsmith/shell/FileChooser.h"
@@ -34,6 +35,8 @@ class ScriptedMessages : public MessagePresenter {
 
   std::deque<QMessageBox::StandardButton> answers;
   QList<Shown> shown;
+  // Called as each box is shown, to look at the windows behind it.
+  std::function<void()> whileShown;
 };
 
 // The file dialog: requests recorded, answers from a queue ("" = cancel).
@@ -61,11 +64,11 @@ class RecordingLauncher : public ProgramLauncher {
 class RecordingPreview : public PromptPreview {
  public:
   int installedVoiceCount() override { return voices; }
-  bool speakText(const QString& text, QString* error) override;
-  bool playWaveFile(const QString& path, QString* error) override;
+  bool speakText(const QString& text, PreviewFailure* failed) override;
+  bool playWaveFile(const QString& path, PreviewFailure* failed) override;
 
   int voices = 1;
-  QString failure;  // when set, every preview fails with it
+  PreviewFailure failure;  // when its number is set, every preview fails with it
   QStringList spoken;
   QStringList played;
 };

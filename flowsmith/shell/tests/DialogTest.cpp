@@ -3,17 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 
 #include "DesignerFixture.h"
 #include "flowcore/ModuleLinks.h"
 #include "flowcore/clsModules.h"
+#include "flowsmith/shell/DesignerServices.h"
+#include "flowsmith/shell/QtMessagePresenter.h"
 #include "flowsmith/shell/ScriptDialog.h"
+#include "flowsmith/shell/SpeechPromptPreview.h"
 #include "flowsmith/shell/modCommon.h"
+#include "platform/speech/device/DeviceOutput.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;
@@ -233,14 +241,93 @@ TEST_F(FlowsmithDialogs, PreviewsReportMissingFilesAndVoices) {
 
   EXPECT_TRUE(modCommon::SpeakText("Welcome @VAR[1]"));
   EXPECT_EQ(fakes.previews->spoken, QStringList{"Welcome @VAR[1]"});
-  fakes.previews->failure = "no sound device";
+  // A preview that cannot start is reported by its number and description.
+  fakes.previews->failure = {PreviewFailure::kNoSoundDevice, "no sound device"};
   EXPECT_FALSE(modCommon::SpeakText("Hello"));
-  EXPECT_EQ(fakes.messages->shown.last().text, "no sound device");
+  EXPECT_EQ(fakes.messages->shown.last().text, "1 no sound device");
+  EXPECT_EQ(fakes.messages->shown.last().icon, QMessageBox::Critical);
+  fakes.previews->failure = {PreviewFailure::kWaveFileFailed, "unreadable sound file"};
+  modCommon::PlayWaveFile(wave);
+  EXPECT_EQ(fakes.messages->shown.last().text, "3 unreadable sound file");
+  fakes.previews->failure = {};
   fakes.previews->voices = 0;
   fakes.messages->shown.clear();
   EXPECT_FALSE(modCommon::SpeakText("Hello"));
   ASSERT_EQ(fakes.messages->shown.size(), 1);
   EXPECT_EQ(fakes.messages->shown[0].text, "No TTS Voice Found");
+}
+
+// The speech layer's own preview on a machine without a sound device.
+TEST(FlowsmithSpeechPreview, WithoutASoundDeviceFailsWithNumberAndDescription) {
+  if (speech::DeviceOutput().open()) GTEST_SKIP() << "this machine has a sound device";
+  const QString wave = QStringLiteral(IVR_SOURCE_DIR) + "/data/Greeting/beep.wav";
+  SpeechPromptPreview preview;
+  PreviewFailure failure;
+  EXPECT_FALSE(preview.speakText("Hello", &failure));
+  EXPECT_EQ(failure.text(), "1 no sound device");
+  failure = {};
+  EXPECT_FALSE(preview.playWaveFile(wave, &failure));
+  EXPECT_EQ(failure.text(), "1 no sound device");
+}
+
+// ---- the message boxes themselves ------------------------------------------------
+
+// What a real message box showed: its title, icon and width.
+struct SeenBox {
+  QString title;
+  QImage icon;
+  int width = 0;
+};
+
+// Runs trigger, which shows one real message box, and answers that box.
+SeenBox seeBox(const std::function<void()>& trigger) {
+  SeenBox seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    seen = {box->windowTitle(), box->windowIcon().pixmap(32).toImage(), box->width()};
+    box->done(QMessageBox::Ok);
+  });
+  poll.start(10);
+  // A box that never shows up must not hang the test.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  trigger();
+  return seen;
+}
+
+TEST_F(FlowsmithDialogs, EveryMessageBoxCarriesTheIconAndIsWideEnoughForItsTitle) {
+  DesignerServices::setMessages(std::make_unique<QtMessagePresenter>());
+  fakes.messages = nullptr;  // gone with the fake presenter
+  const auto start = canvas->cmVexaModule(0)->ModuleClass();
+  const QString missing = QDir(testenv::scratchFolder()).filePath("missing.wav");
+  const struct {
+    const char* what;
+    std::function<void()> trigger;
+  } cases[] = {
+      {"Invalid Name", [&] { modCommon::ValidateModuleName(start, *canvas, "  "); }},
+      {"Duplicate Name", [&] { modCommon::ValidateModuleName(start, *canvas, "End Call"); }},
+      {"File Not Found ", [&] { modCommon::PlayWaveFile(missing); }},
+      {"no sound device",
+       [&] {
+         fakes.previews->failure = {PreviewFailure::kNoSoundDevice, "no sound device"};
+         modCommon::SpeakText("Hello");
+       }},
+      {"help", [&] { main->findChild<QAction*>("mnuHelpContents")->trigger(); }},
+  };
+  const QImage programIcon = frmAppMain::programIcon().pixmap(32).toImage();
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  for (const auto& c : cases) {
+    const SeenBox seen = seeBox(c.trigger);
+    EXPECT_EQ(seen.title, "Quorvel IVR Script Designer") << c.what;
+    EXPECT_EQ(seen.icon, programIcon) << c.what;
+    // The whole title in a bold face, with room for a title bar's buttons.
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(seen.title);
+    EXPECT_GE(seen.width, titleWidth + 80) << c.what;
+  }
 }
 
 }  // namespace

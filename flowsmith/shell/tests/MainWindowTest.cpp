@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -164,6 +166,38 @@ TEST_F(FlowsmithMainWindow, ToolboxKeepsOneButtonPressed) {
   EXPECT_EQ(buttons[7]->toolTip(), "Check Condition");
 }
 
+// In a window lower than the column of buttons every button keeps its whole
+// size, none overlaps another, and the column scrolls to the last one,
+// which the mouse can then choose.
+TEST_F(FlowsmithMainWindow, ToolboxInAShortWindowScrollsInsteadOfSqueezing) {
+  const auto buttons = main->findChildren<QToolButton*>("cmdModule");
+  ASSERT_EQ(buttons.size(), 11);
+  const QSize full = buttons[0]->size();
+  main->resize(700, 260);
+  QCoreApplication::processEvents();
+  auto* toolbox = main->findChild<QScrollArea*>("XPSideMenu1");
+  ASSERT_NE(toolbox, nullptr);
+  ASSERT_LT(toolbox->viewport()->height(), buttons.size() * full.height());
+  for (int i = 0; i < buttons.size(); ++i) {
+    EXPECT_EQ(buttons[i]->size(), full) << i;
+    if (i > 0) {
+      EXPECT_GT(buttons[i]->y(), buttons[i - 1]->geometry().bottom()) << i;
+    }
+    // No part of a button lies under the column's scroll bar.
+    EXPECT_LE(buttons[i]->mapTo(toolbox, QPoint(buttons[i]->width(), 0)).x(),
+              toolbox->verticalScrollBar()->mapTo(toolbox, QPoint(0, 0)).x())
+        << i;
+  }
+  EXPECT_TRUE(toolbox->verticalScrollBar()->isVisible());
+  QToolButton* last = buttons.last();
+  toolbox->ensureWidgetVisible(last);
+  const QRect shown(last->mapTo(toolbox->viewport(), QPoint(0, 0)), last->size());
+  ASSERT_TRUE(toolbox->viewport()->rect().contains(shown));
+  QTest::mouseClick(last, Qt::LeftButton);
+  EXPECT_EQ(main->SelectedModuleType(), last->property("Index").toInt());
+  saveScreenshot(*main, "flowsmith-short-window-toolbox");
+}
+
 // A toolbar button and the menu item of the same command are one action:
 // one handler, one enabled state, and a shortcut that acts once although
 // the command shows in two places.
@@ -214,7 +248,8 @@ TEST_F(FlowsmithMainWindow, HelpShowsTheDesignerPage) {
   EXPECT_EQ(missing.text,
             "Unable to display Help Contents. There is no Help associated with this project.");
   EXPECT_EQ(missing.icon, QMessageBox::Information);
-  EXPECT_EQ(missing.title, main->windowTitle());
+  // Not the title a maximized canvas composes with its own caption.
+  EXPECT_EQ(missing.title, "Quorvel IVR Script Designer");
   ASSERT_TRUE(QDir(testenv::appFolder()).mkpath("help"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(IVR_SOURCE_DIR) + "/data/help/qvc_d_designer.htm",
                           testenv::appFolder() + "/help/qvc_d_designer.htm"));
@@ -290,6 +325,41 @@ TEST_F(FlowsmithMainWindow, CanvasWindowsKeepAUsableSizeInEveryState) {
   third->resize(20, 20);
   expectUsable(area, "shrunk by hand");
   saveScreenshot(*main, "flowsmith-windows-restored");
+}
+
+// Arrange Icons puts every minimized window where it shows and takes the
+// mouse: inside the area, and not under a window that covers the bottom.
+TEST_F(FlowsmithMainWindow, ArrangeIconsLaysMinimizedStripsWhereTheyCanBeSeen) {
+  main->resize(700, 520);
+  QMdiArea* area = main->mdiArea();
+  QMdiSubWindow* covering = area->currentSubWindow();
+  covering->showNormal();
+  QList<QMdiSubWindow*> strips;
+  for (int i = 0; i < 6; ++i) {
+    main->findChild<QAction*>("mnuFileNew")->trigger();
+    strips << area->currentSubWindow();
+    strips.last()->showMinimized();
+  }
+  // The remaining window spreads over the whole area, and is on top.
+  covering->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+  area->setActiveSubWindow(covering);
+  covering->raise();
+  QCoreApplication::processEvents();
+
+  main->findChild<QAction*>("mnuWindowArrangeIcons")->trigger();
+  const QRect visible = area->viewport()->rect();
+  for (QMdiSubWindow* strip : strips) {
+    ASSERT_TRUE(strip->isMinimized());
+    const QString name = strip->widget()->windowTitle();
+    EXPECT_TRUE(visible.contains(strip->geometry())) << name.toStdString();
+    // What the mouse finds at the strip's middle is the strip.
+    QWidget* under = area->viewport()->childAt(strip->geometry().center());
+    EXPECT_TRUE(under == strip || strip->isAncestorOf(under)) << name.toStdString();
+  }
+  for (int i = 0; i < strips.size(); ++i)
+    for (int j = i + 1; j < strips.size(); ++j)
+      EXPECT_FALSE(strips[i]->geometry().intersects(strips[j]->geometry())) << i << " " << j;
+  saveScreenshot(*main, "flowsmith-arranged-icons");
 }
 
 // A TERM signal (the run command stopping the system) closes the designer

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,18 +209,37 @@ TEST_F(FlowsmithScriptFile, RefusedOrMissingFileLeavesTheDefaultScript) {
   file.write("[Play 2]\r\nType=3\r\n\r\n");  // no start module
   file.close();
 
+  // While the refusal is shown the canvas behind it draws and the pointer
+  // is the normal one again.
+  bool surfaceDraws = false;
+  bool busyPointer = true;
+  fakes.messages->whileShown = [&] {
+    if (frmScriptViewer* shown = main->activeCanvas())
+      surfaceDraws = shown->picMain()->updatesEnabled();
+    busyPointer = QApplication::overrideCursor() != nullptr;
+  };
   frmScriptViewer* opened = openThroughMenu(refused);
+  fakes.messages->whileShown = nullptr;
   ASSERT_EQ(fakes.messages->shown.size(), 1);
   EXPECT_EQ(fakes.messages->shown.last().title, "Invalid Script");
   EXPECT_TRUE(fakes.messages->shown.last().text.contains("refused.qvs"));
-  EXPECT_EQ(opened->windowTitle(), "IVR Script 2");
+  EXPECT_TRUE(surfaceDraws);
+  EXPECT_FALSE(busyPointer);
+  // The caption names the file; the default script stays, and a plain Save
+  // asks for a name rather than writing it over the refused file.
+  EXPECT_EQ(opened->windowTitle(), refused);
   EXPECT_EQ(opened->FileName(), "");
   EXPECT_EQ(opened->moduleUpperBound(), 1);
   EXPECT_EQ(opened->drawLine().LineMatrix(0, 1), 1);
+  EXPECT_FALSE(opened->SaveScript()) << "the fake chooser cancels";
+  ASSERT_EQ(fakes.files->requests.size(), 2) << "the open, then the save";
+  QFile kept(refused);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "[Play 2]\r\nType=3\r\n\r\n");
 
   opened->OpenScript(scratch("missing.qvs"));
   EXPECT_EQ(fakes.messages->shown.size(), 1);
-  EXPECT_EQ(opened->windowTitle(), "IVR Script 2");
+  EXPECT_EQ(opened->windowTitle(), refused);
   EXPECT_FALSE(opened->isChanged());
 }
 
