@@ -10,11 +10,12 @@
 
 namespace {
 
-// Window managers draw the title in a bold face, often a point larger than
-// the interface font, with up to four buttons (menu, minimize, maximize,
-// close) around it.
+// Window managers draw the title in a bold face, often larger than the
+// interface font, with up to four buttons (menu, minimize, maximize, close)
+// around it and padding of their own on both sides of the title.
 constexpr int kTitleBarButtons = 4;
-constexpr qreal kTitleFontGrowth = 1.15;
+constexpr int kTitlePaddingButtons = 2;
+constexpr qreal kTitleFontGrowth = 1.25;
 
 }  // namespace
 
@@ -25,7 +26,7 @@ int QtMessagePresenter::widthForTitle(const QString& title) {
   const QFontMetrics metrics(font);
   const int button =
       std::max(metrics.height() + 6, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
-  return metrics.horizontalAdvance(title) + kTitleBarButtons * button + 2 * metrics.height();
+  return metrics.horizontalAdvance(title) + (kTitleBarButtons + kTitlePaddingButtons) * button;
 }
 
 std::unique_ptr<QMessageBox> QtMessagePresenter::makeBox(QWidget* parent, QMessageBox::Icon icon,
