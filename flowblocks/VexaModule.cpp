@@ -59,7 +59,7 @@ VexaModule::VexaModule(QWidget* parent) : TwipsWidget(parent) {
   buildMenu();
   setBorderStyle(1);
   // A new box starts compact, named "Label1", with an empty description and a
-  // bold name (as every box keeps) but no focus marker.
+  // bold name (as if it had the focus) but no focus marker.
   m_name->setText(QStringLiteral("Label1"));
   m_compact = true;
   ShowCompactMode();
@@ -429,6 +429,6 @@ void VexaModule::updateFocusFeedback(QFocusEvent* event) {
   if (event->reason() == Qt::PopupFocusReason) return;
   QWidget* focused = QApplication::focusWidget();
   const bool inside = focused == this || isAncestorOf(focused);
-  // Only the marker tells the focus: the name stays bold on every box.
+  m_name->setFont(boxFont(inside));
   m_focusMarker->setVisible(inside);
 }

@@ -491,31 +491,28 @@ TEST_F(FlowblocksBoxKeys, TypingInDescriptionRaisesChangePerEditAndNoKeyEvents) 
   EXPECT_TRUE(text->hasFocus());
 }
 
-TEST_F(FlowblocksBoxKeys, FocusShowsMarkerOnlyOnFocusedBoxAndEveryNameStaysBold) {
+TEST_F(FlowblocksBoxKeys, FocusShowsMarkerAndBoldNameOnlyOnFocusedBox) {
   auto bold = [](VexaModule* box) {
     return box->findChild<QLabel*>("lblModuleName")->font().bold();
   };
-  auto allBold = [&] {
-    for (VexaModule* box : boxes)
-      if (!bold(box)) return false;
-    return true;
-  };
-  EXPECT_TRUE(allBold()) << "before any box had the focus";
+  // A new box starts bold, without the marker.
+  EXPECT_TRUE(bold(boxes[1]));
+  EXPECT_FALSE(boxes[1]->focusMarkerVisible());
   boxes[0]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes[0]->hasFocus(); }));
   EXPECT_TRUE(boxes[0]->focusMarkerVisible());
-  EXPECT_TRUE(allBold());
+  EXPECT_TRUE(bold(boxes[0]));
 
   boxes[2]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes[2]->hasFocus(); }));
   EXPECT_FALSE(boxes[0]->focusMarkerVisible());
-  EXPECT_TRUE(bold(boxes[0])) << "the box the focus left";
+  EXPECT_FALSE(bold(boxes[0]));
   EXPECT_TRUE(boxes[2]->focusMarkerVisible());
 
   // Focus inside the box's own description still counts as the box's.
   boxes[2]->findChild<QPlainTextEdit*>("txtDescription")->setFocus(Qt::MouseFocusReason);
   EXPECT_TRUE(boxes[2]->focusMarkerVisible());
-  EXPECT_TRUE(allBold());
+  EXPECT_TRUE(bold(boxes[2]));
 }
 
 // ---- pictures ----------------------------------------------------------------
