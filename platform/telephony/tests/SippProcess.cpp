@@ -26,8 +26,9 @@ QString SippProcess::filledScenario(const QString& templateName,
   return path;
 }
 
-SippProcess::SippProcess(const QString& scenario)
+SippProcess::SippProcess(const QString& scenario, int boundSeconds)
     : scenario_(scenarioPath(scenario)),
+      boundSeconds_(boundSeconds),
       sipPort_(testenv::freeUdpPort()),
       mediaPort_(testenv::freeUdpPortBlock(4)),
       controlPort_(testenv::freeUdpPort()) {
@@ -38,7 +39,7 @@ SippProcess::SippProcess(const QString& scenario)
 SippProcess::~SippProcess() { testenv::stopTimedProcess(process_); }
 
 void SippProcess::start(quint16 targetPort) {
-  QStringList arguments = {QStringLiteral("30"),          QStringLiteral("sipp"),
+  QStringList arguments = {QString::number(boundSeconds_),          QStringLiteral("sipp"),
                            QStringLiteral("-sf"),         scenario_,
                            QStringLiteral("-i"),          QStringLiteral("127.0.0.1"),
                            QStringLiteral("-mi"),         QStringLiteral("127.0.0.1"),

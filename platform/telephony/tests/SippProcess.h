@@ -11,8 +11,9 @@
 // in the foreground under `timeout`, so a stuck run always ends.
 class SippProcess {
  public:
-  // scenario: a file name in the scenarios folder, or an absolute path.
-  explicit SippProcess(const QString& scenario);
+  // scenario: a file name in the scenarios folder, or an absolute path;
+  // boundSeconds: how long the run may last before `timeout` ends it.
+  explicit SippProcess(const QString& scenario, int boundSeconds = 30);
   ~SippProcess();
 
   quint16 sipPort() const { return sipPort_; }
@@ -39,6 +40,7 @@ class SippProcess {
  private:
   QString scenario_;
   QString errorFile_;
+  int boundSeconds_;
   quint16 sipPort_;
   quint16 mediaPort_;
   quint16 controlPort_;

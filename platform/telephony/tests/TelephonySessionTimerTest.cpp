@@ -8,7 +8,6 @@
 #include "CallObserver.h"
 #include "LogCapture.h"
 #include "SipLineFixture.h"
-#include "SippLongRun.h"
 #include "SippProcess.h"
 
 using State = telephony::TelephonyCall::State;
@@ -76,7 +75,7 @@ TEST_F(TelephonySessionTimerTest, TheLineRefreshesWithItsSdpAndFollowsTheAnswer)
                        "a=rtpmap:101 telephone-event/8000\n")
             .arg(after.port())}});
   ASSERT_FALSE(path.isEmpty());
-  SippLongRun caller(path, 90);
+  SippProcess caller(path, 90);
   caller.start(linePort);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return before.count() > 0; }, 10000))
@@ -112,7 +111,7 @@ TEST_P(TelephonyRefreshRefused, EndsTheCall) {
                                       {"@RESPONSE_HEADERS_AND_BODY@", "Content-Length: 0\n"},
                                       {"@THEN@", "<pause milliseconds=\"200\"/>"}});
   ASSERT_FALSE(path.isEmpty());
-  SippLongRun caller(path, 90);
+  SippProcess caller(path, 90);
   caller.start(linePort);
 
   EXPECT_TRUE(caller.waitForSuccess(kRefreshWaitMs + 10000))
@@ -175,7 +174,7 @@ TEST_F(TelephonySessionTimerTest, ARefreshAnswered491IsSentAgain) {
                                       {"@THEN@", retried},
                                       {"@OLD@", QString::number(media.port())}});
   ASSERT_FALSE(path.isEmpty());
-  SippLongRun caller(path, 90);
+  SippProcess caller(path, 90);
   caller.start(linePort);
 
   // The retry answered, the line ends the call itself.
@@ -194,7 +193,7 @@ TEST_F(TelephonySessionTimerTest, ARefreshAnswered491IsSentAgain) {
 // call goes on until the line hangs up.
 TEST_F(TelephonySessionTimerTest, ACallWePlaceIsRefreshedWhenTheCalleeAsks) {
   LogCapture log;
-  SippLongRun callee("callee_session_timer.xml", 90);
+  SippProcess callee("callee_session_timer.xml", 90);
   callee.start();
   ASSERT_TRUE(callee.waitUntilListening()) << callee.report().toStdString();
   startLine();
@@ -224,7 +223,7 @@ TEST_F(TelephonySessionTimerTest, ASessionTheCallerNeverRefreshesEndsBeforeItExp
   LogCapture log;
   startLine();
   CallObserver engine(line.data(), 1);
-  SippLongRun caller("caller_never_refreshes.xml", 100);
+  SippProcess caller("caller_never_refreshes.xml", 100);
   QElapsedTimer clock;
   caller.start(linePort);
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
