@@ -1,9 +1,14 @@
-// Floods one SIP line with INVITEs from sipp (the line keeps its first call
-// ringing, so the rest are refused busy) and reports the process's resident
-// memory before, at the end of the flood, and once the stack's transactions
-// have expired and the line gave freed memory back.
+// Floods one SIP line with INVITEs from sipp that are never acknowledged
+// (the line keeps its first call ringing, so the rest are refused) while a
+// second line of the same process answers sipp calls one after another.
+// Reports the process's peak resident memory (VmHWM) during the flood, its
+// resident memory before, at the end and once the stack's transactions have
+// expired, and whether every call on the other line succeeded.
 //
-//   telephony_invite_flood_bench [invites=30000] [rate per second=3000]
+//   telephony_invite_flood_bench [invites=300000] [rate per second=10000] [unbounded]
+//
+// "unbounded" lifts the flood line's limit of kept refusals, for a figure
+// of what the flood costs without it.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,10 +18,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <limits>
 
 #include "platform/telephony/LineConfig.h"
 #include "platform/telephony/TelephonyAddress.h"
@@ -36,12 +43,13 @@ quint16 freeUdpPort() {
   return ntohs(address.sin_port);
 }
 
-double residentMegabytes() {
+// A value of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMegabytes(const QByteArray& key) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (line.startsWith(key + ':'))
+      return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
   return 0;
 }
 
@@ -50,70 +58,124 @@ void serveFor(int milliseconds) {
   while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+QStringList sippArguments(const QString& scenario, quint16 target) {
+  return {QStringLiteral("600"),
+          QStringLiteral("sipp"),
+          QStringLiteral("-sf"),
+          QStringLiteral(BENCH_DIR "/") + scenario,
+          QStringLiteral("-i"),
+          QStringLiteral("127.0.0.1"),
+          QStringLiteral("-mi"),
+          QStringLiteral("127.0.0.1"),
+          QStringLiteral("-p"),
+          QString::number(freeUdpPort()),
+          QStringLiteral("-mp"),
+          QString::number(freeUdpPort()),
+          QStringLiteral("-cp"),
+          QString::number(freeUdpPort()),
+          QStringLiteral("-nostdin"),
+          QStringLiteral("127.0.0.1:%1").arg(target)};
+}
+
+// Answers each call of its line at the first ring and hangs up a second later.
+void answerCalls(telephony::TelephonyAddress* line, int* connected) {
+  QObject::connect(line, &telephony::TelephonyAddress::ringing, line, [line] {
+    if (line->currentCall()) line->currentCall()->answer();
+  });
+  QObject::connect(line, &telephony::TelephonyAddress::callNotification, line,
+                   [connected](telephony::TelephonyCall* call) {
+                     QObject::connect(call, &telephony::TelephonyCall::stateChanged, call,
+                                      [call, connected](telephony::TelephonyCall::State state) {
+                                        if (state != telephony::TelephonyCall::State::Connected)
+                                          return;
+                                        ++*connected;
+                                        QPointer<telephony::TelephonyCall> held(call);
+                                        QTimer::singleShot(1000, call, [held] {
+                                          if (held) held->hangUp();
+                                        });
+                                      });
+                   });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("ivr.*=false"));
-  const int invites = argc > 1 ? QByteArray(argv[1]).toInt() : 30000;
-  const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 3000;
+  const int invites = argc > 1 ? QByteArray(argv[1]).toInt() : 300000;
+  const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
+  const bool unbounded = argc > 3 && QByteArray(argv[3]) == "unbounded";
 
   QTemporaryDir folder;
-  const quint16 port = freeUdpPort();
+  const quint16 floodPort = freeUdpPort();
+  const quint16 answerPort = freeUdpPort();
   QFile lines(telephony::LineConfig::filePath(folder.path()));
   if (!lines.open(QIODevice::WriteOnly)) return 1;
   lines.write(QStringLiteral("[Line1]\nName=Flood\nSipAddress=127.0.0.1\nSipPort=%1\n"
-                             "RtpPortMin=30000\nRtpPortMax=30999\nRingIntervalMs=4000\n")
-                  .arg(port)
+                             "RtpPortMin=30000\nRtpPortMax=30999\nRingIntervalMs=4000\n"
+                             "[Line2]\nName=Answer\nSipAddress=127.0.0.1\nSipPort=%2\n"
+                             "RtpPortMin=31000\nRtpPortMax=31999\nRingIntervalMs=4000\n")
+                  .arg(floodPort)
+                  .arg(answerPort)
                   .toUtf8());
   lines.close();
   telephony::TelephonyService service;
   QString error;
-  if (!service.initialize(folder.path(), &error) || service.addresses().isEmpty()) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(error));
+  if (!service.initialize(folder.path(), &error) || service.addresses().size() != 2) {
+    std::fprintf(stderr, "cannot start the lines: %s\n", qPrintable(error));
     return 1;
   }
-  if (service.registerCallNotifications(service.addresses().first().data(), &error) == 0) return 1;
+  for (const auto& address : service.addresses())
+    if (service.registerCallNotifications(address.data(), &error) == 0) return 1;
+  if (unbounded) service.addresses().at(0)->setRefusalLimit(std::numeric_limits<int>::max());
+  int connected = 0;
+  answerCalls(service.addresses().at(1).data(), &connected);
   serveFor(500);
-  const double before = residentMegabytes();
+  const double before = statusMegabytes("VmRSS");
 
-  QProcess sipp;
-  sipp.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sipp.setStandardOutputFile(QProcess::nullDevice());
-  sipp.start(QStringLiteral("timeout"), {QStringLiteral("300"),
-                                         QStringLiteral("sipp"),
-                                         QStringLiteral("-sn"),
-                                         QStringLiteral("uac"),
-                                         QStringLiteral("-i"),
-                                         QStringLiteral("127.0.0.1"),
-                                         QStringLiteral("-p"),
-                                         QString::number(freeUdpPort()),
-                                         QStringLiteral("-mp"),
-                                         QString::number(freeUdpPort()),
-                                         QStringLiteral("-cp"),
-                                         QString::number(freeUdpPort()),
-                                         QStringLiteral("-r"),
-                                         QString::number(rate),
-                                         QStringLiteral("-m"),
-                                         QString::number(invites),
-                                         QStringLiteral("-recv_timeout"),
-                                         QStringLiteral("2000"),
-                                         QStringLiteral("-nostdin"),
-                                         QStringLiteral("127.0.0.1:%1").arg(port)});
-  double peak = before;
-  while (sipp.state() != QProcess::NotRunning) {
+  QProcess flood;
+  flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QString floodScreen = folder.filePath(QStringLiteral("flood-screen.txt"));
+  flood.setStandardOutputFile(floodScreen);
+  flood.start(QStringLiteral("timeout"),
+              sippArguments(QStringLiteral("invite_flood.xml"), floodPort)
+                  << QStringLiteral("-r") << QString::number(rate) << QStringLiteral("-rate_max")
+                  << QString::number(rate) << QStringLiteral("-m") << QString::number(invites)
+                  << QStringLiteral("-recv_timeout") << QStringLiteral("5000"));
+  // One call at a time on the other line, for as long as the flood lasts.
+  const int answeredCalls = std::max(3, invites / rate / 2);
+  QProcess callers;
+  callers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  callers.setStandardOutputFile(QProcess::nullDevice());
+  callers.start(QStringLiteral("timeout"),
+                sippArguments(QStringLiteral("answered_caller.xml"), answerPort)
+                    << QStringLiteral("-l") << QStringLiteral("1") << QStringLiteral("-m")
+                    << QString::number(answeredCalls));
+
+  while (flood.state() != QProcess::NotRunning || callers.state() != QProcess::NotRunning)
     serveFor(200);
-    peak = std::max(peak, residentMegabytes());
-  }
-  const double afterFlood = residentMegabytes();
+  const double peak = statusMegabytes("VmHWM");
+  const double afterFlood = statusMegabytes("VmRSS");
+  const bool callsSucceeded = callers.exitStatus() == QProcess::NormalExit && callers.exitCode() == 0;
   // The stack keeps a refused INVITE's transaction for 32 s; the line
   // gives the memory back some time after.
-  serveFor(2 * telephony::TelephonyService::kMemoryReturnDelayMs + 5000);
-  const double settled = residentMegabytes();
+  const int settleMs = 2 * telephony::TelephonyService::kMemoryReturnDelayMs + 5000;
+  serveFor(settleMs);
+  const double settled = statusMegabytes("VmRSS");
   std::printf(
-      "invites %d at %d/s: resident MB before %.1f, peak %.1f, end of flood %.1f, "
-      "%d s later %.1f\n",
-      invites, rate, before, peak, afterFlood,
-      (2 * telephony::TelephonyService::kMemoryReturnDelayMs + 5000) / 1000, settled);
-  return 0;
+      "invites %d at %d/s%s: resident MB before %.1f, peak (VmHWM) %.1f, end of flood %.1f, "
+      "%d s later %.1f; other line: %d of %d calls connected, sipp %s\n",
+      invites, rate, unbounded ? " (refusals unbounded)" : "", before, peak, afterFlood, settleMs / 1000, settled, connected, answeredCalls,
+      callsSucceeded ? "all succeeded" : "reported failures");
+  // sipp's last screen: how many INVITEs went out and which answers came.
+  QFile screen(floodScreen);
+  if (screen.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> rows = screen.readAll().split('\n');
+    qsizetype last = rows.size();
+    while (last > 0 && !rows.at(last - 1).contains("INVITE ---------->")) --last;
+    for (qsizetype i = std::max<qsizetype>(0, last - 1); i < rows.size(); ++i)
+      if (rows.at(i).contains("---------->") || rows.at(i).contains("<----------"))
+        std::printf("  sipp: %s\n", rows.at(i).trimmed().constData());
+  }
+  return callsSucceeded ? 0 : 2;
 }

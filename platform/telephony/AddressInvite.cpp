@@ -2,6 +2,8 @@
 
 #include "TelephonyAddress.h"
 #include "TelephonyCall.h"
+#include "platform/telephony/detail/InviteFloodGate.h"
+#include "platform/telephony/detail/RecentDialogs.h"
 #include "platform/telephony/detail/SdpOffer.h"
 #include "platform/telephony/detail/SofiaTypes.h"
 #include "platform/telephony/detail/TelephonyLog.h"
@@ -51,11 +53,32 @@ QString callerDomainOf(sip_t const* sip) {
   return host;
 }
 
+quint64 dialogOf(sip_t const* sip) {
+  return RecentDialogs::keyOf(sip->sip_call_id ? sip->sip_call_id->i_id : nullptr,
+                              sip->sip_from ? sip->sip_from->a_tag : nullptr);
+}
+
+// A re-INVITE carries our To tag; an INVITE without one that names a call's
+// Call-ID and From tag is a copy of that call's first INVITE.
+bool hasToTag(sip_t const* sip) {
+  return sip->sip_to && sip->sip_to->a_tag;
+}
+
 }  // namespace
 
 void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, sip_s const* sip) {
+  if (!recentDialogs_) recentDialogs_ = std::make_shared<RecentDialogs>();
+  if (existing && !hasToTag(sip)) {
+    answerCopy(handle, sip, true);
+    return;
+  }
   if (existing) {
     existing->onReinvite(carriesSdp(sip) ? bodyOf(sip) : QByteArray());
+    return;
+  }
+  if (!hasToTag(sip) &&
+      recentDialogs_->contains(dialogOf(sip), RecentDialogs::Clock::now())) {
+    answerCopy(handle, sip, false);
     return;
   }
   if (stopping_) {
@@ -81,6 +104,12 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
   call->transferDomain_ = settings_.registrar.isEmpty() ? callerDomainOf(sip) : registrarHost();
   nua_handle_bind(handle, call);
   nua_set_hparams(handle, SIPTAG_ALLOW_STR(kMethodsInCalls), TAG_END());
+  // Copies of this INVITE are known from now until well after the call.
+  const quint64 dialog = dialogOf(sip);
+  recentDialogs_->add(dialog);
+  connect(call, &QObject::destroyed, this, [dialogs = recentDialogs_, dialog] {
+    dialogs->ended(dialog, RecentDialogs::Clock::now());
+  });
   call_ = call;
   updateBusy();
   qCInfo(lcTelephony).noquote()
@@ -88,8 +117,51 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
   call->offer();
 }
 
+// A copy of a call's first INVITE, delivered late by the network: the
+// stack no longer holds the finished transaction that would have absorbed
+// it. It never starts a call. Within the live call (the stack matched it to
+// the call's dialog) it is refused in a way that leaves the dialog as it is
+// (500 with Retry-After, as the stack refuses an overlapping INVITE); after
+// the call the dialog is gone (481).
+void TelephonyAddress::answerCopy(nua_handle_s* handle, sip_s const* sip, bool callIsLive) {
+  if (!callIsLive && parkRefusal(handle)) return;
+  if (recentDialogs_->firstCopy(dialogOf(sip)))
+    qCInfo(lcTelephony).noquote()
+        << QStringLiteral("%1: a late copy of the INVITE of %2's call %3 is refused; it starts no call")
+               .arg(settings_.name, callerOf(sip),
+                    callIsLive ? QStringLiteral("in progress") : QStringLiteral("that has ended"));
+  if (callIsLive)
+    nua_respond(handle, SIP_500_INTERNAL_SERVER_ERROR,
+                SIPTAG_RETRY_AFTER_STR(InviteFloodGate::kRetryAfterSeconds), TAG_END());
+  else
+    nua_respond(handle, SIP_481_NO_TRANSACTION, TAG_END());
+}
+
+// While a flood lasts, what the stack keeps of refusals is bounded: a
+// parked refusal is answered later, and the stack refuses the rest on its
+// own. A stopping line's stack answers everything itself.
+bool TelephonyAddress::parkRefusal(nua_handle_s* handle) {
+  if (stopping_) return false;
+  if (!floodGate_) floodGate_ = new InviteFloodGate(settings_.name, refusalLimit_, this);
+  return floodGate_->park(handle);
+}
+
+void TelephonyAddress::setRefusalLimit(int limit) {
+  refusalLimit_ = limit;
+  if (floodGate_) floodGate_->setRefusalLimit(limit);
+}
+
+void TelephonyAddress::forgetParkedInvite(nua_handle_s* handle) {
+  if (floodGate_) floodGate_->forget(handle);
+}
+
+void TelephonyAddress::answerParkedInvites() {
+  if (floodGate_) floodGate_->answerAll();
+}
+
 void TelephonyAddress::refuse(nua_handle_s* handle, int status, const char* phrase,
                               const QString& why) {
+  if (parkRefusal(handle)) return;
   qCWarning(lcTelephony).noquote() << QStringLiteral("%1: refused with %2 %3: %4")
                                           .arg(settings_.name)
                                           .arg(status)

@@ -3,6 +3,7 @@
 
 #include "TelephonyAddress.h"
 #include "platform/telephony/detail/SessionTimer.h"
+#include "platform/telephony/detail/InviteFloodGate.h"
 #include "platform/telephony/detail/SofiaRoot.h"
 #include "platform/telephony/detail/SofiaTypes.h"
 #include "platform/telephony/detail/TelephonyAddressCallback.h"
@@ -31,6 +32,9 @@ bool TelephonyAddress::start(QString* error) {
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
                     NTATAG_SIP_T4(kMessageLifetimeMs),
+                    // Beyond this many unanswered INVITEs the stack refuses
+                    // new ones itself, keeping nothing (see InviteFloodGate).
+                    NTATAG_MAX_PROCEEDING(InviteFloodGate::kProceedingLimit),
                     // Session timers (RFC 4028) from the shortest interval
                     // allowed; no interval of our own, so calls whose peer
                     // asks for none have none.

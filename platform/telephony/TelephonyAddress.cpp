@@ -50,8 +50,10 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
       tl_gets(static_cast<const tagi_t*>(tags), NUTAG_CALLSTATE_REF(callState), TAG_END());
       if (call)
         call->onCallState(callState, status, phrase);
-      else if (callState == nua_callstate_terminated)
+      else if (callState == nua_callstate_terminated) {
+        forgetParkedInvite(handle);
         nua_handle_destroy(handle);  // a refused INVITE
+      }
       return;
     }
     case nua_r_invite:
@@ -112,6 +114,7 @@ void TelephonyAddress::stop() {
 void TelephonyAddress::shutDownStack() {
   if (!nua_ || shutdownSent_) return;
   shutdownSent_ = true;
+  answerParkedInvites();
   nua_shutdown(nua_);
 }
 

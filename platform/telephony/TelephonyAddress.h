@@ -16,6 +16,8 @@ struct sip_s;
 namespace telephony {
 
 class SofiaRoot;
+class RecentDialogs;
+class InviteFloodGate;
 
 // One configured SIP line, as the engine sees a telephony address: its name,
 // the media it supports, and, once started, its calls. A started line
@@ -50,6 +52,12 @@ class TelephonyAddress : public QObject {
   // line owns it; connectCall() sends the INVITE. Null (and *error) when the
   // line is not started, has a call, or the number is not one.
   TelephonyCall* createCall(const QString& number, QString* error = nullptr);
+
+  // How many INVITEs the line refuses within 32 s (the time the stack keeps
+  // each refusal) before a flood's further INVITEs are refused without
+  // keeping anything. Tests lower it.
+  static constexpr int kRefusalLimit = 1000;
+  void setRefusalLimit(int limit);
 
  signals:
   // A new call was offered to the line (the line owns it).
@@ -106,6 +114,11 @@ class TelephonyAddress : public QObject {
   // Calls the line places (AddressDial.cpp).
   nua_handle_s* newCallHandle(TelephonyCall* call, const QString& target);
   void refuse(nua_handle_s* handle, int status, const char* phrase, const QString& why);
+  // Late copies of a call's INVITE, and a flood's refusals (AddressInvite.cpp).
+  void answerCopy(nua_handle_s* handle, sip_s const* sip, bool callIsLive);
+  bool parkRefusal(nua_handle_s* handle);
+  void forgetParkedInvite(nua_handle_s* handle);  // the stack ended it
+  void answerParkedInvites();                     // before the stack shuts down
   // Shutdown (TelephonyAddress.cpp).
   void onShutdown();
   void shutDownStack();
@@ -132,6 +145,9 @@ class TelephonyAddress : public QObject {
   bool registering_ = false;  // a REGISTER of ours awaits its final answer
   bool busy_ = false;
   QPointer<TelephonyCall> call_;
+  std::shared_ptr<RecentDialogs> recentDialogs_;  // made at the first INVITE
+  InviteFloodGate* floodGate_ = nullptr;          // a child, made at the first refusal
+  int refusalLimit_ = kRefusalLimit;
 };
 
 }  // namespace telephony

@@ -1,0 +1,113 @@
+// A flood of INVITEs that are never acknowledged, at a line whose limit of
+// kept refusals is lowered to a handful. What sipp receives tells what the
+// stack kept: a refusal sent with state (486, or our 503 with Retry-After)
+// is retransmitted until its ACK, the stack's stateless 503 is not and has
+// no Retry-After.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "CallObserver.h"
+#include "LogCapture.h"
+#include "SipLineFixture.h"
+#include "SippProcess.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using State = CallObserver::State;
+
+struct FinalAnswer {
+  int status = 0;
+  bool retryAfter = false;
+};
+
+// The first final answer to each call of sipp's message log, by Call-ID.
+QHash<QString, FinalAnswer> finalAnswers(const QString& messageLog) {
+  QFile file(messageLog);
+  QHash<QString, FinalAnswer> answers;
+  if (!file.open(QIODevice::ReadOnly)) return answers;
+  const QStringList messages = QString::fromUtf8(file.readAll()).split(QStringLiteral("message received"));
+  static const QRegularExpression status(QStringLiteral("^SIP/2\\.0 (\\d{3}) "),
+                                         QRegularExpression::MultilineOption);
+  static const QRegularExpression callId(QStringLiteral("^Call-ID:\\s*(\\S+)"),
+                                         QRegularExpression::MultilineOption |
+                                             QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression retryAfter(QStringLiteral("^Retry-After:"),
+                                             QRegularExpression::MultilineOption |
+                                                 QRegularExpression::CaseInsensitiveOption);
+  for (const QString& message : messages.mid(1)) {
+    const auto s = status.match(message);
+    const auto id = callId.match(message);
+    if (!s.hasMatch() || !id.hasMatch() || s.captured(1).toInt() < 200) continue;
+    if (answers.contains(id.captured(1))) continue;
+    answers.insert(id.captured(1), {s.captured(1).toInt(), retryAfter.match(message).hasMatch()});
+  }
+  return answers;
+}
+
+class TelephonyInviteFloodTest : public SipLineFixture {};
+
+// The line rings a real call while 200 INVITEs come at 400 a second. Only
+// the first few refusals are kept by the stack (486); a few more wait
+// unanswered and get 503 with Retry-After; the stack refuses all the others
+// on its own, keeping nothing. The ringing call is answered afterwards, the
+// overload is logged once when it starts and once when it ends, and a new
+// call is taken as usual.
+TEST_F(TelephonyInviteFloodTest, BeyondTheLimitInvitesAreRefusedWithoutState) {
+  constexpr int kLimit = 5;
+  constexpr int kInvites = 200;
+  startLine();
+  line->setRefusalLimit(kLimit);
+  LogCapture log;
+  CallObserver engine(line.data(), 0);
+  SippProcess ringing("caller_waits_for_bye.xml");
+  ringing.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Offering); }, 10000))
+      << ringing.report().toStdString();
+
+  const QString messageLog = testenv::scratchFolder() + QStringLiteral("/flood-messages.log");
+  SippProcess flood("flood_never_acks.xml");
+  flood.addArguments({"-m", QString::number(kInvites), "-r", "400", "-trace_msg",
+                      "-message_file", messageLog});
+  flood.start(linePort);
+  ASSERT_TRUE(flood.waitForSuccess(20000)) << flood.report().toStdString();
+
+  int busy = 0, parked = 0, stateless = 0;
+  const QHash<QString, FinalAnswer> answers = finalAnswers(messageLog);
+  for (const FinalAnswer& answer : answers) {
+    if (answer.status == 486) ++busy;
+    else if (answer.status == 503 && answer.retryAfter) ++parked;
+    else if (answer.status == 503) ++stateless;
+  }
+  EXPECT_EQ(answers.size(), kInvites);
+  EXPECT_GE(busy, 1);
+  EXPECT_LE(busy, kLimit);
+  EXPECT_GE(parked, 1);
+  EXPECT_LE(parked, 32);
+  EXPECT_EQ(busy + parked + stateless, kInvites);
+  EXPECT_EQ(log.lines().filter("too many calls at once: refusing").size(), 1);
+
+  // The ringing call was kept all along: answered now, it connects.
+  ASSERT_TRUE(engine.call);
+  EXPECT_EQ(engine.call->state(), State::Offering);
+  engine.call->answer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 5000));
+  engine.call->hangUp();
+  EXPECT_TRUE(ringing.waitForSuccess()) << ringing.report().toStdString();
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !log.lines().filter("no longer too many calls at once").isEmpty(); }, 10000));
+  EXPECT_EQ(log.lines().filter("too many calls at once").size(), 2);
+  SippProcess next("caller_keys_then_bye.xml");
+  next.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.notifications == 2 && engine.call; }, 10000))
+      << next.report().toStdString();
+  engine.call->answer();
+  EXPECT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+}
+
+}  // namespace
