@@ -3,6 +3,15 @@
 #include "clsTapi.h"
 #include "lineconf/clsLog.h"
 
+namespace {
+
+// The status row's columns, as the line object writes them.
+constexpr int kRowNumberColumn = 0;
+constexpr int kAddressColumn = 1;
+constexpr int kStatusColumn = 2;
+
+}  // namespace
+
 CallServer::CallServer(QObject* parent) : QObject(parent) {
   connect(
       &server_, &remote::RemoteServer::lineCreated, this,
@@ -14,11 +23,7 @@ CallServer::CallServer(QObject* parent) : QObject(parent) {
           });
   connect(&server_, &remote::RemoteServer::initTapiRequested, this,
           [this](remote::RemoteConnection* client, qint32 lineId,
-                 const remote::RemoteInitTapi& arguments) {
-            if (clsTapi* line = lines_.value({client, lineId}))
-              line->InitTAPI(arguments.addressName, arguments.rowNumber, arguments.appFolder,
-                             arguments.scriptPath);
-          });
+                 const remote::RemoteInitTapi& arguments) { initLine(client, lineId, arguments); });
   connect(&server_, &remote::RemoteServer::releaseRequested, this,
           [this](remote::RemoteConnection* client, qint32 lineId) {
             releaseLine(client, lineId, true);
@@ -45,6 +50,44 @@ void CallServer::createLine(remote::RemoteConnection* client, qint32 lineId) {
   lines_.insert({client, lineId}, line);
 }
 
+void CallServer::initLine(remote::RemoteConnection* client, qint32 lineId,
+                          const remote::RemoteInitTapi& arguments) {
+  clsTapi* line = lines_.value({client, lineId});
+  if (!line) return;
+  if (heldAddresses_.contains(line)) return;  // started once already
+  if (isHeld(arguments.addressName)) {
+    refuseSecondLine(client, lineId, arguments);
+    return;
+  }
+  heldAddresses_.insert(line, arguments.addressName);
+  line->InitTAPI(arguments.addressName, arguments.rowNumber, arguments.appFolder,
+                 arguments.scriptPath);
+}
+
+bool CallServer::isHeld(const QString& addressName) const {
+  for (const QString& held : heldAddresses_)
+    if (held == addressName) return true;
+  return false;
+}
+
+// A second line object on one telephone line would hear that line's calls
+// too, and both would run a script and write a call-log row for one call.
+// The refused object goes at once; the console's later release of it is
+// answered as for any line that has stopped.
+void CallServer::refuseSecondLine(remote::RemoteConnection* client, qint32 lineId,
+                                  const remote::RemoteInitTapi& arguments) {
+  const QString reason =
+      QStringLiteral("%1 already runs on another line of the call server").arg(arguments.addressName);
+  lineconf::clsLog::instance().setLog(QStringLiteral("<<Error>> Call Server :: Line Refused : ") +
+                                      reason);
+  const int row = arguments.rowNumber;
+  client->writeCell(lineId, row, kRowNumberColumn, QString::number(row));
+  client->writeCell(lineId, row, kAddressColumn, arguments.addressName);
+  client->writeCell(lineId, row, kStatusColumn, QStringLiteral("Error In Initializing Device .... "));
+  client->refuseCreate(lineId, reason);
+  lines_.take({client, lineId})->deleteLater();
+}
+
 void CallServer::releaseLine(remote::RemoteConnection* client, qint32 lineId, bool answer) {
   clsTapi* line = lines_.take({client, lineId});
   QPointer<remote::RemoteConnection> console(client);
@@ -54,6 +97,7 @@ void CallServer::releaseLine(remote::RemoteConnection* client, qint32 lineId, bo
   }
   ++stopping_;
   line->release([this, line, console, lineId, answer] {
+    heldAddresses_.remove(line);
     if (answer && console) console->answerRelease(lineId);
     line->deleteLater();
     lineStopped();

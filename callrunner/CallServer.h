@@ -12,6 +12,11 @@ class clsTapi;
 // socket, keeps one line object per created line and sends each line's
 // status-grid writes back to the console that created it. When the last
 // console leaves it stops every line and then reports finished().
+//
+// One telephone line is served by one line object: a line object asked to
+// start on a line that another line object of this server already holds
+// (until that one has stopped) is refused and removed, whichever console
+// asked for it.
 class CallServer : public QObject {
   Q_OBJECT
 
@@ -36,12 +41,20 @@ class CallServer : public QObject {
   };
 
   void createLine(remote::RemoteConnection* client, qint32 lineId);
+  void initLine(remote::RemoteConnection* client, qint32 lineId,
+                const remote::RemoteInitTapi& arguments);
+  bool isHeld(const QString& addressName) const;
+  void refuseSecondLine(remote::RemoteConnection* client, qint32 lineId,
+                        const remote::RemoteInitTapi& arguments);
   void releaseLine(remote::RemoteConnection* client, qint32 lineId, bool answer);
   void stopEverything();
   void lineStopped();
 
   remote::RemoteServer server_;
   QHash<LineKey, clsTapi*> lines_;
+  // The telephone line each line object was started on, kept until the
+  // object has stopped: a line still stopping holds its telephone line.
+  QHash<const clsTapi*, QString> heldAddresses_;
   int stopping_ = 0;
   bool exiting_ = false;
 };
