@@ -15,6 +15,11 @@ class ModMain {
   // The whole command line after the program name as one text: a path with
   // blanks given without quotes arrives in several arguments.
   static QString commandLineText(const QStringList& arguments);
+
+  // The command line as handed to a console already running: that console
+  // has a working folder of its own, so a relative path naming a file here
+  // goes as the full path.
+  static QString commandLineForRunningConsole(const QString& commandLine);
 };
 
 }  // namespace linedeck

@@ -143,6 +143,40 @@ void frmAppMain::ShowMe(const QString& astrScriptName) {
   log(QStringLiteral("Main Form Show me After Show "));
 }
 
+void frmAppMain::TakeCommandLine(const QString& commandLine) {
+  log(QStringLiteral("Main Form Command Line From Another Start : ") + commandLine);
+  bringToFront();
+  if (!loaded_ || !lineconf::clsGeneral::IsFileExists(commandLine)) return;
+  commandLineScript_ = QFileInfo(commandLine).absoluteFilePath();
+  ConsoleFailure::guard(this, QStringLiteral("Main Form Start Stop"),
+                        [this] { restartOnCommandLineScript(); });
+}
+
+void frmAppMain::restartOnCommandLineScript() {
+  // A stop in progress ends first; the open wizard restarts the lines itself
+  // when it finishes, on the new script.
+  if (releasing_) {
+    QTimer::singleShot(kRestartRetryMs, this, [this] {
+      ConsoleFailure::guard(this, QStringLiteral("Main Form Start Stop"),
+                            [this] { restartOnCommandLineScript(); });
+    });
+    return;
+  }
+  if (wizard_ && wizard_->isVisible()) return;
+  if (runState_ == Running) {
+    runStartStop([this] { runStartStop(); });
+  } else {
+    runStartStop();
+  }
+}
+
+void frmAppMain::bringToFront() {
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
 void frmAppMain::Form_Load() {
   log(QStringLiteral("Main Form at Load"));
   settings_ = std::make_unique<lineconf::clsSettings>();

@@ -36,6 +36,9 @@ class frmAppMain : public QWidget {
   enum RunState { Running = 1, Stopped = 2 };
   // How long a stop waits for the server to confirm that its lines stopped.
   static constexpr int kReleaseTimeoutMs = 10000;
+  // How often a restart for another start's script looks again whether a
+  // stop in progress has finished.
+  static constexpr int kRestartRetryMs = 100;
 
   // link: the connection to the call server; a default one when null.
   explicit frmAppMain(std::unique_ptr<CallServerLink> link = nullptr, QWidget* parent = nullptr);
@@ -44,6 +47,10 @@ class frmAppMain : public QWidget {
   // Keeps the command-line script when that file exists, then loads (which
   // starts the lines) and shows the window.
   void ShowMe(const QString& astrScriptName);
+  // The command line of a console started while this one runs: an existing
+  // script replaces every port's script as at start and the lines restart
+  // on it. Either way the window comes to the front.
+  void TakeCommandLine(const QString& commandLine);
 
   RunState runState() const { return runState_; }
   // The script given on the command line when that file exists, else "".
@@ -66,6 +73,8 @@ class frmAppMain : public QWidget {
   void CmdHelp_Click();
   void CmdExit_Click();
 
+  void restartOnCommandLineScript();
+  void bringToFront();
   void runStartStop(const std::function<void()>& then = {});
   void finishStartStop(const std::function<void()>& then);
   void startPort(qint16 port);

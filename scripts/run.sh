@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the system on its defaults:
+# Installs what is missing, builds, and starts the system: on the first run
 # the console running the sample script on the default local SIP line
-# (sip:ivr@127.0.0.1:5060) and, when there is a display, the designer
-# beside it.
+# (sip:ivr@127.0.0.1:5060), afterwards the console on the user's own
+# settings; and, when there is a display, the designer beside it.
 #
 # The system stops when the console ends: by its Exit button, by closing its
 # window, or by Ctrl+C (or a TERM or HUP signal) given to this command. The
@@ -16,9 +16,13 @@ sample="$app/Scripts/Sample.qvs"
 
 # On first use, give the console one port on the default line with the
 # sample script, so it starts answering at once instead of opening its
-# configuration wizard.
+# configuration wizard. Only then is the sample given on the console's
+# command line: a script given there replaces every port's script and is
+# saved, which would overwrite the user's own ports on every later run.
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/VexaIVRS/VexaIVRS.ini"
+console_script=()
 if [ ! -f "$settings" ]; then
+  console_script=("$sample")
   mkdir -p "$(dirname "$settings")"
   cat > "$settings" <<INI
 [General]
@@ -57,7 +61,8 @@ case "${QT_QPA_PLATFORM:-}" in
   *) shown="${DISPLAY:-}${WAYLAND_DISPLAY:-}" ;;
 esac
 if [ -n "$shown" ]; then
-  "$app/flowsmith" "$sample" &
+  # In the Scripts folder, where its Save and Open dialogs then start.
+  (cd "$app/Scripts" && exec "$app/flowsmith" "$sample") &
   designer=$!
 else
   echo "No display: the console runs offscreen (the line still answers calls) and the"
@@ -68,7 +73,7 @@ fi
 # The console runs as a child this command waits for, so that a signal to
 # this command reaches the traps above (they stop the console and the
 # designer) instead of being held until the console ends.
-"$app/linedeck" "$sample" &
+"$app/linedeck" "${console_script[@]}" &
 console=$!
 status=0
 wait "$console" || status=$?
