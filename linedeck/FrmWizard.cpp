@@ -196,6 +196,9 @@ void FrmWizard::Form_Load() {
   InitializeControls();
   showScreen(WelcomeScreen);
   showFinish(false);
+  // Focus left on Cancel by the last showing would make the first Enter
+  // cancel.
+  focusForward();
   log(QStringLiteral(" Wizard Popup After Initialize Control"));
 }
 
@@ -252,11 +255,33 @@ void FrmWizard::showScreen(int screen) {
   fraSetting_->setVisible(screen == SettingsScreen);
 }
 
+// The button shown of Next and Finish is the default one: Enter in a field
+// presses it, and it is drawn as the default.
 void FrmWizard::showFinish(bool onLastScreen) {
   cmdNext_->setEnabled(!onLastScreen);
   cmdNext_->setVisible(!onLastScreen);
+  cmdNext_->setDefault(!onLastScreen);
   cmdFinish_->setEnabled(onLastScreen);
   cmdFinish_->setVisible(onLastScreen);
+  cmdFinish_->setDefault(onLastScreen);
+}
+
+// After a change of screen the focus is on the way forward. Hiding the
+// focused Next would otherwise pass the focus on to Cancel, and the next
+// Enter would cancel the whole configuration.
+void FrmWizard::focusForward() {
+  QPushButton* forward = cmdFinish_->isVisibleTo(this) ? cmdFinish_ : cmdNext_;
+  forward->setFocus(Qt::OtherFocusReason);
+  markFocus();
+}
+
+// The style draws the focus mark only after a focus change by key; the
+// wizard is walked with Enter, so the mark shows where Enter goes.
+void FrmWizard::markFocus() { setAttribute(Qt::WA_KeyboardFocusChange); }
+
+void FrmWizard::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  markFocus();
 }
 
 void FrmWizard::CmdNext_Click() {
@@ -274,6 +299,7 @@ void FrmWizard::CmdNext_Click() {
     }
   }
   cmdPrevious_->setEnabled(true);
+  focusForward();
 }
 
 void FrmWizard::CmdPrevious_Click() {
@@ -284,6 +310,7 @@ void FrmWizard::CmdPrevious_Click() {
     cmdPrevious_->setEnabled(false);
   }
   showFinish(false);
+  focusForward();
 }
 
 void FrmWizard::CmdBrowse_Click() {

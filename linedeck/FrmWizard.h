@@ -44,6 +44,9 @@ class FrmWizard : public QDialog {
  public slots:
   void reject() override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void buildWindow();
   QWidget* buildWelcome();
@@ -55,6 +58,8 @@ class FrmWizard : public QDialog {
   void fillVoiceList();
   void showScreen(int screen);
   void showFinish(bool onLastScreen);
+  void focusForward();
+  void markFocus();
 
   void CmdNext_Click();
   void CmdPrevious_Click();

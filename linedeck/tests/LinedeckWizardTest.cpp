@@ -400,4 +400,119 @@ TEST_F(LinedeckWizard, PreviousWalksBackAndHidesFinish) {
   });
 }
 
+// Enter, pressed on whatever has the focus, walks forward: Next on the inner
+// screens and Finish on the last, which is each time the default button.
+TEST_F(LinedeckWizard, EnterOnTheFocusedWidgetGoesForwardThroughEveryScreen) {
+  writeLines({"SIP Line 1"});
+  writeStore(2, 0, 50, 0, {{"SIP Line 1", "/srv/ivr/a.qvs"}});
+  loadSettings();
+  struct Seen {
+    int screen;
+    QString focused;
+    QString defaultButton;
+  };
+  QList<Seen> seen;
+  auto defaultButton = [](FrmWizard* w) {
+    for (auto* each : w->findChildren<QPushButton*>())
+      if (each->isDefault() && each->isVisible()) return each->objectName();
+    return QString();
+  };
+  const bool finished = runWizard([&](FrmWizard* w) {
+    for (int press = 0; press < 3; ++press) {
+      QWidget* focused = w->focusWidget();
+      ASSERT_NE(focused, nullptr);
+      seen.append({w->currentScreen(), focused->objectName(), defaultButton(w)});
+      if (press == 2) screenshot(w, "wizard-last-screen");
+      QTest::keyClick(focused, Qt::Key_Return);
+    }
+  });
+  EXPECT_TRUE(finished) << "Enter cancelled";
+  ASSERT_EQ(seen.size(), 3);
+  const Seen expected[] = {{FrmWizard::WelcomeScreen, "CmdNext", "CmdNext"},
+                           {FrmWizard::DevicesScreen, "CmdNext", "CmdNext"},
+                           {FrmWizard::SettingsScreen, "CmdFinish", "CmdFinish"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].screen, expected[i].screen);
+    EXPECT_EQ(seen[i].focused, expected[i].focused);
+    EXPECT_EQ(seen[i].defaultButton, expected[i].defaultButton);
+  }
+  EXPECT_EQ(settings->NoofPort(), 1);
+  EXPECT_EQ(settings->ScriptName(1), "/srv/ivr/a.qvs");
+}
+
+// Enter in a field presses the default button: the typed script moves on
+// from the devices screen, the typed rings are finished with.
+TEST_F(LinedeckWizard, EnterInAFieldPressesTheDefaultButton) {
+  writeLines({"SIP Line 1"});
+  writeStore(2, 0, 50, 0, {{"SIP Line 1", "/srv/ivr/a.qvs"}});
+  loadSettings();
+  const bool finished = runWizard([&](FrmWizard* w) {
+    QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    auto* script = child<QLineEdit>(w, "TxtScriptName");
+    script->setFocus();
+    QTest::keyClick(script, Qt::Key_Return);
+    ASSERT_EQ(w->currentScreen(), FrmWizard::SettingsScreen);
+    auto* rings = child<QSpinBox>(w, "SpnNoOfRings");
+    rings->setFocus();
+    rings->selectAll();
+    QTest::keyClicks(rings, "7");
+    QTest::keyClick(rings, Qt::Key_Enter, Qt::KeypadModifier);
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(settings->Rings(), 7);
+}
+
+// However the last showing ended, the next one starts on the welcome screen
+// with the focus on Next, so that its first Enter never cancels.
+TEST_F(LinedeckWizard, EveryShowingStartsOnTheFirstScreenWithTheFocusOnNext) {
+  const struct {
+    const char* name;
+    Steps end;
+  } endings[] = {
+      {"cancelled on the last screen",
+       [](FrmWizard* w) {
+         click(w, "CmdNext");
+         click(w, "CmdNext");
+         button(w, "CmdCancel")->setFocus();
+         click(w, "CmdCancel");
+       }},
+      {"escape on the devices screen",
+       [](FrmWizard* w) {
+         click(w, "CmdNext");
+         QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+       }},
+      {"finished",
+       [](FrmWizard* w) {
+         click(w, "CmdNext");
+         click(w, "CmdNext");
+         click(w, "CmdFinish");
+       }},
+  };
+  writeLines({"SIP Line 1"});
+  writeStore(2, 0, 50, 0, {{"SIP Line 1", "/srv/ivr/a.qvs"}});
+  loadSettings();
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    runWizard(ending.end);
+    int screen = -1;
+    QString focused;
+    bool onDevices = false;
+    const bool finished = runWizard([&](FrmWizard* w) {
+      screen = w->currentScreen();
+      focused = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+      EXPECT_TRUE(button(w, "CmdNext")->isDefault());
+      EXPECT_FALSE(button(w, "CmdFinish")->isVisible());
+      EXPECT_TRUE(w->testAttribute(Qt::WA_KeyboardFocusChange)) << "focus mark not drawn";
+      QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+      onDevices = w->currentScreen() == FrmWizard::DevicesScreen;
+      QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(screen, FrmWizard::WelcomeScreen);
+    EXPECT_EQ(focused, "CmdNext");
+    EXPECT_TRUE(onDevices) << "the first Enter did not go forward";
+    EXPECT_FALSE(finished) << "Escape did not cancel";
+  }
+}
+
 }  // namespace
