@@ -37,6 +37,9 @@ const int kButtonTop = px(45);
 const int kFrameHeight = px(690);
 const int kGridLeft = px(45);
 const int kGridTop = px(645);
+// The last button's left edge; the window is never narrower than its right
+// edge and the margin left of the first button.
+const int kLastButtonLeft = px(6420);
 
 const QString kDesignerProgram = QStringLiteral("flowsmith");
 
@@ -52,6 +55,9 @@ frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link, QWidget* parent)
   setWindowTitle(QStringLiteral("Quorvel IVR Runner (Beta)"));
   setWindowIcon(ConsoleIcon::icon());
   buildWindow();
+  // However small the window is made, every button (Exit among them) stays
+  // whole and within reach; below the button row the grid keeps its height.
+  setMinimumSize(kLastButtonLeft + kButtonWidth + kButtonTop, kFrameHeight);
   EnterPressesButton::installOn(this);
   // F1 opens the help page, as the Help button does.
   auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLocale>
 #include <QStyle>
@@ -14,6 +15,7 @@
 #include "LinedeckTestSupport.h"
 #include "lineconf/InterfaceFont.h"
 #include "linedeck/CallServerLink.h"
+#include "linedeck/ConsoleIcon.h"
 #include "linedeck/FrmCallLog.h"
 #include "linedeck/FrmSplash.h"
 #include "linedeck/FrmWizard.h"
@@ -489,6 +491,24 @@ TEST_F(LinedeckConsole, CaptionsAndStatusTextFitTheirPlaces) {
   screenshot(window, "console-font");
 }
 
+// However small it is made, the window shows every button whole.
+TEST_F(LinedeckConsole, TheWindowNeverCutsOffAButton) {
+  writeTwoPorts();
+  FakeCallServer server(socketPath());
+  openConsole();
+  for (const QSize asked : {QSize(10, 10), QSize(200, 300), QSize(600, 20)}) {
+    window->resize(asked);
+    const QRect inside(QPoint(0, 0), window->size());
+    for (auto* button : window->findChildren<QPushButton*>()) {
+      const QRect placed(button->mapTo(window, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(inside.contains(placed))
+          << button->objectName().toStdString() << " at " << asked.width() << "x"
+          << asked.height();
+    }
+  }
+  screenshot(window, "console-smallest");
+}
+
 TEST_F(LinedeckConsole, ShrinkingBelowTheButtonRowKeepsTheGridHeight) {
   writeTwoPorts();
   FakeCallServer server(socketPath());
@@ -519,6 +539,42 @@ TEST(LinedeckMessageBox, RealBoxesCarryTheConsoleTitleAndTheIcon) {
   EXPECT_EQ(title, "Quorvel IVR");
   EXPECT_EQ(text, "File Not Found ");
   EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// A box is at least as wide as a title bar showing the whole title beside
+// its icon and buttons, and carries the console's icon, whatever its text.
+TEST(LinedeckMessageBox, RealBoxesShowTheirWholeTitleAndTheConsoleIcon) {
+  // The console's own narrow font is not what a window manager draws
+  // titles in.
+  lineconf::InterfaceFont::apply();
+  const QString texts[] = {"", "1", "File Not Found ",
+                           "Cannot connect to the call server (/run/user/1000/x.socket): "
+                           "the connection was refused by the peer"};
+  const QImage consoleIcon = linedeck::ConsoleIcon::icon().pixmap(32).toImage();
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    int width = 0;
+    int needed = 0;
+    QImage icon;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+      width = box->width();
+      QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+      bold.setBold(true);
+      // The title bar's icon and three buttons, its frame and some room
+      // either side of the text.
+      const QFontMetrics title(bold);
+      const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+      const int frame = box->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, box);
+      needed = title.horizontalAdvance(box->windowTitle()) + 4 * bar + 2 * frame +
+               2 * title.averageCharWidth();
+      icon = box->windowIcon().pixmap(32).toImage();
+      if (text.isEmpty()) screenshot(box, "message-box-narrowest");
+      box->button(QMessageBox::Ok)->click();
+    });
+    linedeck::MessagePresenter::showMessage(nullptr, QMessageBox::Information, text);
+    EXPECT_GE(width, needed);
+    EXPECT_EQ(icon, consoleIcon);
+  }
 }
 
 TEST(LinedeckCommandLine, EverythingAfterTheProgramNameIsOnePath) {
