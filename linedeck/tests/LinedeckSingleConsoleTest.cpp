@@ -71,11 +71,12 @@ void leaveDeadConsolesFiles(const QString& path) {
   memcpy(address.sun_path, name.constData(), size_t(name.size()));
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
-  // The lock names a process that has ended.
-  QProcess ended;
-  ended.start("true");
-  ASSERT_TRUE(ended.waitForFinished());
-  const qint64 deadPid = ended.processId() ? ended.processId() : 999999;
+  // The lock names a process that cannot be running: process ids stay
+  // below the kernel's pid_max.
+  QFile limit("/proc/sys/kernel/pid_max");
+  ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+  const qint64 deadPid = limit.readAll().trimmed().toLongLong();
+  ASSERT_GT(deadPid, 0);
   ASSERT_TRUE(writeFile(path + ".lock", QStringLiteral("%1\nlinedeck\n%2\n")
                                             .arg(deadPid)
                                             .arg(QSysInfo::machineHostName())
