@@ -40,6 +40,7 @@ bool TelephonyAddress::start(QString* error) {
                     // asks for none have none.
                     NUTAG_MIN_SE(SessionTimer::kMinimumSeconds),
                     SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
+                    NUTAG_APPL_METHOD(kMethodsWeAnswer),
                     // No OPTIONS "registration probe" to our own address
                     // through the registrar after each REGISTER: PBXs answer
                     // it 404 and the stack then reports a false failure.

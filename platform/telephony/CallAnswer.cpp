@@ -25,11 +25,13 @@ bool TelephonyCall::openMedia(QString* error) {
     qCWarning(lcTelephony).noquote() << QStringLiteral("%1: RTP %2").arg(logName(), reason);
     emit mediaRejected(reason);
   });
-  connect(media_.get(), &MediaSession::peerGone, this, [this](const QString& reason) {
-    if (!isUp() || hangingUp_) return;
-    qCWarning(lcTelephony).noquote() << QStringLiteral("%1: %2").arg(logName(), reason);
-    emit connectionLost(reason);
-  });
+  // Refusals of our audio only make us ask the far end (CallProbe.cpp).
+  connect(media_.get(), &MediaSession::peerGone, this, &TelephonyCall::probePeer);
+  probeTimer_.setSingleShot(true);
+  probeTimer_.setTimerType(Qt::PreciseTimer);
+  probeTimer_.setInterval(kProbeTimeoutMs);
+  connect(&probeTimer_, &QTimer::timeout, this, &TelephonyCall::onProbeTimeout,
+          Qt::UniqueConnection);
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
     if (digitsOn_ && isUp()) emit digitReceived(digit);
   });

@@ -51,6 +51,15 @@ bool TelephonyCall::blindTransfer(const QString& extension, QString* error) {
   return true;
 }
 
+// The line transfers its callers itself and is never transferred: a REFER
+// from the peer is refused, so the stack sends no NOTIFY for it, and the call
+// goes on.
+void TelephonyCall::onRefer() {
+  qCInfo(lcTelephony).noquote()
+      << QStringLiteral("%1: REFER from the far end refused").arg(logName());
+  nua_respond(handle_, SIP_403_FORBIDDEN, NUTAG_WITH_THIS(line_->nua_), TAG_END());
+}
+
 void TelephonyCall::onReferResponse(int status, const QString& phrase) {
   if (transferring_ && status >= 300) endTransfer(false, status, phrase);
 }

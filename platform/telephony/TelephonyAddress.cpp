@@ -82,12 +82,23 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
     case nua_r_shutdown:
       if (status >= 200) onShutdown();
       return;
+    case nua_i_refer:
+      // Only REFERs in a dialog reach us; one of a dialog that is no call
+      // (any more) names a dialog we do not have.
+      if (call && status < 200)
+        call->onRefer();
+      else if (status < 200)
+        nua_respond(handle, SIP_481_NO_TRANSACTION, NUTAG_WITH_THIS(nua_), TAG_END());
+      if (!call && handle != registration_) nua_handle_destroy(handle);
+      return;
+    case nua_r_options:
+      if (call) call->onProbeAnswer(status, phrase, sip);
+      return;
     case nua_i_options:
     case nua_i_message:
     case nua_i_info:
     case nua_i_subscribe:
     case nua_i_publish:
-    case nua_i_refer:
       // Answered by the stack; nothing of ours uses these handles.
       if (!call && handle != registration_) nua_handle_destroy(handle);
       return;

@@ -95,12 +95,18 @@ class TelephonyAddress : public QObject {
   // refusal repeats the refusal.
   void reportRegistration(bool registered, int status, const QString& phrase);
   // The methods the line takes outside a call, and within one. A REFER is
-  // taken only from the peer of a call of ours: accepting one subscribes its
-  // sender to NOTIFYs sent to whatever Contact it names.
+  // never taken outside a call: accepting one would subscribe its sender to
+  // NOTIFYs sent to whatever Contact it names. Within a call the line sends
+  // REFER (a transfer) and refuses the peer's.
   static constexpr const char* kMethodsOutsideCalls =
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
   static constexpr const char* kMethodsInCalls =
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
+  // The requests in a call that the stack hands to us unanswered: a REFER
+  // from the peer (the stack would accept it and send NOTIFYs). Outside
+  // calls REFER is not allowed at all, so the stack refuses it (405) before
+  // any handling that would NOTIFY the REFER's Contact.
+  static constexpr const char* kMethodsWeAnswer = "REFER";
   // How long a finished transaction is kept to absorb retransmissions (SIP's
   // T4, the lifetime of a message in the network; 5 s by default). The stack
   // keeps the whole parsed request and response meanwhile, some 20 kB a call

@@ -91,8 +91,9 @@ class TelephonyCall : public QObject {
   // address); reported at most once a second, with the count since.
   void mediaRejected(const QString& reason);
   // The call can no longer be carried: its far end went without ending it
-  // (its media address has refused our audio for some seconds). The call
-  // stays up until the line ends it with hangUp().
+  // (its media address has refused our audio for some seconds, and it did
+  // not answer an OPTIONS sent in the call then). The call stays up until
+  // the line ends it with hangUp().
   void connectionLost(const QString& reason);
 
  private:
@@ -119,6 +120,17 @@ class TelephonyCall : public QObject {
   void onRefreshResponse(int status, const QString& phrase, const sip_s* sip);
   void onCallState(int sofiaCallState, int status, const QString& phrase);
   void onReferResponse(int status, const QString& phrase);
+  // The peer's own REFER: refused (403), the call goes on (CallRefer.cpp).
+  void onRefer();
+  // A far end whose media address refuses our audio is asked with an
+  // in-dialog OPTIONS whether it is still there; a final answer of its own
+  // (other than 408 or 481) says it is, anything else that it is gone and
+  // the connection is lost (CallProbe.cpp).
+  void probePeer(const QString& reason);
+  void onProbeAnswer(int status, const QString& phrase, const sip_s* sip);
+  void onProbeTimeout();
+  void endProbe(bool peerAlive, const QString& outcome);
+  static constexpr int kProbeTimeoutMs = 5000;
   void onNotify(const sip_s* sip);
   void onInviteResponse(int status, const QString& phrase, const sip_s* sip);
   bool openMedia(QString* error);
@@ -157,6 +169,9 @@ class TelephonyCall : public QObject {
   QString transferDomain_;  // host of a plain extension's Refer-To address
   QString target_;          // where a call we place goes; empty for incoming calls
   bool dialogReady_ = false;
+  QTimer probeTimer_;      // bounds the wait for the peer's answer to our OPTIONS
+  QString probeReason_;    // why the peer is probed; empty when no probe is out
+  bool peerLost_ = false;  // connectionLost was reported
   // Our 200 to a re-INVITE without SDP carried our offer: its ACK answers.
   bool offerInOurAnswer_ = false;
   std::unique_ptr<SessionTimer> sessionTimer_;

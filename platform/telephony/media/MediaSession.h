@@ -72,7 +72,8 @@ class MediaSession : public AudioPlayout {
   void recordedAudio(QByteArray muLaw);  // the tap's output, in order
   void packetRejected(QString reason);   // malformed or foreign packets; rate-limited
   // The peer's address has refused the stream for a while (ICMP): the far
-  // end is gone without saying so. Once per peer; the stream goes on.
+  // end may be gone without saying so (or the refusals are forged). Again
+  // after each further while of refusals; the stream goes on.
   void peerGone(QString reason);
 
  private:

@@ -3,18 +3,14 @@
 namespace telephony {
 
 bool PeerRefusalWatch::onRefused(Clock::time_point now) {
-  if (reported_) return false;
   if (!firstRefusal_) firstRefusal_ = now;
   if (now - *firstRefusal_ < kGoneAfter) return false;
-  reported_ = true;
+  firstRefusal_.reset();
   return true;
 }
 
 void PeerRefusalWatch::onPeerPacket() { firstRefusal_.reset(); }
 
-void PeerRefusalWatch::reset() {
-  firstRefusal_.reset();
-  reported_ = false;
-}
+void PeerRefusalWatch::reset() { firstRefusal_.reset(); }
 
 }  // namespace telephony

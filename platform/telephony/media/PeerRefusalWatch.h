@@ -15,8 +15,10 @@ class PeerRefusalWatch {
   using Clock = std::chrono::steady_clock;
   static constexpr auto kGoneAfter = std::chrono::seconds(5);
 
-  // A packet sent to the peer was refused. True once per peer: when the
-  // refusals have lasted kGoneAfter.
+  // A packet sent to the peer was refused. True when the refusals have
+  // lasted kGoneAfter; refusals that go on after that make a new spell,
+  // reported again when it has lasted as long (the owner may have found the
+  // peer still there).
   bool onRefused(Clock::time_point now);
   // A packet came from the peer: it is there, the refusals so far passed.
   void onPeerPacket();
@@ -25,7 +27,6 @@ class PeerRefusalWatch {
 
  private:
   std::optional<Clock::time_point> firstRefusal_;
-  bool reported_ = false;
 };
 
 }  // namespace telephony

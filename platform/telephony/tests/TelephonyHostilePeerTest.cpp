@@ -69,11 +69,21 @@ QString outOfDialogRefer(quint16 peerPort, quint16 linePort, const QString& call
       .arg(toTag.isEmpty() ? QString() : ";tag=" + toTag);
 }
 
+// The methods a peer is told the line takes outside its calls: REFER is not
+// one of them.
+const QString kAllowOutsideCalls =
+    "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
+
+QString headerOf(const QString& message, const QString& name) {
+  return message.section("\r\n" + name + ":", 1).section("\r\n", 0, 0).trimmed();
+}
+
 class TelephonyHostilePeer : public SipLineFixture {};
 
 // Accepting such a REFER would make the line send NOTIFYs to any Contact.
 // Outside its calls the line takes no REFER at all, whether the REFER starts
-// a dialog of its own or names one the line does not have.
+// a dialog of its own or names one the line does not have: 405, with the
+// methods the line does take there.
 TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody) {
   startLine();
   RawSipPeer peer;
@@ -89,7 +99,8 @@ TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody
     peer.send(outOfDialogRefer(peer.port(), linePort, c.callId, c.toTag), linePort);
     const QString response = peer.waitFor(QRegularExpression("^SIP/2.0 [2-6]\\d\\d"));
     EXPECT_TRUE(response.startsWith("SIP/2.0 " + c.status)) << response.toStdString();
-    EXPECT_FALSE(response.section("\r\nAllow:", 1).section("\r\n", 0, 0).contains("REFER"));
+    EXPECT_EQ(headerOf(response, "Call-ID"), c.callId);
+    EXPECT_EQ(headerOf(response, "Allow"), kAllowOutsideCalls);
   }
   // An OPTIONS after them: its answer comes after anything the line sent for the REFERs.
   peer.send(QStringLiteral("OPTIONS sip:ivr@127.0.0.1:%2 SIP/2.0\r\n"
@@ -100,7 +111,9 @@ TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody
                 .arg(peer.port())
                 .arg(linePort),
             linePort);
-  EXPECT_FALSE(peer.waitFor(QRegularExpression("^SIP/2.0 200")).isEmpty());
+  const QString options = peer.waitFor(QRegularExpression("^SIP/2.0 200"));
+  EXPECT_FALSE(options.isEmpty());
+  EXPECT_EQ(headerOf(options, "Allow"), kAllowOutsideCalls);
   EXPECT_TRUE(peer.received().filter(QRegularExpression("^NOTIFY")).isEmpty())
       << peer.received().join("\n----\n").toStdString();
 }
@@ -172,5 +185,88 @@ TEST_F(TelephonyHostilePeer, RejectedRtpPacketsAreLoggedRateLimited) {
   engine.call->hangUp();
   EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
 }
+
+// A REFER from the caller inside its own call is refused (403): the line
+// transfers its callers but is never transferred. No NOTIFY follows (the
+// scenario fails on one) and the call goes on until the caller's BYE.
+TEST_F(TelephonyHostilePeer, AReferFromTheCallerInItsOwnCallIsRefusedAndTheCallGoesOn) {
+  LogCapture log;
+  startLine();
+  CallObserver engine(line.data(), 1);
+  SippProcess caller("caller_refers_in_call.xml");
+  caller.start(linePort);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  using State = CallObserver::State;
+  EXPECT_EQ(engine.states,
+            (QList<State>{State::Offering, State::Connected, State::Disconnected, State::Idle}));
+  EXPECT_EQ(engine.causeOf(State::Disconnected), 200);
+  EXPECT_TRUE(engine.transfers.isEmpty());
+  EXPECT_TRUE(log.contains("REFER from the far end refused"))
+      << log.lines().join('\n').toStdString();
+}
+
+// A caller whose media port is closed: every packet of ours to it meets ICMP
+// port unreachable, as forged ICMP would make it seem. The refusals alone end
+// nothing; the line asks the caller with an in-dialog OPTIONS, and only a
+// caller that does not answer it (or answers that the call is not its) counts
+// as gone.
+struct ProbeCase {
+  const char* name;
+  const char* scenario;  // a template in the scenarios folder
+  bool lost;             // the call reports connectionLost
+  int probes;            // OPTIONS the line sends
+};
+
+class TelephonyRefusedMedia : public SipLineFixture,
+                              public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(TelephonyRefusedMedia, OnlyAFarEndThatDoesNotAnswerOptionsIsLost) {
+  // The discard port: nothing on this machine listens there, and no test may
+  // bind it (it is privileged), so the kernel refuses what is sent to it.
+  const QString closedPort = QStringLiteral("9");
+  const ProbeCase& c = GetParam();
+  LogCapture log;
+  startLine();
+  CallObserver engine(line.data(), 1);
+  const QString path = SippProcess::filledScenario(c.scenario, {{"@MEDIA_PORT@", closedPort}});
+  ASSERT_FALSE(path.isEmpty());
+  SippProcess caller(path);
+  caller.start(linePort);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return engine.reached(CallObserver::State::Connected); }, 10000));
+  QStringList lost;
+  QObject::connect(engine.call, &telephony::TelephonyCall::connectionLost, engine.call,
+                   [&](const QString& reason) {
+                     lost << reason;
+                     engine.call->hangUp();
+                   });
+  // The refusals last 5 s before the first OPTIONS, which waits 5 s at most.
+  EXPECT_TRUE(caller.waitForSuccess(25000)) << caller.report().toStdString();
+  if (c.lost) EXPECT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, 12000));
+  const bool ended =
+      QTest::qWaitFor([&] { return engine.reached(CallObserver::State::Idle); }, 5000);
+  const QString journal = log.lines().join('\n');
+  ASSERT_TRUE(ended) << journal.toStdString();
+  EXPECT_EQ(lost.size(), c.lost ? 1 : 0) << lost.join('\n').toStdString();
+  EXPECT_EQ(journal.count("asking the far end with OPTIONS"), c.probes) << journal.toStdString();
+  EXPECT_EQ(journal.count("the far end answered OPTIONS"), c.lost ? 0 : c.probes)
+      << journal.toStdString();
+  // A caller that stayed ended the call itself (the others were hung up).
+  if (!c.lost) EXPECT_EQ(engine.causeOf(CallObserver::State::Disconnected), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelephonyRefusedMedia,
+    ::testing::Values(
+        // Asked again after a second spell of refusals; a 405 is an answer too.
+        ProbeCase{"ACallerAnsweringEachOptionsStays", "caller_probed_answers.xml.in", false, 2},
+        ProbeCase{"ACallerAnswering481IsLost", "caller_probed_refuses.xml.in", true, 1},
+        // Its answer comes after the 5 s the line waits for it. (A caller
+        // that never answers holds the call's next request, the BYE, until
+        // the stack gives the OPTIONS up after 32 s.)
+        ProbeCase{"ACallerAnsweringTooLateIsLost", "caller_probed_answers_late.xml.in", true, 1},
+        // Its SIP port is closed too: the OPTIONS itself meets ICMP.
+        ProbeCase{"ACallerThatLeftWithoutAWordIsLost", "caller_probed_leaves.xml.in", true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,9 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"OneRefusal", {{0, 'r'}}, "0"},
         Case{"RefusalsShorterThanTheSpan", {{0, 'r'}, {2000, 'r'}, {4999, 'r'}}, "000"},
-        Case{"RefusalsLastingTheSpanReportOnce",
-             {{0, 'r'}, {1000, 'r'}, {5000, 'r'}, {6000, 'r'}, {60000, 'r'}},
-             "00100"},
+        Case{"RefusalsLastingTheSpanReportOncePerSpan",
+             {{0, 'r'}, {1000, 'r'}, {5000, 'r'}, {6000, 'r'}, {10999, 'r'}, {11000, 'r'},
+              {60000, 'r'}},
+             "0010010"},
         Case{"APacketFromThePeerStartsTheSpanAgain",
              {{0, 'r'}, {4000, 'r'}, {4500, 'p'}, {5000, 'r'}, {9000, 'r'}, {10000, 'r'}},
              "00001"},
