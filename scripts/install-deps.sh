@@ -14,6 +14,7 @@ packages=(
   postgresql mariadb-server mariadb-client
   libgtest-dev libgmock-dev googletest
   sip-tester python3 python3-aiosmtpd xdg-utils
+  kamailio
   fonts-dejavu-core fonts-liberation
 )
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// Kamailio started by a test as its own child, in the foreground, on the
+// configuration the project ships with only its listening address and its
+// dispatcher list rewritten: a UDP port of its own on 127.0.0.1 and the
+// test's list. Ended (with every process it forked) when the object goes,
+// whatever way the test ends.
+class KamailioProxy {
+ public:
+  // The kamailio program, or empty when it is not installed.
+  static QString executable();
+
+  KamailioProxy(const QString& shippedConfig, const QString& dispatcherList);
+  ~KamailioProxy();
+  KamailioProxy(const KamailioProxy&) = delete;
+  KamailioProxy& operator=(const KamailioProxy&) = delete;
+
+  // Starts it and waits until it listens; an empty text or why it did not.
+  QString start();
+  quint16 port() const { return port_; }
+  // What it logged, for failure messages.
+  QString log() const;
+
+ private:
+  // A port taken free may be bound by another program before Kamailio binds
+  // it: Kamailio then ends at once and starts again on another.
+  static constexpr int kMaxBindRetries = 3;
+
+  QString writeConfig();
+  bool launch();
+  void stop();
+
+  QString shippedConfig_;
+  QString dispatcherList_;
+  QString configFile_;
+  QString logFile_;
+  quint16 port_ = 0;
+  QProcess process_;
+};
