@@ -134,7 +134,14 @@ TEST_F(E2eProxy, CallsSpreadOverBothServersAndLeaveOneThatDied) {
   EXPECT_GT(rows(0), 0);
   EXPECT_GT(rows(1), 0);
 
-  // A call on every line, then the first server is killed.
+  // A call on every line, once every line waits again, then the first
+  // server is killed.
+  const auto waiting = [](const QStringList& statuses) {
+    return statuses.filter(QRegularExpression("^Waiting for")).size() == statuses.size();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return waiting(servers_[0]->lineStatuses()) && waiting(servers_[1]->lineStatuses()); },
+      10000));
   const int rowsBefore = rows(1);
   std::vector<std::unique_ptr<ProxyCallers>> held;
   for (int i = 0; i < 4; ++i) held.push_back(callers(proxy_->port(), 1, 1, 6000));
