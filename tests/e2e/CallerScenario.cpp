@@ -151,8 +151,10 @@ QString CallerScenario::scenarioText(const QString& callerNumber, const QStringL
     else if (step.startsWith("transfer:"))
       text += QString::fromLatin1(kTransfer).arg(value);
   }
-  text += ending == Ending::CallerHangsUp ? QString::fromLatin1(kCallerBye).arg(callerNumber)
-                                          : QString::fromLatin1(kServerBye);
+  if (ending == Ending::CallerHangsUp)
+    text += QString::fromLatin1(kCallerBye).arg(callerNumber);
+  else if (ending == Ending::ServerHangsUp)
+    text += QString::fromLatin1(kServerBye);
   text += QStringLiteral("</scenario>\n");
   return text;
 }

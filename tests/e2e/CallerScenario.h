@@ -12,11 +12,12 @@
 //   "transfer:201"       take a REFER to extension 201, answer 202 and report
 //                        the transfer's success in a NOTIFY
 // The offer names sipp's own media port, or answerPort when one is given
-// (where the test's own RTP receiver listens). It runs on ports of its own
-// under `timeout`.
+// (where the test's own RTP receiver listens). CallerVanishes ends the run
+// after the steps without a BYE, as a phone that went away: its SIP port is
+// then closed too. It runs on ports of its own under `timeout`.
 class CallerScenario {
  public:
-  enum class Ending { CallerHangsUp, ServerHangsUp };
+  enum class Ending { CallerHangsUp, ServerHangsUp, CallerVanishes };
 
   CallerScenario(const QString& callerNumber, const QStringList& steps, Ending ending,
                  quint16 answerPort = 0);

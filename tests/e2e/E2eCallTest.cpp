@@ -179,15 +179,16 @@ TEST_F(E2eCall, HoldAndResumptionAreLoggedAndTheCallGoesOnWhereItWas) {
 }
 
 // A caller whose phone went away without a BYE: its media port refuses the
-// call's audio, so the line ends the call itself, logs why and writes the
-// row, rather than holding the line until the menu times out.
+// call's audio and its SIP port the line's OPTIONS, so the line ends the
+// call itself, logs why and writes the row, rather than holding the line
+// until the menu times out.
 TEST_F(E2eCall, AFarEndGoneWithoutAByeIsDisconnectedAndItsRowWritten) {
   const QString script = writeScript(
       "Gone.qvs", {kStart.arg("[Menu]"), menu("[Menu]", 60, "OnDigit1=[End Call]"), kEnd});
   startServer(1);
   startLine(0, script);
   const quint16 closedMediaPort = testenv::closedUdpPort();
-  CallerScenario caller("1003", {}, Ending::ServerHangsUp, closedMediaPort);
+  CallerScenario caller("1003", {}, Ending::CallerVanishes, closedMediaPort);
   caller.start(lines_[0].sipPort);
   ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   ASSERT_TRUE(waitForRows(1));
@@ -202,8 +203,9 @@ TEST_F(E2eCall, AFarEndGoneWithoutAByeIsDisconnectedAndItsRowWritten) {
   ASSERT_NE(error, lines.end());
   EXPECT_TRUE(error->contains(QStringLiteral("127.0.0.1:%1").arg(closedMediaPort)))
       << error->toStdString();
+  // The line's BYE meets the closed SIP port too.
   EXPECT_TRUE(containsInOrder(lines, {"[Menu] :: Timeout 60000", *error, "Save Call Info",
-                                      "Tapi Event :: State : Disconnected : Cause :200"}));
+                                      "Tapi Event :: State : Disconnected : Cause :503"}));
 }
 
 TEST_F(E2eCall, AMissingScriptFileGivesTheDefaultScript) {
