@@ -84,9 +84,16 @@ TEST_P(RegistrationExpiryTest, AsksItsOwnExpiryAndRefreshesByTheGrantedOne) {
                                    {"@ASKED@", asked},
                                    {"@BRIEF_START@", tooBrief ? "" : "<!--"},
                                    {"@BRIEF_END@", tooBrief ? "" : "-->"}});
-  SippProcess registrar(scenario);
-  registrar.start();
-  ASSERT_TRUE(registrar.waitUntilListening()) << registrar.report().toStdString();
+  // Its ports are taken free just before sipp binds them; another program
+  // may bind one in between, and sipp then starts again on others.
+  std::unique_ptr<SippProcess> started;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    started = std::make_unique<SippProcess>(scenario);
+    started->start();
+    if (started->waitUntilListening()) break;
+  }
+  SippProcess& registrar = *started;
+  ASSERT_TRUE(registrar.isRunning()) << registrar.report().toStdString();
   QStringList keys = {QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(registrar.sipPort()),
                       "User=alice"};
   if (*c.key) keys << QLatin1String(c.key);
