@@ -11,6 +11,7 @@
 #include "CallObserver.h"
 #include "LogCapture.h"
 #include "SipLineFixture.h"
+#include "PacketCounter.h"
 #include "SippProcess.h"
 #include "platform/telephony/media/MediaSession.h"
 #include "tests/support/TestEnvironment.h"
@@ -117,24 +118,6 @@ TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody
   EXPECT_TRUE(peer.received().filter(QRegularExpression("^NOTIFY")).isEmpty())
       << peer.received().join("\n----\n").toStdString();
 }
-
-// Counts the datagrams that reach one UDP port of the test.
-class PacketCounter {
- public:
-  PacketCounter() { socket_.bind(QHostAddress::LocalHost, 0); }
-  quint16 port() const { return socket_.localPort(); }
-  int count() {
-    while (socket_.hasPendingDatagrams()) {
-      socket_.receiveDatagram();
-      ++count_;
-    }
-    return count_;
-  }
-
- private:
-  QUdpSocket socket_;
-  int count_ = 0;
-};
 
 // The caller moves its media to port 1, holds the call on port 2 (sendonly,
 // then the address 0.0.0.0), sends an offer that cannot be read (488, the

@@ -7,29 +7,12 @@
 #include "CallObserver.h"
 #include "LogCapture.h"
 #include "SipLineFixture.h"
+#include "PacketCounter.h"
 #include "SippProcess.h"
 
 using State = telephony::TelephonyCall::State;
 
 namespace {
-
-// Counts the datagrams that reach one UDP port of the test.
-class PacketCounter {
- public:
-  PacketCounter() { socket_.bind(QHostAddress::LocalHost, 0); }
-  quint16 port() const { return socket_.localPort(); }
-  int count() {
-    while (socket_.hasPendingDatagrams()) {
-      socket_.receiveDatagram();
-      ++count_;
-    }
-    return count_;
-  }
-
- private:
-  QUdpSocket socket_;
-  int count_ = 0;
-};
 
 // The caller's answer in its ACK to the offer the line put in its 200 (the
 // caller's re-INVITE had none). @NEW@ is the port the answer moves to.

@@ -8,6 +8,7 @@
 #include "CallObserver.h"
 #include "LogCapture.h"
 #include "SipLineFixture.h"
+#include "PacketCounter.h"
 #include "SippProcess.h"
 
 using State = telephony::TelephonyCall::State;
@@ -15,24 +16,6 @@ using State = telephony::TelephonyCall::State;
 namespace {
 
 class TelephonySessionTimerTest : public SipLineFixture {};
-
-// Counts the datagrams that reach one UDP port of the test.
-class PacketCounter {
- public:
-  PacketCounter() { socket_.bind(QHostAddress::LocalHost, 0); }
-  quint16 port() const { return socket_.localPort(); }
-  int count() {
-    while (socket_.hasPendingDatagrams()) {
-      socket_.receiveDatagram();
-      ++count_;
-    }
-    return count_;
-  }
-
- private:
-  QUdpSocket socket_;
-  int count_ = 0;
-};
 
 // The caller's part after its answer to our refresh: the line's BYE, which
 // it answers.
