@@ -39,6 +39,8 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
       {QStringLiteral("postgresql"),
        QStringLiteral("--database with the accounts on a private PostgreSQL server, and the "
                       "held line's own server frozen (SIGSTOP) instead of its file locked.")},
+      {QStringLiteral("wave-prompts"),
+       QStringLiteral("Calls whose prompts are 16 kHz wave files instead of texts.")},
       {QStringLiteral("rate"), QStringLiteral("New calls per second."), "calls", "100"},
       {QStringLiteral("sip-port"), QStringLiteral("First line's SIP port."), "port", "20000"},
       {QStringLiteral("rtp-port"),
@@ -62,6 +64,7 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
   }
   if (parser.isSet(QStringLiteral("idle"))) mode = Mode::Idle;
   postgresql = parser.isSet(QStringLiteral("postgresql"));
+  wavePrompts = parser.isSet(QStringLiteral("wave-prompts"));
   if (parser.isSet(QStringLiteral("database")) || postgresql) mode = Mode::Database;
   if (parser.isSet(QStringLiteral("soak"))) {
     mode = Mode::Soak;

@@ -13,6 +13,7 @@ struct BenchOptions {
   QList<int> lineCounts;  // one run per count
   int soakRounds = 20;
   bool postgresql = false;          // --database against private PostgreSQL servers
+  bool wavePrompts = false;         // calls whose prompts are wave files, not texts
   int idleSeconds = 10;             // how long the idle server is watched
   int callRate = 100;               // sipp's new calls per second
   quint16 sipPort = 20000;          // the first line's SIP port; line i listens on sipPort + i

@@ -23,7 +23,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QtEndian>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 
@@ -43,6 +46,16 @@ const QString kScript = QStringLiteral(
     "[Account]\r\nType=5\r\nMinLength=4\r\nMaxLength=4\r\nTimeOut=20\r\nOnSuccess=[End Call]\r\n"
     "OnTimeOut=[End Call]\r\nisTextMsg=True\r\nTextToPlay=Enter your account number\r\n\r\n"
     "[End Call]\r\nType=0\r\nisTextMsg=True\r\nTextToPlay=Goodbye\r\n");
+// The same call with wave-file prompts (see writeWavePrompts).
+const QString kWaveScript = QStringLiteral(
+    "[Connected]\r\nType=1\r\nNextModule=[Welcome]\r\n\r\n"
+    "[Welcome]\r\nType=3\r\nNextModule=[Menu]\r\nisTextMsg=False\r\n"
+    "FileName=@apppath[]/welcome.wav\r\n\r\n"
+    "[Menu]\r\nType=4\r\nTimeOut=20\r\nOnDigit1=[Account]\r\nOnTimeOut=[End Call]\r\n"
+    "isTextMsg=False\r\nFileName=@apppath[]/menu.wav\r\n\r\n"
+    "[Account]\r\nType=5\r\nMinLength=4\r\nMaxLength=4\r\nTimeOut=20\r\nOnSuccess=[End Call]\r\n"
+    "OnTimeOut=[End Call]\r\nisTextMsg=False\r\nFileName=@apppath[]/account.wav\r\n\r\n"
+    "[End Call]\r\nType=0\r\nisTextMsg=False\r\nFileName=@apppath[]/goodbye.wav\r\n");
 const QString kExpectedFlow =
     QStringLiteral("[Connected]  [Welcome]  [Menu] : Selected : 1  [Account] : 1234  [End Call]");
 
@@ -121,8 +134,43 @@ void waitIdle(int milliseconds) {
   benchWaitFor([] { return false; }, milliseconds);
 }
 
+// A 400 Hz tone of the given length as a 16 kHz mono 16-bit wave file, so
+// that playing it takes decoding and resampling.
+void writeWaveTone(const QString& path, double seconds) {
+  constexpr int kRate = 16000;
+  const qint32 samples = qint32(seconds * kRate);
+  QByteArray data(samples * 2, Qt::Uninitialized);
+  for (qint32 i = 0; i < samples; ++i)
+    qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 400.0 * i / kRate)),
+                            data.data() + 2 * i);
+  QByteArray header(44, 0);
+  char* h = header.data();
+  std::memcpy(h, "RIFF", 4);
+  qToLittleEndian<quint32>(36 + data.size(), h + 4);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  qToLittleEndian<quint32>(16, h + 16);
+  qToLittleEndian<quint16>(1, h + 20);  // PCM
+  qToLittleEndian<quint16>(1, h + 22);  // mono
+  qToLittleEndian<quint32>(kRate, h + 24);
+  qToLittleEndian<quint32>(kRate * 2, h + 28);
+  qToLittleEndian<quint16>(2, h + 32);
+  qToLittleEndian<quint16>(16, h + 34);
+  std::memcpy(h + 36, "data", 4);
+  qToLittleEndian<quint32>(data.size(), h + 40);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(header + data);
+}
+
+void writeWavePrompts(const BenchServer& server) {
+  writeWaveTone(server.filePath(QStringLiteral("welcome.wav")), 0.5);
+  writeWaveTone(server.filePath(QStringLiteral("menu.wav")), 3);
+  writeWaveTone(server.filePath(QStringLiteral("account.wav")), 3);
+  writeWaveTone(server.filePath(QStringLiteral("goodbye.wav")), 1);
+}
+
 void runCalls(int lines, const BenchOptions& options) {
-  BenchServer server(lines, options, kScript);
+  BenchServer server(lines, options, options.wavePrompts ? kWaveScript : kScript);
+  if (options.wavePrompts) writeWavePrompts(server);
   if (!server.isReady()) std::printf("N=%d: not every line came up\n", lines);
   const qint64 idleKb = procStatusKb(server.pid(), "VmRSS:");
   const qint64 cpuBefore = cpuTicks(server.pid());

@@ -8,7 +8,6 @@
 #include "SampleRateConverter.h"
 #include "SpeechRequest.h"
 #include "SynthesisJob.h"
-#include "WaveFileReader.h"
 
 namespace speech {
 
@@ -86,7 +85,7 @@ QString SpeechEngine::startError() {
 
 void SpeechEngine::submit(std::shared_ptr<SpeechRequest> request) {
   if (request->kind() == SpeechRequest::Kind::WaveFile) {
-    filePool_.start([request] { decodeWaveFile(*request); });
+    filePool_.start([this, request] { decodeWaveFile(*request); });
     return;
   }
   if (auto samples = cache_.find(*request)) {
@@ -167,8 +166,10 @@ void SpeechEngine::decodeWaveFile(SpeechRequest& request) {
   if (request.isCancelled()) return;
   QString error;
   QVector<qint16> samples;
-  WaveFileReader reader(request.content());
-  if (!reader.read(samples)) error = reader.errorString();
+  if (auto decoded = waveFiles_.read(request.content(), &error)) {
+    samples = *decoded;  // shares the decoded data; a volume below 100 scales a copy
+    request.holdAudio(std::move(decoded));
+  }
   scaleVolume(samples, request.volume());
   request.deliver(std::move(samples), std::move(error), true);
 }

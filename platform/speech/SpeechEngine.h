@@ -12,6 +12,7 @@
 
 #include "SpeechAudioCache.h"
 #include "VoiceToken.h"
+#include "WaveFileCache.h"
 
 namespace speech {
 
@@ -45,6 +46,9 @@ class SpeechEngine {
   // Queues a request; its completion runs on the receiver's thread.
   void submit(std::shared_ptr<SpeechRequest> request);
 
+  // The wave files the calls are playing, decoded once for all of them.
+  WaveFileCache& waveFiles() { return waveFiles_; }
+
  private:
   SpeechEngine();
 
@@ -53,7 +57,7 @@ class SpeechEngine {
   std::unique_ptr<SynthesisJob> next();
   // Speaks the job's next sentence; true when it has more to say.
   bool synthesizeSentence(SynthesisJob& job);
-  static void decodeWaveFile(SpeechRequest& request);
+  void decodeWaveFile(SpeechRequest& request);
   void selectVoice(const QString& identifier);
 
   std::thread thread_;
@@ -62,6 +66,7 @@ class SpeechEngine {
   std::deque<std::unique_ptr<SynthesisJob>> queue_;
   bool stopping_ = false;
   SpeechAudioCache cache_;
+  WaveFileCache waveFiles_;
   QThreadPool filePool_;
 
   // Written once by the speech thread before started_ is set.

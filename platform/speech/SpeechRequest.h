@@ -45,6 +45,11 @@ class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
   // From the rendering thread: queues the completion on the receiver's thread.
   void deliver(QVector<qint16> samples, QString error, bool last);
 
+  // From the rendering thread, before deliver: the shared decoded audio the
+  // samples come from. The request holds it while its stream lives, so that
+  // other calls playing the same file meanwhile find it decoded.
+  void holdAudio(std::shared_ptr<const void> audio) { heldAudio_ = std::move(audio); }
+
  private:
   Kind kind_;
   QString content_;
@@ -55,6 +60,7 @@ class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
   QObject* receiver_;
   Completion done_;
   std::atomic<bool> cancelled_{false};
+  std::shared_ptr<const void> heldAudio_;
 };
 
 }  // namespace speech

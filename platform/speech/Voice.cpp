@@ -6,7 +6,6 @@
 
 #include "SpeechEngine.h"
 #include "SpeechRequest.h"
-#include "WaveFileReader.h"
 
 namespace speech {
 
@@ -80,8 +79,8 @@ int Voice::Speak(const QString& text, int flags) {
 int Voice::SpeakStream(const QString& path, int flags) {
   prepare(flags);
   if (!output_) return fail(QStringLiteral("the voice has no audio output"));
-  WaveFileReader reader(path);
-  if (!reader.check()) return fail(reader.errorString());
+  QString unreadable;
+  if (!SpeechEngine::instance().waveFiles().check(path, &unreadable)) return fail(unreadable);
   const int number = ++lastStreamNumber_;
   auto request = SpeechRequest::waveFile(path, volume_, this, renderedTo(number));
   return queue(std::move(request), number);
