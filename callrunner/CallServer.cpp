@@ -60,14 +60,13 @@ void CallServer::initLine(remote::RemoteConnection* client, qint32 lineId,
     return;
   }
   heldAddresses_.insert(line, arguments.addressName);
+  heldNames_.insert(arguments.addressName);
   line->InitTAPI(arguments.addressName, arguments.rowNumber, arguments.appFolder,
                  arguments.scriptPath);
 }
 
 bool CallServer::isHeld(const QString& addressName) const {
-  for (const QString& held : heldAddresses_)
-    if (held == addressName) return true;
-  return false;
+  return heldNames_.contains(addressName);
 }
 
 // A second line object on one telephone line would hear that line's calls
@@ -97,7 +96,7 @@ void CallServer::releaseLine(remote::RemoteConnection* client, qint32 lineId, bo
   }
   ++stopping_;
   line->release([this, line, console, lineId, answer] {
-    heldAddresses_.remove(line);
+    if (heldAddresses_.contains(line)) heldNames_.remove(heldAddresses_.take(line));
     if (answer && console) console->answerRelease(lineId);
     line->deleteLater();
     lineStopped();

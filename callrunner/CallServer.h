@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include "platform/remote/RemoteServer.h"
 
@@ -55,6 +56,8 @@ class CallServer : public QObject {
   // The telephone line each line object was started on, kept until the
   // object has stopped: a line still stopping holds its telephone line.
   QHash<const clsTapi*, QString> heldAddresses_;
+  // The same names, looked up by name: one line object per name is let in.
+  QSet<QString> heldNames_;
   int stopping_ = 0;
   bool exiting_ = false;
 };

@@ -78,13 +78,12 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
     return;
   }
   log(QStringLiteral("Tapi Initialised"));
-  for (const auto& candidate : tapi_->addresses()) {
-    if (candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
-        !isReservedAddressName(candidate->name()) && candidate->name() == sAddress) {
-      address_ = candidate;
-      break;
-    }
-  }
+  // Only this line's own address is built, so that starting N lines builds
+  // N address objects, not N for every line.
+  const auto candidate = tapi_->address(sAddress);
+  if (candidate && candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
+      !isReservedAddressName(candidate->name()))
+    address_ = candidate;
   if (!address_) {
     logGlobally(QStringLiteral("Invalid Address ::") + sAddress);
     writeCell(kRowNumberColumn, QString::number(iRowNo));

@@ -29,6 +29,9 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
   const QList<QCommandLineOption> options = {
       {QStringLiteral("idle"),
        QStringLiteral("N lines, no calls: CPU per second and memory per line")},
+      {QStringLiteral("startup"),
+       QStringLiteral("N lines started: time until every line listens, resident memory after "
+                      "start and per line above a server of one line (default N: 1000 5000).")},
       {QStringLiteral("idle-seconds"), QStringLiteral("How long the idle server is watched."), "s",
        "10"},
       {QStringLiteral("soak"), QStringLiteral("ROUNDS rounds of calls on one server of N lines."),
@@ -63,6 +66,7 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
     return false;
   }
   if (parser.isSet(QStringLiteral("idle"))) mode = Mode::Idle;
+  if (parser.isSet(QStringLiteral("startup"))) mode = Mode::Startup;
   postgresql = parser.isSet(QStringLiteral("postgresql"));
   wavePrompts = parser.isSet(QStringLiteral("wave-prompts"));
   if (parser.isSet(QStringLiteral("database")) || postgresql) mode = Mode::Database;
@@ -93,6 +97,8 @@ bool BenchOptions::parse(const QStringList& arguments, QString* error) {
       lineCounts = {50};
     else if (mode == Mode::Database)
       lineCounts = {500};
+    else if (mode == Mode::Startup)
+      lineCounts = {1000, 5000};
     else
       lineCounts = {50, 200, 500};
   }

@@ -8,7 +8,7 @@
 // first port: the lines, the RTP range and the prompt receivers take one
 // (or a few) per line from there on.
 struct BenchOptions {
-  enum class Mode { Calls, Idle, Soak, Database };
+  enum class Mode { Calls, Idle, Soak, Database, Startup };
   Mode mode = Mode::Calls;
   QList<int> lineCounts;  // one run per count
   int soakRounds = 20;

@@ -1,5 +1,6 @@
 #include "BenchServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,6 +18,8 @@ BenchServer::BenchServer(int lines, const BenchOptions& options, const QString& 
   server_.setStandardOutputFile(QProcess::nullDevice());
   server_.setStandardErrorFile(QProcess::nullDevice());
   const QString socket = app_.filePath("cr.sock");
+  QElapsedTimer starting;
+  starting.start();
   server_.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socket});
   server_.waitForStarted();
   client_.connectToServer(socket);
@@ -32,6 +35,7 @@ BenchServer::BenchServer(int lines, const BenchOptions& options, const QString& 
                    app_.filePath(i == 0 ? "First.qvs" : "Bench.qvs"));
   }
   benchWaitFor([&] { return waiting_ == lines; }, 60000 + 60 * lines);
+  startupMs_ = starting.elapsed();
 }
 
 BenchServer::~BenchServer() {

@@ -20,6 +20,8 @@ class BenchServer {
 
   // True when every line reported "Waiting for call ....".
   bool isReady() const { return waiting_ == lines_; }
+  // From starting the process until every line waited for calls (or gave up).
+  qint64 startupMs() const { return startupMs_; }
   // One call on every line at once; returns sipp's exit code once the
   // call-log rows of all calls so far are written (or after a time-out).
   int placeCalls(const QString& sippLog);
@@ -40,4 +42,5 @@ class BenchServer {
   remote::RemoteClient client_;
   int waiting_ = 0;
   int callsPlaced_ = 0;
+  qint64 startupMs_ = 0;
 };

@@ -3,6 +3,7 @@
 //   and prompts: calls completed, digits lost, CPU per call, peak memory,
 //   INVITE to 200 OK, RTP gaps, key to the next prompt;
 // - --idle: N lines and no call: CPU per second and memory per line;
+// - --startup: N lines started: time until every line listens, memory after;
 // - --soak ROUNDS: rounds of calls on one server, with what the server holds
 //   after each round (memory, open files, threads);
 // - --database: every call also runs a query and a condition on an SQLite
@@ -232,6 +233,21 @@ void runIdle(int lines, const BenchOptions& options, qint64 oneLineKb) {
   std::fflush(stdout);
 }
 
+// N lines started at once, as a console starts its ports: how long until
+// every line listens, and what the started server holds.
+void runStartup(int lines, const BenchOptions& options, qint64 oneLineKb) {
+  BenchServer server(lines, options, kScript);
+  const qint64 residentKb = procStatusKb(server.pid(), "VmRSS:");
+  std::printf("startup N=%d: %s in %lld ms, resident %.1f MB", lines,
+              server.isReady() ? "every line listening" : "NOT every line came up",
+              (long long)server.startupMs(), residentKb / 1024.0);
+  if (oneLineKb > 0 && lines > 1)
+    std::printf(" (%.1f kB per line above a server of one line)",
+                double(residentKb - oneLineKb) / (lines - 1));
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 qint64 oneLineResidentKb(const BenchOptions& options) {
   BenchServer server(1, options, kScript);
   waitIdle(1000);
@@ -372,6 +388,12 @@ int main(int argc, char* argv[]) {
     case BenchOptions::Mode::Idle: {
       const qint64 oneLineKb = oneLineResidentKb(options);
       for (int lines : std::as_const(options.lineCounts)) runIdle(lines, options, oneLineKb);
+      break;
+    }
+    case BenchOptions::Mode::Startup: {
+      const qint64 oneLineKb = oneLineResidentKb(options);
+      std::printf("startup N=1: resident %.1f MB\n", oneLineKb / 1024.0);
+      for (int lines : std::as_const(options.lineCounts)) runStartup(lines, options, oneLineKb);
       break;
     }
     case BenchOptions::Mode::Database:

@@ -1,5 +1,9 @@
 #include "LineConfig.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -133,6 +137,42 @@ QString readLine(const QSettings& ini, LineSettings* line) {
   return {};
 }
 
+qint64 realTimeNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What changes whenever the file's content may have changed: its identity,
+// size and change times. The kernel stamps files from a coarse clock, so
+// two writes a few milliseconds apart may share a stamp; a stamp is relied
+// on only once it is older than that clock's step when it was taken.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  qint64 modifiedNs = 0;
+  qint64 changedNs = 0;
+
+  static FileStamp of(const QString& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+  }
+  bool isSettledAt(qint64 statedAtNs) const {
+    const qint64 kCoarseClockMarginNs = 100 * 1000000LL;
+    return size >= 0 && changedNs < statedAtNs - kCoarseClockMarginNs &&
+           modifiedNs < statedAtNs - kCoarseClockMarginNs;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
 QList<LineSettings> parseFile(const QString& path, QStringList* errors) {
   QSettings ini(path, QSettings::IniFormat);
   if (ini.status() != QSettings::NoError) {
@@ -181,23 +221,33 @@ QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* erro
   keepPrivate(path);
 
   // Every line object of a call server lists the lines: the parsed table is
-  // shared while the file's text stays the same, so N lines hold one copy
-  // of it instead of N.
+  // shared while the file stays the same, so N lines hold one copy of it
+  // instead of N, and the file is read again only when its stamp changed
+  // (a file stamped too close to its reading is compared by its text).
   struct Parsed {
+    FileStamp stamp;
+    bool settled = false;
     QByteArray text;
     QList<LineSettings> lines;
     QStringList errors;
   };
   static QMutex mutex;
   static QHash<QString, Parsed> cache;
-  QFile file(path);
-  const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const qint64 statedAtNs = realTimeNs();
+  const FileStamp stamp = FileStamp::of(path);
   QMutexLocker lock(&mutex);
   auto cached = cache.find(path);
-  if (cached == cache.end() || cached->text != text) {
-    Parsed parsed{text, {}, {}};
-    parsed.lines = parseFile(path, &parsed.errors);
-    cached = cache.insert(path, parsed);
+  if (cached == cache.end() || !cached->settled || !(cached->stamp == stamp)) {
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (cached == cache.end() || cached->text != text) {
+      Parsed parsed;
+      parsed.text = text;
+      parsed.lines = parseFile(path, &parsed.errors);
+      cached = cache.insert(path, parsed);
+    }
+    cached->stamp = stamp;
+    cached->settled = stamp.isSettledAt(statedAtNs);
   }
   if (errors) errors->append(cached->errors);
   return cached->lines;

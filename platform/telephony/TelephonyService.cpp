@@ -38,33 +38,47 @@ std::shared_ptr<TelephonyService::AddressTable> TelephonyService::sharedTable(
   // Keyed by the shared reading of the file: a new reading gets new addresses.
   static QHash<const LineSettings*, std::weak_ptr<AddressTable>> tables;
   if (auto table = tables.value(lines.constData()).lock()) return table;
-  auto table = std::make_shared<AddressTable>(lines.size());
+  auto table = std::make_shared<AddressTable>();
+  table->entries.resize(lines.size());
+  table->indexByName.reserve(lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) table->indexByName.insert(lines.at(i).name, i);
   tables.removeIf([](const auto& entry) { return entry.value().expired(); });
   tables.insert(lines.constData(), table);
   return table;
+}
+
+TelephonyService::Address TelephonyService::addressAt(qsizetype index) {
+  Address address = addresses_->entries.at(index).toStrongRef();
+  if (!address) {
+    address = Address(new TelephonyAddress(lines_.at(index)));
+    addresses_->entries[index] = address;
+  }
+  return address;
 }
 
 QList<TelephonyService::Address> TelephonyService::addresses() {
   QList<Address> listed;
   if (!addresses_) return listed;
   listed.reserve(lines_.size());
-  for (qsizetype i = 0; i < lines_.size(); ++i) {
-    Address address = addresses_->at(i).toStrongRef();
-    if (!address) {
-      address = Address(new TelephonyAddress(lines_.at(i)));
-      (*addresses_)[i] = address;
-    }
-    listed.append(address);
-  }
+  for (qsizetype i = 0; i < lines_.size(); ++i) listed.append(addressAt(i));
   return listed;
 }
 
+TelephonyService::Address TelephonyService::address(const QString& name) {
+  if (!addresses_) return {};
+  const auto found = addresses_->indexByName.constFind(name);
+  return found == addresses_->indexByName.cend() ? Address() : addressAt(*found);
+}
+
 int TelephonyService::registerCallNotifications(TelephonyAddress* address, QString* error) {
+  // Found by its name, then checked to be this reading's object: an
+  // address of another reading may carry the same name.
   Address held;
-  for (const QWeakPointer<TelephonyAddress>& own : addresses_ ? *addresses_ : AddressTable()) {
-    held = own.toStrongRef();
-    if (held && held.data() == address) break;
-    held.reset();
+  if (address && addresses_) {
+    const auto found = addresses_->indexByName.constFind(address->name());
+    if (found != addresses_->indexByName.cend())
+      held = addresses_->entries.at(*found).toStrongRef();
+    if (held.data() != address) held.reset();
   }
   if (!held) {
     if (error) *error = QStringLiteral("Not an address of this telephony object");

@@ -46,6 +46,10 @@ class TelephonyService : public QObject {
   // Every configured line, in file order: the addresses still held from an
   // earlier listing, new ones for the others.
   QList<Address> addresses();
+  // The configured line of that name (held or new), or null when no line
+  // has it. A call server's line object wants only its own line: this
+  // builds one address object, not one for every line not yet started.
+  Address address(const QString& name);
 
   // Starts the address's line (one of this object's addresses); from then
   // on its calls are offered through the address's and the calls' signals,
@@ -66,8 +70,13 @@ class TelephonyService : public QObject {
   void lineStopped();
   void stopRegistered();
 
-  using AddressTable = QList<QWeakPointer<TelephonyAddress>>;  // parallel to lines_
+  // One per reading of the file, shared by every object that read it.
+  struct AddressTable {
+    QList<QWeakPointer<TelephonyAddress>> entries;  // parallel to lines_
+    QHash<QString, qsizetype> indexByName;          // line names are unique in a reading
+  };
   static std::shared_ptr<AddressTable> sharedTable(const QList<LineSettings>& lines);
+  Address addressAt(qsizetype index);
 
   QList<LineSettings> lines_;  // shared with the other objects that read the same file
   std::shared_ptr<AddressTable> addresses_;

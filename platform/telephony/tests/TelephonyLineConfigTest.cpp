@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "platform/telephony/LineConfig.h"
 #include "tests/support/TestEnvironment.h"
@@ -168,4 +169,21 @@ TEST_F(TelephonyLineConfigTest, ReadingAgainFollowsEditsAndReportsProblemsEachTi
   EXPECT_EQ(lines[0].name, "Bravo line");
   EXPECT_EQ(lines[0].sipPort, 5072);
   EXPECT_EQ(lines[1].name, "Charlie");
+}
+
+// The file is read again only when it changed: an edit that keeps the
+// file's size, made after a reading that took the file as settled, is
+// still seen by the next reading.
+TEST_F(TelephonyLineConfigTest, AnEditOfTheSameSizeAfterASettledReadingIsSeen) {
+  writeFile("[Line1]\nName=Echo\nSipPort=5081\n");
+  QThread::msleep(150);  // older than the file system clock's step
+  for (int reading = 0; reading < 2; ++reading) {
+    const auto lines = LineConfig::load(folder);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].sipPort, 5081);
+  }
+  writeFile("[Line1]\nName=Echo\nSipPort=5082\n");
+  const auto lines = LineConfig::load(folder);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].sipPort, 5082);
 }

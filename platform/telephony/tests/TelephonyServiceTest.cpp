@@ -108,6 +108,49 @@ TEST_F(TelephonyServiceTest, AddressesLiveWhileHeldAndStartedOnesWhileRegistered
   EXPECT_TRUE(portIsFree(ports[0]));
 }
 
+// A line object looks up only its own line by name; a line skipped as
+// malformed or missing from the file is not found.
+TEST_F(TelephonyServiceTest, AddressByNameIsTheListedOneAndUnknownNamesAreNull) {
+  TelephonyService service;
+  ASSERT_TRUE(service.initialize(testenv::appFolder()));
+  const TelephonyService::Address second = service.address("Second");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->name(), "Second");
+  EXPECT_EQ(service.addresses()[1], second);
+  for (const char* name : {"Broken", "Third", "", "second"})
+    EXPECT_FALSE(service.address(name)) << name;
+}
+
+// Each start reads the file as it is then: a line added between two starts
+// is seen by the second, and an address of one reading is not the other
+// reading's line of the same name.
+TEST_F(TelephonyServiceTest, ALineAddedBetweenTwoStartsIsSeenByTheSecond) {
+  TelephonyService before;
+  ASSERT_TRUE(before.initialize(testenv::appFolder()));
+  EXPECT_FALSE(before.address("Third"));
+  const TelephonyService::Address oldFirst = before.address("First");
+  ASSERT_TRUE(oldFirst);
+
+  QFile file(LineConfig::filePath(testenv::appFolder()));
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write("[Line4]\nName=Third\nSipPort=9\n");  // never started: its port stays unbound
+  file.close();
+
+  TelephonyService after;
+  ASSERT_TRUE(after.initialize(testenv::appFolder()));
+  EXPECT_TRUE(after.address("Third"));
+  EXPECT_EQ(after.addresses().size(), 3);
+  EXPECT_EQ(after.configurationErrors().size(), 1);
+  const TelephonyService::Address newFirst = after.address("First");
+  ASSERT_TRUE(newFirst);
+  EXPECT_NE(newFirst, oldFirst);
+  QString error;
+  EXPECT_EQ(before.registerCallNotifications(newFirst.data(), &error), 0);
+  EXPECT_EQ(error, "Not an address of this telephony object");
+  EXPECT_EQ(before.registerCallNotifications(nullptr, &error), 0);
+  EXPECT_TRUE(portIsFree(ports[0]));
+}
+
 // The shared SIP root is served through Qt's event loop whichever event
 // dispatcher it runs on: a started line answers a request at once. Runs
 // itself again without glib.
