@@ -1,9 +1,12 @@
 // Opens many media sessions in one process, lets their clocks run towards
 // one receiving socket and reports, per stream, the gap between packets and
 // the lateness of each packet against the stream's ideal 20 ms schedule
-// (anchored at its earliest packet).
+// (anchored at its earliest packet), and the frames sent per frame due (from
+// the span of each stream's RTP timestamps). With a churn rate, that many
+// sessions per second end and are replaced by new ones while the others run,
+// as calls come and go on a busy server.
 //
-//   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000]
+//   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000] [churn/s=0]
 
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/telephony/media/MediaEngine.h"
 #include "platform/telephony/media/MediaSession.h"
 #include "platform/telephony/media/RtpPacket.h"
 
@@ -34,6 +38,8 @@ struct StreamTrack {
   std::uint16_t firstSequence = 0;
   std::int64_t lastArrival = 0;
   std::uint16_t lastSequence = 0;
+  std::uint32_t firstTimestamp = 0;
+  std::uint32_t lastTimestamp = 0;
   std::int64_t packets = 0;
   std::int64_t lost = 0;
   // Arrival minus the packet's place on the 20 ms schedule; the smallest is
@@ -46,6 +52,8 @@ struct Figures {
   std::vector<double> latenessMs;
   std::int64_t packets = 0;
   std::int64_t lost = 0;
+  // Frames whose time came, per stream: the span of its timestamps.
+  std::int64_t due = 0;
 };
 
 double percentile(std::vector<double>& values, double p) {
@@ -87,6 +95,7 @@ void receive(int fd, const std::atomic<bool>& stop, Figures* figures) {
     StreamTrack& track = streams[packet.ssrc];
     if (track.packets == 0) {
       track.firstSequence = packet.sequence;
+      track.firstTimestamp = packet.timestamp;
     } else {
       const auto step = static_cast<std::uint16_t>(packet.sequence - track.lastSequence);
       if (step > 1) track.lost += step - 1;
@@ -96,11 +105,16 @@ void receive(int fd, const std::atomic<bool>& stop, Figures* figures) {
     track.offsets.push_back(now - index * kTickNs);
     track.lastArrival = now;
     track.lastSequence = packet.sequence;
+    track.lastTimestamp = packet.timestamp;
     ++track.packets;
     ++figures->packets;
   }
   for (const auto& entry : streams) {
     figures->lost += entry.second.lost;
+    figures->due +=
+        static_cast<std::uint32_t>(entry.second.lastTimestamp - entry.second.firstTimestamp) /
+            160 +
+        1;
     const auto& offsets = entry.second.offsets;
     const std::int64_t onTime = *std::min_element(offsets.begin(), offsets.end());
     for (const std::int64_t offset : offsets)
@@ -131,6 +145,7 @@ int main(int argc, char** argv) {
   const int sessions = argc > 1 ? std::atoi(argv[1]) : 500;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
   const int firstPort = argc > 3 ? std::atoi(argv[3]) : 40000;
+  const int churnPerSecond = argc > 4 ? std::atoi(argv[4]) : 0;
 
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in local{};
@@ -151,16 +166,17 @@ int main(int argc, char** argv) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
   const quint16 receiverPort = ntohs(local.sin_port);
 
-  std::vector<std::unique_ptr<MediaSession>> open;
-  for (int i = 0; i < sessions; ++i) {
+  auto openOne = [&]() {
     QString error;
     auto session =
         MediaSession::open(QHostAddress::LocalHost, firstPort, firstPort + 4 * sessions, &error);
-    if (!session) {
-      std::fprintf(stderr, "session %d: %s\n", i, qPrintable(error));
-      return 1;
-    }
-    open.push_back(std::move(session));
+    if (!session) std::fprintf(stderr, "session: %s\n", qPrintable(error));
+    return session;
+  };
+  std::vector<std::unique_ptr<MediaSession>> open;
+  for (int i = 0; i < sessions; ++i) {
+    open.push_back(openOne());
+    if (!open.back()) return 1;
   }
 
   Figures figures;
@@ -170,16 +186,40 @@ int main(int argc, char** argv) {
   for (auto& session : open) {
     session->start(QHostAddress::LocalHost, receiverPort, MediaSession::Codec::Pcmu, 101);
   }
+  // The oldest session ends and a new one starts in its place.
+  QTimer churn;
+  std::size_t oldest = 0;
+  std::int64_t replaced = 0;
+  if (churnPerSecond > 0 && sessions > 0) {
+    churn.setTimerType(Qt::PreciseTimer);
+    churn.setInterval(std::max(1, 1000 / churnPerSecond));
+    QObject::connect(&churn, &QTimer::timeout, [&] {
+      open[oldest].reset();
+      open[oldest] = openOne();
+      if (!open[oldest]) return QCoreApplication::exit(1);
+      open[oldest]->start(QHostAddress::LocalHost, receiverPort, MediaSession::Codec::Pcmu, 101);
+      oldest = (oldest + 1) % open.size();
+      ++replaced;
+    });
+    churn.start();
+  }
   QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-  app.exec();
+  if (app.exec() != 0) return 1;
+  churn.stop();
   for (auto& session : open) session->stop();
   const double cpu = cpuSeconds() - cpuBefore;
   stop = true;
   receiver.join();
   ::close(fd);
 
-  std::printf("sessions %d, %d s, packets %lld, lost %lld\n", sessions, seconds,
-              static_cast<long long>(figures.packets), static_cast<long long>(figures.lost));
+  std::printf("sessions %d, %d s, replaced %lld, packets %lld, lost %lld\n", sessions, seconds,
+              static_cast<long long>(replaced), static_cast<long long>(figures.packets),
+              static_cast<long long>(figures.lost));
+  const auto& engine = telephony::MediaEngine::instance();
+  std::printf("frames sent per frame due %.4f, sent late %llu, skipped %llu\n",
+              figures.due > 0 ? double(figures.packets) / double(figures.due) : 0.0,
+              static_cast<unsigned long long>(engine.lateFrames()),
+              static_cast<unsigned long long>(engine.skippedFrames()));
   std::printf("gap ms: median %.2f  p99 %.2f  p99.9 %.2f  worst %.2f\n",
               percentile(figures.gapsMs, 50), percentile(figures.gapsMs, 99),
               percentile(figures.gapsMs, 99.9), percentile(figures.gapsMs, 100));

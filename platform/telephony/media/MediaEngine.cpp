@@ -75,9 +75,9 @@ bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   schedule_.join(slot);
   // The clock is stopped only while there are no streams; while it beats,
   // the next beat takes the new stream in, without a wake-up of its own.
-  const bool clockMayBeStopped = streams_.empty();
-  streams_.emplace(key, Attached{stream, slot});
-  keys_.emplace(stream.get(), key);
+  const bool clockMayBeStopped = keys_.empty();
+  keys_.emplace(stream.get(), Registered{key, slot});
+  pending_.push_back(Change{key, slot, stream});
   changed_ = true;
   if (clockMayBeStopped) wake();
   return true;
@@ -88,9 +88,8 @@ void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {
   const auto found = keys_.find(stream.get());
   if (found == keys_.end()) return;
   ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, stream->socketFd(), nullptr);
-  const auto attached = streams_.find(found->second);
-  schedule_.leave(attached->second.slot);
-  streams_.erase(attached);
+  schedule_.leave(found->second.slot);
+  pending_.push_back(Change{found->second.key, found->second.slot, nullptr});
   keys_.erase(found);
   changed_ = true;
 }
@@ -125,16 +124,13 @@ void MediaEngine::wake() {
 
 void MediaEngine::refreshStreams() {
   if (!changed_.exchange(false)) return;
-  StreamMap copy;
   {
     std::lock_guard lock(mutex_);
-    copy = streams_;
+    applying_.swap(pending_);
   }
   // Streams dropped here may close their sockets: outside the lock.
-  active_.swap(copy);
-  for (auto& streams : slotStreams_) streams.clear();
-  for (const auto& entry : active_)
-    slotStreams_[entry.second.slot].push_back(entry.second.stream.get());
+  for (Change& change : applying_) applyChange(change);
+  applying_.clear();
   // A server without calls does not need a clock beating a thousand times
   // a second.
   if (active_.empty() && clockRunning_) {
@@ -144,15 +140,51 @@ void MediaEngine::refreshStreams() {
   }
 }
 
+void MediaEngine::applyChange(Change& change) {
+  if (change.stream) {
+    addActive(change.key, change.slot, std::move(change.stream));
+  } else {
+    removeActive(change.key);
+  }
+}
+
+void MediaEngine::addActive(std::uint64_t key, int slot, std::shared_ptr<MediaStream> stream) {
+  std::vector<SlotEntry>& streams = slotStreams_[slot];
+  streams.push_back(SlotEntry{stream.get(), key});
+  active_.emplace(key, Active{std::move(stream), slot, streams.size() - 1});
+}
+
+// The slot's last stream takes the place of the one that leaves.
+void MediaEngine::removeActive(std::uint64_t key) {
+  const auto found = active_.find(key);
+  if (found == active_.end()) return;
+  std::vector<SlotEntry>& streams = slotStreams_[found->second.slot];
+  const std::size_t index = found->second.index;
+  if (index + 1 != streams.size()) {
+    streams[index] = streams.back();
+    active_.find(streams[index].key)->second.index = index;
+  }
+  streams.pop_back();
+  active_.erase(found);
+}
+
 void MediaEngine::onTimer() {
   std::uint64_t expirations = 0;
   if (::read(timerFd_, &expirations, sizeof(expirations)) != sizeof(expirations)) return;
   if (expirations == 0) return;
   // A stall of hours still ends in a bounded catch-up.
   const std::uint64_t beats = std::min<std::uint64_t>(expirations, 20'000'000);
-  schedule_.advance(beats, [this](int slot, int ticks) {
-    for (MediaStream* stream : slotStreams_[slot]) stream->tick(ticks);
+  std::uint64_t late = 0;
+  std::uint64_t skipped = 0;
+  schedule_.advance(beats, [&](int slot, int ticks) {
+    for (const SlotEntry& entry : slotStreams_[slot]) {
+      const FrameBacklog::Step step = entry.stream->tick(ticks);
+      late += static_cast<std::uint64_t>(step.late);
+      skipped += static_cast<std::uint64_t>(step.skipped);
+    }
   });
+  if (late > 0) lateFrames_.fetch_add(late, std::memory_order_relaxed);
+  if (skipped > 0) skippedFrames_.fetch_add(skipped, std::memory_order_relaxed);
 }
 
 void MediaEngine::raisePriority() {
@@ -167,6 +199,8 @@ void MediaEngine::raisePriority() {
 }
 
 void MediaEngine::run() {
+  // Named so that profiles and the tests can tell it from the other threads.
+  ::pthread_setname_np(::pthread_self(), "media clock");
   raisePriority();
   std::array<epoll_event, kMaxEvents> events;
   while (!quit_) {

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +36,12 @@ class MediaEngine {
   // new work; a tick already under way may still finish with it.
   void detach(const std::shared_ptr<MediaStream>& stream);
 
+  // Since the process started, over all streams: frames sent one or more
+  // ticks after their time (after a stall of the media thread), and frames
+  // given up because a stream owed more than FrameBacklog allows.
+  std::uint64_t lateFrames() const { return lateFrames_.load(std::memory_order_relaxed); }
+  std::uint64_t skippedFrames() const { return skippedFrames_.load(std::memory_order_relaxed); }
+
  private:
   MediaEngine();
   void run();
@@ -44,11 +52,30 @@ class MediaEngine {
   void stopClock();
   void wake();
 
-  struct Attached {
+  // A stream that joins (with its stream) or leaves (without), handed from
+  // the owners' threads to the media thread.
+  struct Change {
+    std::uint64_t key = 0;
+    int slot = 0;
     std::shared_ptr<MediaStream> stream;
+  };
+  struct Registered {
+    std::uint64_t key = 0;
     int slot = 0;
   };
-  using StreamMap = std::unordered_map<std::uint64_t, Attached>;
+  struct Active {
+    std::shared_ptr<MediaStream> stream;
+    int slot = 0;
+    std::size_t index = 0;  // in slotStreams_[slot]
+  };
+  struct SlotEntry {
+    MediaStream* stream = nullptr;
+    std::uint64_t key = 0;
+  };
+
+  void applyChange(Change& change);
+  void addActive(std::uint64_t key, int slot, std::shared_ptr<MediaStream> stream);
+  void removeActive(std::uint64_t key);
 
   int epollFd_ = -1;
   int timerFd_ = -1;
@@ -57,17 +84,25 @@ class MediaEngine {
   std::atomic<bool> quit_{false};
 
   std::mutex mutex_;
-  StreamMap streams_;
-  std::unordered_map<const MediaStream*, std::uint64_t> keys_;
+  std::unordered_map<const MediaStream*, Registered> keys_;
+  // Joins and leaves since the media thread last looked, in order: it applies
+  // each one to its own table, so a call that starts or ends costs the same
+  // however many others run.
+  std::vector<Change> pending_;
   std::uint64_t nextKey_ = 1;
   std::atomic<bool> changed_{false};
   // Slot loads under mutex_; the beat count on the media thread only.
   TickSchedule schedule_;
 
-  // Media thread only (and the constructor).
+  std::atomic<std::uint64_t> lateFrames_{0};
+  std::atomic<std::uint64_t> skippedFrames_{0};
+
+  // Media thread only (and the constructor). Changed between beats only,
+  // never while a beat walks the slots.
   bool clockRunning_ = false;
-  StreamMap active_;
-  std::array<std::vector<MediaStream*>, TickSchedule::kSlots> slotStreams_;
+  std::vector<Change> applying_;
+  std::unordered_map<std::uint64_t, Active> active_;
+  std::array<std::vector<SlotEntry>, TickSchedule::kSlots> slotStreams_;
 
   std::thread thread_;
 };

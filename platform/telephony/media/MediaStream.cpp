@@ -63,7 +63,10 @@ void MediaStream::start(const SocketAddress& peer, std::uint8_t codecPayloadType
   if (telephoneEventPt_ < 0 && !toneDetector_)
     toneDetector_ = std::make_unique<ToneDigitDetector>();
   if (telephoneEventPt_ >= 0) toneDetector_.reset();
-  if (!running_) marker_ = true;
+  if (!running_) {
+    marker_ = true;
+    backlog_.clear();
+  }
   refusals_.reset();
   running_ = true;
   stopped_ = false;
@@ -120,20 +123,17 @@ void MediaStream::takePending(std::vector<MediaEvent>* events, QByteArray* recor
   notified_ = false;
 }
 
-void MediaStream::tick(int ticks) {
+FrameBacklog::Step MediaStream::tick(int ticks) {
   std::lock_guard lock(mutex_);
-  if (!running_) return;
-  for (int i = 0; i < ticks; ++i) {
-    // After a long stall only the last few frames are sent; the timestamps
-    // still advance so the peer sees the gap.
-    if (i < ticks - kMaxCatchUpTicks) {
-      timestamp_ += kFrameSamples;
-    } else {
-      sendFrameLocked();
-    }
-    tap_.onTick(&recorded_);
-  }
+  if (!running_) return {};
+  const FrameBacklog::Step step = backlog_.onTicks(ticks);
+  // Frames given up keep nothing of the playout: the prompt goes on where it
+  // was, after a gap the peer sees in the timestamps.
+  timestamp_ += static_cast<std::uint32_t>(step.skipped) * kFrameSamples;
+  for (int i = 0; i < step.send; ++i) sendFrameLocked();
+  for (int i = 0; i < ticks; ++i) tap_.onTick(&recorded_);
   notifyLocked();
+  return step;
 }
 
 void MediaStream::sendFrameLocked() {

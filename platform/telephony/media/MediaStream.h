@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "FrameBacklog.h"
 #include "MediaEvent.h"
 #include "PeerRefusalWatch.h"
 #include "PlayoutQueue.h"
@@ -24,7 +25,6 @@ namespace telephony {
 class MediaStream {
  public:
   static constexpr int kFrameSamples = 160;  // 20 ms at 8 kHz
-  static constexpr int kMaxCatchUpTicks = 5;
 
   MediaStream(int socketFd, int family, quint16 localPort);
   ~MediaStream();
@@ -54,7 +54,8 @@ class MediaStream {
   void takePending(std::vector<MediaEvent>* events, QByteArray* recorded);
 
   // Media thread: ticks clock ticks are due (more than one when late).
-  void tick(int ticks);
+  // Returns what was sent late and what was given up (see FrameBacklog).
+  FrameBacklog::Step tick(int ticks);
   // Media thread: the socket is readable, or holds errors (the peer's
   // refusals, reported by ICMP).
   void receive();
@@ -104,6 +105,7 @@ class MediaStream {
   std::uint16_t sequence_;
   std::uint32_t timestamp_;
   std::uint32_t ssrc_;
+  FrameBacklog backlog_;
 
   PlayoutQueue playout_;
   RecordingTap tap_;
