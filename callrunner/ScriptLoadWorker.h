@@ -1,34 +1,40 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 
 #include "ScriptLoader.h"
 
 // Reads script files off the main thread. A line's scripts (the main one and
 // every script it links) and the file an open-script module names may take
 // long to find and read; while they do, only the line that asked waits, and
-// every other line goes on. Results come back as signals on the thread this
-// object lives on (the main thread), each with the request id the call
-// returned, so a line takes only the answer it waits for.
+// every other line goes on. Each answer goes to the line that asked, on the
+// thread this object lives on (the main thread, as the lines), with the
+// request id the call returned; an answer for a line that is gone meanwhile
+// is dropped. Answers
+// are not broadcast: with thousands of lines, every line hearing every
+// answer made starting them all quadratic.
 class ScriptLoadWorker : public QObject {
   Q_OBJECT
 
  public:
+  using LoadedHandler = std::function<void(quint64 requestId, const ScriptLoader::Result&)>;
+  using ResolvedHandler = std::function<void(quint64 requestId, const QString& path)>;
+
   // The process's one worker, created on first use on the calling thread.
   static ScriptLoadWorker& instance();
 
   // Loads the line's script set as at line start; the log lines of the load
-  // are written from the worker thread.
-  quint64 load(const QString& scriptFile, const QString& appFolder);
+  // are written from the worker thread. onLoaded runs on this object's thread.
+  quint64 load(const QString& scriptFile, const QString& appFolder, QObject* receiver,
+               LoadedHandler onLoaded);
   // Finds the file a stored script path names ("\" and letter case as for
-  // every stored path).
-  quint64 resolve(const QString& storedPath, const QString& appFolder);
-
- signals:
-  void loaded(quint64 requestId, const ScriptLoader::Result& result);
-  void resolved(quint64 requestId, const QString& path);
+  // every stored path). onResolved runs on this object's thread.
+  quint64 resolve(const QString& storedPath, const QString& appFolder, QObject* receiver,
+                  ResolvedHandler onResolved);
 
  private:
   ScriptLoadWorker() = default;

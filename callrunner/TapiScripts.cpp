@@ -8,10 +8,11 @@ void clsTapi::LoadScriptFile() {
   // Read off the main thread: a script that takes long to load (a slow disk,
   // thousands of linked files) holds only this line. A call answered before
   // the load ends waits in its connected step.
-  auto& worker = ScriptLoadWorker::instance();
-  connect(&worker, &ScriptLoadWorker::loaded, this, &clsTapi::onScriptsLoaded,
-          Qt::UniqueConnection);
-  scriptLoad_ = worker.load(record_.strScriptFile, record_.strClAppPath);
+  scriptLoad_ = ScriptLoadWorker::instance().load(
+      record_.strScriptFile, record_.strClAppPath, this,
+      [this](quint64 requestId, const ScriptLoader::Result& loaded) {
+        onScriptsLoaded(requestId, loaded);
+      });
 }
 
 void clsTapi::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded) {
@@ -35,11 +36,12 @@ StepTask<void> clsTapi::locateScript(const QString& name) {
   if (!scriptSet_ || scriptSet_->Item(name) ||
       name.compare(record_.strScriptFile, Qt::CaseInsensitive) == 0)
     co_return;
-  auto& worker = ScriptLoadWorker::instance();
-  connect(&worker, &ScriptLoadWorker::resolved, this, &clsTapi::onScriptLocated,
-          Qt::UniqueConnection);
   locatedPath_.clear();
-  co_await steps_.waitFor(WaitFor::ScriptFiles, worker.resolve(name, record_.strClAppPath));
+  co_await steps_.waitFor(
+      WaitFor::ScriptFiles,
+      ScriptLoadWorker::instance().resolve(
+          name, record_.strClAppPath, this,
+          [this](quint64 requestId, const QString& path) { onScriptLocated(requestId, path); }));
   locatedScripts_.insert(name, locatedPath_);
 }
 
