@@ -2,16 +2,16 @@
 
 #include "CommandLineArguments.h"
 #include "FlowPath.h"
-#include "PlaceholderExpander.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
 #include "ProgramLauncher.h"
 #include "SharedEmailAction.h"
 #include "StepError.h"
 #include "callrunner/email/EmailAction.h"
 #include "callrunner/email/EmailFields.h"
 #include "clsTapi.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/PropertyReader.h"
-#include "flowcore/clsEmailClass.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/modules/clsEmailClass.h"
 
 using flowcore::clsGeneral;
 using P = flowcore::PropertyReader;

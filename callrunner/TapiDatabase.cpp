@@ -1,14 +1,14 @@
 #include <QTimerEvent>
 
-#include "ConditionEvaluator.h"
-#include "DatabaseWorker.h"
-#include "PlaceholderExpander.h"
+#include "callrunner/database/ConditionEvaluator.h"
+#include "callrunner/database/DatabaseWorker.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "flowcore/PropertyReader.h"
-#include "flowcore/QueryRunner.h"
-#include "flowcore/QueryTimeouts.h"
-#include "flowcore/clsQueryClass.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/query/QueryRunner.h"
+#include "flowcore/query/QueryTimeouts.h"
+#include "flowcore/modules/clsQueryClass.h"
 
 using P = flowcore::PropertyReader;
 

@@ -1,7 +1,7 @@
 #include "StepError.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"
 #include "clsTapi.h"
-#include "flowcore/PropertyReader.h"
+#include "flowcore/script/PropertyReader.h"
 #include "platform/speech/Voice.h"
 
 using flowcore::clsGeneral;

@@ -1,9 +1,9 @@
-#include "CallLogQueue.h"
-#include "CallerIdText.h"
+#include "callrunner/calllog/CallLogQueue.h"
+#include "callrunner/calllog/CallerIdText.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "flowcore/PropertyReader.h"
-#include "flowcore/clsQueryClass.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/modules/clsQueryClass.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyAddress.h"
 

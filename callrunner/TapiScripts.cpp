@@ -1,8 +1,8 @@
-#include "PlaceholderExpander.h"
-#include "ScriptLoadWorker.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/scripts/ScriptLoadWorker.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "flowcore/PropertyReader.h"
+#include "flowcore/script/PropertyReader.h"
 
 void clsTapi::LoadScriptFile() {
   // Read off the main thread: a script that takes long to load (a slow disk,

@@ -9,16 +9,16 @@
 #include <functional>
 #include <memory>
 
-#include "CallModuleCopies.h"
-#include "PlaceholderExpander.h"
-#include "ScriptLoader.h"
-#include "SqlStatement.h"
+#include "callrunner/placeholders/CallModuleCopies.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/scripts/ScriptLoader.h"
+#include "callrunner/database/SqlStatement.h"
 #include "StepMachine.h"
 #include "StepTask.h"
 #include "clsFlowData.h"
 #include "flowcore/clsGeneral.h"
-#include "flowcore/colIVRS.h"
-#include "flowcore/colLinedeckS.h"
+#include "flowcore/script/colIVRS.h"
+#include "flowcore/script/colLinedeckS.h"
 #include "lineconf/clsLog.h"
 #include "platform/remote/RemoteLineSettings.h"
 #include "platform/telephony/TelephonyCall.h"

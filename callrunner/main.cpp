@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "CallLogQueue.h"
+#include "callrunner/calllog/CallLogQueue.h"
 #include "CallServer.h"
-#include "DatabaseWorker.h"
+#include "callrunner/database/DatabaseWorker.h"
 #include "lineconf/clsLog.h"
 #include "platform/remote/RemoteSocketPath.h"
 

@@ -36,9 +36,15 @@ function(ivr_include_root folder out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
-# ivr_export_headers(<target>): the headers of the folder of the calling
-# CMakeLists.txt, for <target> and everything that links it.
+# ivr_export_headers(<target> [SUBFOLDERS <folder>...]): the headers of the
+# folder of the calling CMakeLists.txt, and of the named subfolders of it whose
+# sources the same library builds, for <target> and everything that links it.
 function(ivr_export_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SUBFOLDERS")
   ivr_include_root(${CMAKE_CURRENT_SOURCE_DIR} root)
   target_include_directories(${target} PUBLIC ${root})
+  foreach(subfolder ${arg_SUBFOLDERS})
+    ivr_include_root(${CMAKE_CURRENT_SOURCE_DIR}/${subfolder} root)
+    target_include_directories(${target} PUBLIC ${root})
+  endforeach()
 endfunction()

@@ -12,7 +12,7 @@
 
 #include "ModuleKindText.h"
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 #include "frmImage.h"
 
 namespace {

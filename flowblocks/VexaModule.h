@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TwipsWidget.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 class QFrame;
 class QLabel;

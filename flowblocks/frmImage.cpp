@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <functional>
 
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 namespace {
 

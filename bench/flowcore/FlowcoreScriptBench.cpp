@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <algorithm>
 
-#include "flowcore/ClsScript.h"
+#include "flowcore/script/ClsScript.h"
 
 using namespace flowcore;
 

@@ -1,6 +1,6 @@
 #include "EmailFields.h"
 
-#include "flowcore/clsEmailClass.h"
+#include "flowcore/modules/clsEmailClass.h"
 
 namespace callrunner {
 

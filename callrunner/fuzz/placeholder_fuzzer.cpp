@@ -3,8 +3,8 @@
 // given a place for.
 #include <cstdlib>
 
-#include "callrunner/PlaceholderExpander.h"
-#include "flowcore/colIVRS.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
+#include "flowcore/script/colIVRS.h"
 
 namespace {
 

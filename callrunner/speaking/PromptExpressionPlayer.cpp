@@ -7,8 +7,8 @@
 #include "PromptNumberText.h"
 #include "SpeakingError.h"
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/ValueConversion.h"
-#include "flowcore/colIVRS.h"
+#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/script/colIVRS.h"
 
 namespace callrunner {
 

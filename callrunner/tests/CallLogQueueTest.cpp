@@ -6,8 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "callrunner/CallLogQueue.h"
-#include "callrunner/CallLogWriter.h"
+#include "callrunner/calllog/CallLogQueue.h"
+#include "callrunner/calllog/CallLogWriter.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include "callrunner/CallLogWriter.h"
+#include "callrunner/calllog/CallLogWriter.h"
 #include "callrunner/clsFlowData.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "callrunner/CallerIdText.h"
+#include "callrunner/calllog/CallerIdText.h"
 
 TEST(CallrunnerCallerId, WholeNumbersLoseLeadingZerosOtherTextStays) {
   const std::pair<const char*, const char*> cases[] = {

@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "callrunner/DatabaseWorker.h"
+#include "callrunner/database/DatabaseWorker.h"
 
 namespace {
 

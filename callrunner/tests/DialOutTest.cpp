@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "callrunner/CallLogQueue.h"
+#include "callrunner/calllog/CallLogQueue.h"
 #include "callrunner/clsTapi.h"
 #include "platform/telephony/LineConfig.h"
 #include "platform/telephony/tests/SippProcess.h"

@@ -1,7 +1,7 @@
 // Number words, digit spelling and reading the leading number of a text.
 #include <gtest/gtest.h>
 
-#include "callrunner/NumberWords.h"
+#include "callrunner/placeholders/NumberWords.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "callrunner/PlaceholderExpander.h"
-#include "flowcore/clsQueryClass.h"
-#include "flowcore/colIVRS.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
+#include "flowcore/modules/clsQueryClass.h"
+#include "flowcore/script/colIVRS.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace flowcore;

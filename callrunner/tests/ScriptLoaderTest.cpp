@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "callrunner/ScriptLoader.h"
+#include "callrunner/scripts/ScriptLoader.h"
 #include "flowcore/clsGeneral.h"
 #include "tests/support/TestEnvironment.h"
 

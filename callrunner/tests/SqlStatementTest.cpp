@@ -11,11 +11,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "callrunner/PlaceholderExpander.h"
-#include "callrunner/SqlStatementBuilder.h"
-#include "flowcore/QueryRunner.h"
-#include "flowcore/clsQueryClass.h"
-#include "flowcore/colIVRS.h"
+#include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/database/SqlStatementBuilder.h"
+#include "flowcore/query/QueryRunner.h"
+#include "flowcore/modules/clsQueryClass.h"
+#include "flowcore/script/colIVRS.h"
 #include "tests/support/DatabaseServer.h"
 #include "tests/support/TestEnvironment.h"
 

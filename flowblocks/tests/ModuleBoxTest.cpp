@@ -14,7 +14,7 @@
 
 #include "Screenshot.h"
 #include "flowblocks/VexaModule.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 
 using flowcore::VexaModuleType;
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/clsDigitClass.h"
+#include "flowcore/modules/clsDigitClass.h"
 #include "flowcore/clsGeneral.h"
-#include "flowcore/clsModules.h"
-#include "flowcore/clsNumberClass.h"
-#include "flowcore/clsPlayClass.h"
-#include "flowcore/colIVRS.h"
-#include "flowcore/colLinedeckS.h"
+#include "flowcore/script/clsModules.h"
+#include "flowcore/modules/clsNumberClass.h"
+#include "flowcore/modules/clsPlayClass.h"
+#include "flowcore/script/colIVRS.h"
+#include "flowcore/script/colLinedeckS.h"
 
 using namespace flowcore;
 

@@ -4,22 +4,22 @@
 
 #include <typeindex>
 
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsConditionClass.h"
-#include "flowcore/clsConnectClass.h"
-#include "flowcore/clsDigitClass.h"
-#include "flowcore/clsEmailClass.h"
-#include "flowcore/clsExecAppClass.h"
-#include "flowcore/clsFaxClass.h"
-#include "flowcore/clsModules.h"
-#include "flowcore/clsNumberClass.h"
-#include "flowcore/clsOpenScriptClass.h"
-#include "flowcore/clsPlayClass.h"
-#include "flowcore/clsQueryClass.h"
-#include "flowcore/clsRecordClass.h"
-#include "flowcore/clsTerminateClass.h"
-#include "flowcore/clsTimeOut.h"
-#include "flowcore/clsTransferClass.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/modules/clsConditionClass.h"
+#include "flowcore/modules/clsConnectClass.h"
+#include "flowcore/modules/clsDigitClass.h"
+#include "flowcore/modules/clsEmailClass.h"
+#include "flowcore/modules/clsExecAppClass.h"
+#include "flowcore/modules/clsFaxClass.h"
+#include "flowcore/script/clsModules.h"
+#include "flowcore/modules/clsNumberClass.h"
+#include "flowcore/modules/clsOpenScriptClass.h"
+#include "flowcore/modules/clsPlayClass.h"
+#include "flowcore/modules/clsQueryClass.h"
+#include "flowcore/modules/clsRecordClass.h"
+#include "flowcore/modules/clsTerminateClass.h"
+#include "flowcore/modules/clsTimeOut.h"
+#include "flowcore/modules/clsTransferClass.h"
 
 using namespace flowcore;
 

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/PropertyReader.h"
-#include "flowcore/ValueConversion.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/script/clsModules.h"
 
 using namespace flowcore;
 

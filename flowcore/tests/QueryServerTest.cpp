@@ -8,8 +8,8 @@
 #include <QSqlRecord>
 #include <QTcpServer>
 
-#include "flowcore/QueryRunner.h"
-#include "flowcore/QueryTimeouts.h"
+#include "flowcore/query/QueryRunner.h"
+#include "flowcore/query/QueryTimeouts.h"
 #include "tests/support/DatabaseServer.h"
 
 using namespace flowcore;

@@ -9,8 +9,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include "flowcore/QueryRunner.h"
-#include "flowcore/clsQueryClass.h"
+#include "flowcore/query/QueryRunner.h"
+#include "flowcore/modules/clsQueryClass.h"
 
 using namespace flowcore;
 

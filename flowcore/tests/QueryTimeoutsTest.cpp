@@ -2,7 +2,7 @@
 // driver gets without them.
 #include <gtest/gtest.h>
 
-#include "flowcore/QueryTimeouts.h"
+#include "flowcore/query/QueryTimeouts.h"
 
 using namespace flowcore;
 

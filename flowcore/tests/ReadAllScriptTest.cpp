@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "flowcore/ClsScript.h"
+#include "flowcore/script/ClsScript.h"
 
 using namespace flowcore;
 

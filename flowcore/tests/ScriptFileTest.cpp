@@ -14,12 +14,12 @@
 #include <future>
 #include <thread>
 
-#include "flowcore/ClsScript.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsConnectClass.h"
-#include "flowcore/clsExecAppClass.h"
-#include "flowcore/clsPlayClass.h"
-#include "flowcore/clsQueryClass.h"
+#include "flowcore/script/ClsScript.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/modules/clsConnectClass.h"
+#include "flowcore/modules/clsExecAppClass.h"
+#include "flowcore/modules/clsPlayClass.h"
+#include "flowcore/modules/clsQueryClass.h"
 
 using namespace flowcore;
 

@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsDigitClass.h"
-#include "flowcore/clsExecAppClass.h"
-#include "flowcore/clsModules.h"
-#include "flowcore/clsPlayClass.h"
-#include "flowcore/clsRecordClass.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/modules/clsDigitClass.h"
+#include "flowcore/modules/clsExecAppClass.h"
+#include "flowcore/script/clsModules.h"
+#include "flowcore/modules/clsPlayClass.h"
+#include "flowcore/modules/clsRecordClass.h"
 
 using namespace flowcore;
 

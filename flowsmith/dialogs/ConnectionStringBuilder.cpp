@@ -14,7 +14,7 @@
 #include "FormRows.h"
 #include "OdbcCatalog.h"
 #include "SharedFileDialog.h"
-#include "flowcore/QueryConnection.h"
+#include "flowcore/query/QueryConnection.h"
 #include "flowsmith/shell/CommonDialog.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/frmAppMain.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "SharedFileDialog.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/CommonDialog.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/frmAppMain.h"

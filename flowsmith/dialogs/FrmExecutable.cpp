@@ -10,8 +10,8 @@
 
 #include "FormRows.h"
 #include "SharedFileDialog.h"
-#include "flowcore/VexaModuleType.h"
-#include "flowcore/clsExecAppClass.h"
+#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/modules/clsExecAppClass.h"
 #include "flowsmith/shell/CommonDialog.h"
 
 FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {

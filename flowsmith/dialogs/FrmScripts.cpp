@@ -9,9 +9,9 @@
 
 #include "FormRows.h"
 #include "FrmCommon.h"
-#include "flowcore/VexaModuleType.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/script/clsModules.h"
 
 FrmScripts::FrmScripts(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmScripts"));

@@ -1,6 +1,6 @@
 #include "PromptModuleDialogs.h"
 
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
 #include "frmPropConnect.h"
 #include "frmPropDigit.h"

@@ -3,7 +3,7 @@
 #include "FrmCommon.h"
 #include "FrmExecutable.h"
 #include "FrmScripts.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
 #include "frmPropCondition.h"
 #include "frmPropEMail.h"

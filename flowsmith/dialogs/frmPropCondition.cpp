@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "FormRows.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 frmPropCondition::frmPropCondition(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropCondition"));

@@ -13,8 +13,8 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 namespace {
 constexpr int kFlowLists = 13;

@@ -10,7 +10,7 @@
 
 #include "FormRows.h"
 #include "SharedFileDialog.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/CommonDialog.h"
 
 frmPropEMail::frmPropEMail(QWidget* owner) : ModuleDialogBase(owner) {

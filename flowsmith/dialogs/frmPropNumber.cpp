@@ -13,7 +13,7 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/frmAppMain.h"
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 frmPropPlay::frmPropPlay(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropPlay"));

@@ -10,7 +10,7 @@
 
 #include "ConnectionStringBuilder.h"
 #include "FormRows.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 frmPropQuery::frmPropQuery(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropQuery"));

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 frmPropRecord::frmPropRecord(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropRecord"));

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 frmPropTransfer::frmPropTransfer(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropTransfer"));

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "SharedFileDialog.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/CommonDialog.h"
 #include "flowsmith/shell/modCommon.h"
 

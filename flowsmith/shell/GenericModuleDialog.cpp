@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 #include "modCommon.h"
 
 GenericModuleDialog::GenericModuleDialog(QWidget* owner) : ModuleDialog(owner) {

@@ -1,7 +1,7 @@
 #include "ModuleDialogRegistry.h"
 
 #include "GenericModuleDialog.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 using namespace flowcore;
 

@@ -10,10 +10,10 @@
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/FlowcoreError.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowcore/clsGeneral.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 
 using namespace flowcore;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "flowcore/ScriptError.h"
+#include "flowcore/script/ScriptError.h"
 
 class ScriptCanvas;
 

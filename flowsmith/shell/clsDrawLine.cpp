@@ -8,8 +8,8 @@
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/clsModules.h"
 #include "frmAppMain.h"
 
 void clsDrawLine::checkIndex(int index) const {

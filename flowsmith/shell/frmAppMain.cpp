@@ -27,7 +27,7 @@
 #include "HelpViewer.h"
 #include "flowblocks/TwipsWidget.h"
 #include "flowblocks/frmImage.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "frmScriptViewer.h"
 #include "frmSplash.h"
 #include "lineconf/ApplicationFolder.h"

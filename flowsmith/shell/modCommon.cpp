@@ -6,7 +6,7 @@
 #include "DesignerServices.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/clsGeneral.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 #include "frmAppMain.h"
 #include "frmScriptViewer.h"
 #include "lineconf/PathResolver.h"

@@ -17,11 +17,21 @@ import sys
 
 ANYTHING = "*"
 
-# Who uses whom. A folder may always use itself. An entry is a folder (with
+# Who uses whom. A folder may always use itself and the parts listed inside
+# it (its subfolders with entries of their own); a part uses only what its
+# entry names. An entry is a folder (with
 # everything under it) or one interface: a header's path without extension,
 # which covers that header, its source and a library built from just those.
 MAY_USE = {
     "flowcore": [],
+    # The script object model's parts, each above the ones it uses; all may
+    # use the library's error type and constants at its root.
+    "flowcore/properties": ["flowcore/FlowcoreError", "flowcore/clsGeneral"],
+    "flowcore/query": ["flowcore/FlowcoreError", "flowcore/clsGeneral", "flowcore/properties"],
+    "flowcore/modules": ["flowcore/FlowcoreError", "flowcore/clsGeneral", "flowcore/properties",
+                         "flowcore/query"],
+    "flowcore/script": ["flowcore/FlowcoreError", "flowcore/clsGeneral", "flowcore/properties",
+                        "flowcore/query", "flowcore/modules"],
     "lineconf": ["platform/telephony"],
     "platform/telephony": [],
     # Voices play into the call's playout queue through its interface only.
@@ -80,6 +90,8 @@ def edge_problem(user, used):
     if user_folder is None:
         return f"{user} is in no folder of the layering table"
     if used_folder == user_folder:
+        return None
+    if used_folder and used_folder.startswith(user_folder + "/"):
         return None
     allowed = MAY_USE[user_folder]
     if allowed == ANYTHING:

@@ -11,7 +11,7 @@
 
 #include "callrunner/email/EmailAction.h"
 #include "callrunner/email/EmailFields.h"
-#include "flowcore/clsEmailClass.h"
+#include "flowcore/modules/clsEmailClass.h"
 #include "platform/mail/tests/FakeSendmail.h"
 #include "platform/mail/tests/SmtpSink.h"
 #include "tests/support/TestEnvironment.h"

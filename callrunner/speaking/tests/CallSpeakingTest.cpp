@@ -6,8 +6,8 @@
 
 #include "callrunner/speaking/PromptDateReader.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/colIVRS.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/script/colIVRS.h"
 #include "tests/support/TestEnvironment.h"
 
 using callrunner::PromptExpressionPlayer;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "flowblocks/VexaModule.h"
-#include "flowcore/ModuleObject.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/modules/ModuleObject.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/ModuleDialog.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
 #include "flowsmith/shell/tests/DesignerFixture.h"

@@ -11,7 +11,7 @@
 #include <QTabBar>
 
 #include "DialogTestFixture.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/CommonDialog.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "DialogTestFixture.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/VexaModuleType.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/VexaModuleType.h"
 
 using namespace flowcore;
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "DialogTestFixture.h"
-#include "flowcore/clsCommon.h"
+#include "flowcore/modules/clsCommon.h"
 #include "flowsmith/dialogs/frmWaveFile.h"
 #include "flowsmith/shell/ScriptDialog.h"
 

@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "DialogTestFixture.h"
-#include "flowcore/VexaModuleType.h"
-#include "flowcore/clsCommon.h"
+#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/modules/clsCommon.h"
 #include "flowsmith/dialogs/OdbcCatalog.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "flowblocks/VexaModule.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/ModuleDialogRegistry.h"
 #include "flowsmith/shell/clsDrawLine.h"

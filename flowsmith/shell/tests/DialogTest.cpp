@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "DesignerFixture.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/QtMessagePresenter.h"
 #include "flowsmith/shell/ScriptDialog.h"

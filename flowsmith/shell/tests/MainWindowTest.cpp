@@ -19,7 +19,7 @@
 #include <csignal>
 
 #include "DesignerFixture.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/HelpViewer.h"
 #include "flowsmith/shell/TerminationSignals.h"
 #include "flowsmith/shell/modMain.h"

@@ -11,8 +11,8 @@
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsModules.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/CanvasSurface.h"
 #include "flowsmith/shell/ScriptCanvas.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "flowblocks/VexaModule.h"
-#include "flowcore/ClsScript.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsModules.h"
-#include "flowcore/colIVRS.h"
+#include "flowcore/script/ClsScript.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/clsModules.h"
+#include "flowcore/script/colIVRS.h"
 #include "flowsmith/shell/ScriptCanvas.h"
 #include "flowsmith/shell/ScriptDocument.h"
 #include "tests/support/TestEnvironment.h"

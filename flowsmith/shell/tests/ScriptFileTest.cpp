@@ -14,11 +14,11 @@
 #include <QSet>
 
 #include "DesignerFixture.h"
-#include "flowcore/ClsScript.h"
-#include "flowcore/ModuleLinks.h"
-#include "flowcore/clsCommon.h"
-#include "flowcore/clsModules.h"
-#include "flowcore/colIVRS.h"
+#include "flowcore/script/ClsScript.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/script/clsModules.h"
+#include "flowcore/script/colIVRS.h"
 #include "lineconf/ApplicationFolder.h"
 #include "tests/support/TestEnvironment.h"
 

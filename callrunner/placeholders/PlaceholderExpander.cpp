@@ -1,0 +1,202 @@
+#include "PlaceholderExpander.h"
+
+#include <exception>
+
+#include "CallModuleCopies.h"
+#include "DateText.h"
+#include "NumberWords.h"
+#include "callrunner/database/SqlStatementBuilder.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/modules/clsQueryClass.h"
+#include "flowcore/script/colIVRS.h"
+
+using flowcore::ValueConversion;
+
+namespace {
+
+const QString kQueryTag = QStringLiteral("@DBQ[");
+const QString kDigitsTag = QStringLiteral("@VAR[");
+const QString kRecordingTag = QStringLiteral("@REC[");
+const QString kSpellTag = QStringLiteral("@NUM[");
+const QString kWordsTag = QStringLiteral("@CUR[");
+const QString kDateTag = QStringLiteral("@DT[");
+const QString kAppPathTag = QStringLiteral("@apppath[]");
+
+struct PassFailure {};
+
+// The argument's parts before and after its first "," (the author's own), or
+// the whole argument with no format when there is none before the "]".
+struct SplitArgument {
+  QString first;
+  QString second;
+  bool split = false;
+};
+
+SplitArgument splitAtComma(const ExpansionText& rest) {
+  const qsizetype comma = rest.indexOfAuthored(u",", 0);
+  const qsizetype close = rest.indexOfAuthored(u"]", 0);
+  if (comma < 0 || comma > close) return {};
+  return {ValueConversion::trimBlanks(rest.mid(0, comma).plain()),
+          ValueConversion::trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
+}
+
+}  // namespace
+
+PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script, const QString& appFolder,
+                                         QDate today)
+    : script_(script), appFolder_(appFolder), today_(today) {}
+
+PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script,
+                                         const CallModuleCopies* callCopies,
+                                         const QString& appFolder)
+    : script_(script),
+      callCopies_(callCopies),
+      appFolder_(appFolder),
+      today_(QDate::currentDate()) {}
+
+QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
+  return withFolder(expand(text), false);
+}
+
+QString PlaceholderExpander::expandPrompt(const QString& text) {
+  return withFolder(expand(text), true);
+}
+
+SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
+  // The folder goes in as a value too: a path may hold a quote. In an
+  // inserted value it becomes part of that one bound value.
+  const ExpansionText expanded = expand(text);
+  ExpansionText withFolderValues;
+  for (const ExpansionText::Run& run : expanded.runs()) {
+    if (run.inserted) {
+      withFolderValues += ExpansionText::inserted(withFolderIn(run.text, false), ++lastIdentity_);
+      continue;
+    }
+    qsizetype from = 0;
+    for (qsizetype at = run.text.indexOf(kAppPathTag, 0, Qt::CaseInsensitive); at >= 0;
+         at = run.text.indexOf(kAppPathTag, from, Qt::CaseInsensitive)) {
+      withFolderValues += ExpansionText::authored(run.text.mid(from, at - from));
+      withFolderValues += ExpansionText::inserted(appFolder_, ++lastIdentity_);
+      from = at + kAppPathTag.size();
+    }
+    withFolderValues += ExpansionText::authored(run.text.mid(from));
+  }
+  return SqlStatementBuilder::build(withFolderValues.runs());
+}
+
+QString PlaceholderExpander::withFolder(const ExpansionText& text, bool lowerCase) const {
+  QString result;
+  for (const ExpansionText::Run& run : text.runs()) result += withFolderIn(run.text, lowerCase);
+  return result;
+}
+
+// "@apppath[]" names the application folder wherever it stands, in the
+// author's text and in an inserted value alike (a prompt path kept in a
+// table as "@apppath[]/Prompts/x.wav" names a file of this installation).
+// Replacing it is the last step, so neither a value nor the folder is
+// searched for any other tag.
+QString PlaceholderExpander::withFolderIn(const QString& text, bool lowerCase) const {
+  QString part = lowerCase ? text.toLower() : text;
+  // The folder keeps its own letter case.
+  part.replace(kAppPathTag, appFolder_, Qt::CaseInsensitive);
+  return part;
+}
+
+ExpansionText PlaceholderExpander::expand(const QString& text) {
+  lastIdentity_ = 0;
+  ExpansionText result = ExpansionText::authored(text);
+  try {
+    for (const QString& tag :
+         {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
+      result = runPass(result, tag);
+  } catch (...) {
+    // Never fails its caller: the text as far as it was expanded.
+  }
+  return result;
+}
+
+ExpansionText PlaceholderExpander::runPass(ExpansionText text, const QString& tag) {
+  text = text.trimmedBlanks();
+  qsizetype from = 0;
+  for (;;) {
+    // Each round takes the tag and its "]" out of the author's text, so the
+    // pass always ends.
+    const qsizetype at = text.indexOfAuthored(tag, from, Qt::CaseInsensitive);
+    if (at < 0) return text;
+    const qsizetype close = text.indexOfAuthored(u"]", at + tag.size());
+    if (close < 0) return text;
+    if (tag == kQueryTag && text.indexOfAuthored(u",", 0) < 0) return text;
+    const ExpansionText head = text.mid(0, at);
+    const ExpansionText rest = text.mid(at + tag.size());
+    const ExpansionText argument = text.mid(at + tag.size(), close - at - tag.size());
+    const ExpansionText tail = text.mid(close + 1);
+    QString replacement;
+    try {
+      replacement = replacementFor(tag, argument, rest);
+    } catch (const PassFailure&) {
+      return head + rest;
+    } catch (const std::exception&) {
+      return head + rest;
+    }
+    const ExpansionText value = ExpansionText::inserted(replacement, ++lastIdentity_);
+    text = head + value + tail;
+    from = head.size() + value.size();
+  }
+}
+
+QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument,
+                                            const ExpansionText& rest) {
+  const QString plainArgument = ValueConversion::trimBlanks(argument.plain());
+  if (tag == kQueryTag) return queryValue(rest);
+  if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
+  if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
+  if (tag == kSpellTag) return NumberWords::SpellDigits(plainArgument);
+  if (tag == kWordsTag) {
+    const auto number = NumberWords::leadingWholeNumber(plainArgument);
+    if (!number) throw PassFailure{};
+    return NumberWords::NumberToWords(*number);
+  }
+  return dateValue(rest, argument);
+}
+
+QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
+  const SplitArgument parts = splitAtComma(rest);
+  if (!parts.split || !script_) throw PassFailure{};
+  const auto node = script_->Item(u'[' + parts.first + u']');
+  if (!node) throw PassFailure{};
+  auto query = callCopies_ ? callCopies_->findQuery(*node) : nullptr;
+  if (!query) query = std::dynamic_pointer_cast<flowcore::clsQueryClass>(node->getModule());
+  if (!query) throw PassFailure{};
+  return databaseValueText(query->getFieldValue(parts.second));
+}
+
+// A field's value as the rest of the system writes values: dates and times
+// in the regional forms, numbers in decimal without trailing zeros (a
+// numeric 250.00 is 250, 12.50 is 12.5) to 15 significant digits, booleans
+// as True or False.
+QString PlaceholderExpander::databaseValueText(const QVariant& value) {
+  if (value.isNull()) return QString();
+  if (const auto dateText = DateText::fromValue(value)) return *dateText;
+  return ValueConversion::toText(value);
+}
+
+QString PlaceholderExpander::moduleValue(const QString& moduleName, const QString& property) {
+  if (!script_) throw PassFailure{};
+  const auto node = script_->Item(u'[' + moduleName + u']');
+  const auto* item = node ? flowcore::PropertyReader::find(*node, property) : nullptr;
+  if (!item) throw PassFailure{};
+  const QVariant* written = callCopies_ ? callCopies_->value(*node, property) : nullptr;
+  const QVariant& value = written ? *written : item->Value();
+  return value.isNull() ? QString() : value.toString();
+}
+
+QString PlaceholderExpander::dateValue(const ExpansionText& rest, const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(rest);
+  const QString value = parts.split ? parts.first : ValueConversion::trimBlanks(argument.plain());
+  const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
+  if (!parts.split)
+    return isToday ? DateText::format(today_, QStringLiteral("mmmm, dd, yyyy")) : value;
+  const auto date = isToday ? std::optional<QDate>(today_) : DateText::parse(value);
+  return date ? DateText::format(*date, parts.second) : value;
+}

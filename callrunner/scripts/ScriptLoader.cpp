@@ -1,0 +1,65 @@
+#include "ScriptLoader.h"
+
+#include <QFileInfo>
+
+#include "flowcore/script/ClsScript.h"
+#include "flowcore/script/PropertyReader.h"
+#include "flowcore/modules/clsCommon.h"
+#include "flowcore/clsGeneral.h"
+#include "lineconf/PathResolver.h"
+
+using flowcore::clsGeneral;
+
+ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
+                                                  const QString& appFolder, const Log& log,
+                                                  QStringList* linkedNames) {
+  log(QStringLiteral("Processing Script :: ") + scriptFile);
+  Result result;
+  result.mainKey = scriptFile;
+  if (scriptFile.isEmpty()) {
+    result.scriptSet = AddDefaultScript(scriptFile, log);
+    return result;
+  }
+  const QString path = lineconf::PathResolver::resolve(scriptFile, appFolder);
+  if (scriptFile.endsWith(u'\\') || scriptFile.endsWith(u'/') || !QFileInfo(path).isFile()) {
+    log(QStringLiteral("Script Not Found "));
+    result.scriptSet = AddDefaultScript(scriptFile, log);
+    return result;
+  }
+  flowcore::ClsScript reader;
+  // Linked scripts are stored paths too: "\" and letter case as for the main one.
+  reader.setPathResolver([appFolder, linkedNames](const QString& stored) {
+    if (linkedNames) linkedNames->append(stored);
+    return lineconf::PathResolver::resolve(stored, appFolder);
+  });
+  result.scriptSet = reader.ReadAllScript(path);
+  if (!result.scriptSet) {
+    log(QStringLiteral("Invalid Script"));
+    log(reader.lastError().text());
+    result.scriptSet = AddDefaultScript(scriptFile, log);
+    return result;
+  }
+  for (const auto& error : reader.readErrors()) log(error.text());
+  result.mainKey = path;
+  if (const auto main = result.scriptSet->Item(path)) {
+    if (const auto common = main->Item(clsGeneral::COMMON_NAME())) {
+      const auto* beep = flowcore::PropertyReader::find(*common, QStringLiteral("BeepFileName"));
+      if (beep && !beep->Value().toString().isEmpty()) {
+        result.beepFile = beep->Value().toString();
+        log(QStringLiteral("Beep File : ") + result.beepFile);
+      }
+    }
+  }
+  return result;
+}
+
+std::shared_ptr<flowcore::colLinedeckS> ScriptLoader::AddDefaultScript(const QString& key,
+                                                                       const Log& log) {
+  auto set = std::make_shared<flowcore::colLinedeckS>();
+  log(QStringLiteral("Default Script Added"));
+  auto script = set->Add(key);
+  auto start = script->Add(clsGeneral::STATE_CONNECTED(), flowcore::mtConnected);
+  script->Add(clsGeneral::STATE_END(), flowcore::mtTerminate);
+  flowcore::PropertyReader::set(*start, QStringLiteral("NextModule"), clsGeneral::STATE_END());
+  return set;
+}
