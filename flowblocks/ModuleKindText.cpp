@@ -9,7 +9,10 @@ struct KindText {
   const char* description;
 };
 
-// Indexed by module kind. The texts are shown to the author as they are.
+// Indexed by module kind. The texts are shown to the author as they are,
+// spelling included: "massage" and "Applcation" are the system's fixed texts
+// (box captions begin with the prefix, and authors' scripts and tests compare
+// them), so they are not to be corrected.
 constexpr std::array<KindText, 14> kTexts{{
     {"", "Hangup the call"},
     {"", "IVR Flow Starts from here."},
