@@ -31,6 +31,10 @@ bool TelephonyAddress::start(QString* error) {
   const QByteArray user = settings_.user.toUtf8();
   nua_ = nua_create(root_->root(), Callback::onEvent, this, NUTAG_URL(url.constData()),
                     NUTAG_MEDIA_ENABLE(0), NUTAG_AUTOALERT(0), NUTAG_AUTOANSWER(0),
+                    // The stack's one-second housekeeping may wait while the
+                    // line is idle, so idle lines' stacks wake together on
+                    // the root's idle beat (see SofiaRoot).
+                    NUTAG_DEFERRABLE_TIMERS(1),
                     NTATAG_SIP_T4(kMessageLifetimeMs),
                     // Beyond this many unanswered INVITEs the stack refuses
                     // new ones itself, keeping nothing (see InviteFloodGate).

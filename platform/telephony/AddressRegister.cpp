@@ -49,7 +49,6 @@ void TelephonyAddress::startRegistration() {
   const QByteArray aor = QStringLiteral("sip:%1@%2").arg(settings_.user, registrarHost()).toUtf8();
   registration_ = nua_handle(nua_, nullptr, SIPTAG_TO_STR(aor.constData()),
                              SIPTAG_FROM_STR(aor.constData()), TAG_END());
-  registrationRetry_.setInterval(kRegistrationRetryMs);
   sendRegister();
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: registering %2 at %3")
                                        .arg(settings_.name, QString::fromUtf8(aor),
@@ -89,7 +88,7 @@ void TelephonyAddress::onRegisterResponse(int status, const QString& phrase, sip
   // An unreachable or failing registrar is tried again later; refused
   // credentials are not, so a wrong password cannot lock the account.
   if (!registered && (status == 408 || (status >= 500 && status < 600)) && !stopping_)
-    registrationRetry_.start();
+    registrationRetry_.start(kRegistrationRetryMs, this);
   reportRegistration(registered, status, phrase);
 }
 

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkInterface>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include "TelephonyCall.h"
 #include "platform/telephony/detail/AllocatorTrim.h"
@@ -14,10 +15,7 @@
 namespace telephony {
 
 TelephonyAddress::TelephonyAddress(const LineSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings) {
-  registrationRetry_.setSingleShot(true);
-  connect(&registrationRetry_, &QTimer::timeout, this, &TelephonyAddress::sendRegister);
-}
+    : QObject(parent), settings_(settings) {}
 
 TelephonyAddress::~TelephonyAddress() {
   if (!nua_) return;
@@ -30,6 +28,12 @@ TelephonyAddress::~TelephonyAddress() {
   while (!shutDown_ && !deadline.hasExpired()) su_root_step(root_->root(), 20);
   if (call_) call_->onShutdown();
   destroyStack();
+}
+
+void TelephonyAddress::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != registrationRetry_.timerId()) return QObject::timerEvent(event);
+  registrationRetry_.stop();
+  sendRegister();
 }
 
 void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,

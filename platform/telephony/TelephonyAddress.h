@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,7 @@ class TelephonyAddress : public QObject {
   struct Callback;  // sofia's event callback, forwarding to dispatch()
   void dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,
                 TelephonyCall* call, sip_s const* sip, const void* tags);
+  void timerEvent(QTimerEvent* event) override;  // the registration's retry
 
   // Listening (AddressListen.cpp).
   QByteArray bindUrl() const;
@@ -143,7 +145,10 @@ class TelephonyAddress : public QObject {
   int authenticationTries_ = 0;
   bool registered_ = false;   // the registrar's last answer granted it
   int reportedFailure_ = 0;   // the refusal reported since our last REGISTER
-  QTimer registrationRetry_;  // after the registrar failed or could not be reached
+  // After the registrar failed or could not be reached. A basic timer, as
+  // every line has one and most never use it: a QTimer and its connection
+  // would cost each line half a kilobyte.
+  QBasicTimer registrationRetry_;
   bool stopping_ = false;
   bool shutdownSent_ = false;
   bool shutDown_ = false;

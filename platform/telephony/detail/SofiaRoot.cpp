@@ -124,6 +124,7 @@ std::shared_ptr<SofiaRoot> SofiaRoot::acquire(QString* error) {
   // Several ready sockets are served per step, not one.
   su_root_multishot(root, 1);
   std::shared_ptr<SofiaRoot> created(new SofiaRoot(root, pollFd));
+  created->setHousekeepingDelay(kIdleBeatMs);
   sharedRoot() = created;
   return created;
 }
@@ -191,37 +192,39 @@ void SofiaRoot::scheduleTimers(long millisecondsToNext) {
       timer_.start(1);
     return;
   }
-  // Wake-ups fall on a beat shared by all lines, so the lines' timers run
-  // together instead of one wake-up each.
   const qint64 now = clock_.elapsed();
-  noteNextTimer(now, millisecondsToNext);
-  const qint64 beat = timersOnTime(now) ? kBusyBeatMs : kIdleBeatMs;
-  const qint64 due = now + millisecondsToNext;
-  const qint64 wakeAt = (due + beat - 1) / beat * beat;
+  const qint64 wakeAt = wakeUpAt(now, millisecondsToNext);
   if (wakeAt == wakeAtMs_ && timer_.isActive()) return;
   wakeAtMs_ = wakeAt;
   timer_.start(int(std::max<qint64>(0, wakeAt - now)));
 }
 
-void SofiaRoot::noteNextTimer(qint64 now, long millisecondsToNext) {
-  if (now >= housekeepingDueMs_) housekeepingDueMs_ = now + kHousekeepingMs;
-  // Nothing but housekeeping is due before its next tick; anything sooner
-  // is a transaction's (a retransmission, a time-out). A transaction's
-  // timers further off hide behind the ticks, so the evidence is kept for
-  // an idle beat: longer than any retransmission interval (T2, 4 s).
-  if (now + millisecondsToNext < housekeepingDueMs_ - kHousekeepingDriftMs)
-    transactionUntilMs_ = now + kIdleBeatMs;
+qint64 SofiaRoot::wakeUpAt(qint64 now, long millisecondsToNext) const {
+  // Wake-ups fall on a beat shared by all lines, so the lines' timers run
+  // together instead of one wake-up each.
+  const auto onBeat = [](qint64 due, qint64 beat) { return (due + beat - 1) / beat * beat; };
+  if (busy_ > 0)
+    return onBeat(now + std::min<long>(millisecondsToNext, kBusyHousekeepingMs), kBusyBeatMs);
+  // While every line is idle the deferrable housekeeping is hidden behind
+  // the idle beat, so a timer due sooner is a transaction's.
+  if (millisecondsToNext < kIdleBeatMs) return onBeat(now + millisecondsToNext, kBusyBeatMs);
+  return (now / kIdleBeatMs + 1) * kIdleBeatMs;
 }
 
-bool SofiaRoot::timersOnTime(qint64 now) const { return busy_ > 0 || now < transactionUntilMs_; }
+void SofiaRoot::setHousekeepingDelay(int milliseconds) {
+  su_root_set_max_defer(root_, milliseconds);
+}
 
 void SofiaRoot::beginBusy() {
   // Timers deferred to the idle beat are brought forward at once.
-  if (busy_++ == 0) QTimer::singleShot(0, this, &SofiaRoot::serve);
+  if (busy_++ == 0) {
+    setHousekeepingDelay(kBusyBeatMs);
+    QTimer::singleShot(0, this, &SofiaRoot::serve);
+  }
 }
 
 void SofiaRoot::endBusy() {
-  if (busy_ > 0) --busy_;
+  if (busy_ > 0 && --busy_ == 0) setHousekeepingDelay(kIdleBeatMs);
 }
 
 void SofiaRoot::addSecret(const QString& secret) {

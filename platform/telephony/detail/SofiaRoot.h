@@ -22,25 +22,26 @@ namespace telephony {
 // The root is served from Qt's event loop through one file descriptor (the
 // root's epoll set, however many lines listen) and one timer, so the cost of
 // a wake-up does not grow with the number of lines. Each line's stack keeps
-// a one-second housekeeping timer of its own; while no line has anything to
-// time (no call, no registration under way, no line stopping) the root's
-// timers are run together on a coarse beat, so idle lines wake nothing.
-// A stack also sends requests by itself (a registration's refresh): a timer
-// due before the next housekeeping tick is such a transaction's, and the
-// timers are served on time until none has been seen for an idle beat, so
-// its retransmissions keep SIP's doubling intervals.
+// a one-second housekeeping timer of its own, created deferrable (see
+// TelephonyAddress::start): the root's next wake-up then names only the
+// timers of transactions (retransmissions, time-outs, a registration's
+// refresh the stack sends by itself), which are served on time, while the
+// housekeeping of idle lines waits for a coarse beat and runs together, so
+// idle lines wake nothing. While some line is busy (a call, a registration
+// under way, a stop) the housekeeping is served on time as well: it runs
+// the session and registration refreshes and the stack's shutdown.
 class SofiaRoot : public QObject {
   Q_OBJECT
 
  public:
-  // How late the root's timers may run: while some line is busy, and while
-  // every line is idle (the housekeeping beat).
+  // How late the root's timers may run: a transaction's, and the
+  // housekeeping while every line is idle (the beat it runs on).
   static constexpr int kBusyBeatMs = 20;
   static constexpr int kIdleBeatMs = 5000;
-  // The period of each stack's housekeeping timer, and how far its ticks on
-  // the lines' stacks may drift apart.
-  static constexpr int kHousekeepingMs = 1000;
-  static constexpr int kHousekeepingDriftMs = 50;
+  // While a line is busy, how long the housekeeping may wait at most behind
+  // a transaction's later timer (the stack hides deferrable timers while
+  // any other timer is set).
+  static constexpr int kBusyHousekeepingMs = 200;
 
   // The shared root, or nullptr (and *error) when it cannot be created.
   static std::shared_ptr<SofiaRoot> acquire(QString* error);
@@ -69,10 +70,10 @@ class SofiaRoot : public QObject {
   // timer wake-up.
   void serve();
   void scheduleTimers(long millisecondsToNext);
-  // Notes whether the timer due next is a transaction's rather than the
-  // housekeeping tick.
-  void noteNextTimer(qint64 now, long millisecondsToNext);
-  bool timersOnTime(qint64 now) const;
+  qint64 wakeUpAt(qint64 now, long millisecondsToNext) const;
+  // How long the stacks' deferrable timers may wait: long while every line
+  // is idle, so that the next wake-up the root names is a transaction's.
+  void setHousekeepingDelay(int milliseconds);
 
   su_root_t* root_;
   sres_cache_t* resolverCache_;
@@ -80,12 +81,6 @@ class SofiaRoot : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 wakeAtMs_ = -1;
-  // When the stacks' housekeeping ticks are next due: each step runs those
-  // that are due, and they come back a period after it.
-  qint64 housekeepingDueMs_ = -1;
-  // Until when the timers are served on time for a transaction the stack
-  // runs by itself.
-  qint64 transactionUntilMs_ = -1;
   int busy_ = 0;
   bool serving_ = false;
 };
