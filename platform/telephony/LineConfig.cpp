@@ -60,13 +60,18 @@ void keepPrivate(const QString& path) {
 // Group names in the order they first appear in the file (QSettings sorts them).
 QStringList groupsInFileOrder(const QString& path) {
   QStringList groups;
+  QSet<QString> seen;  // a file of thousands of lines: no search of the list per header
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return groups;
   static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]+)\\]"));
   while (!file.atEnd()) {
     const auto match = header.match(QString::fromUtf8(file.readLine()));
-    if (match.hasMatch() && !groups.contains(match.captured(1).trimmed()))
-      groups.append(match.captured(1).trimmed());
+    if (!match.hasMatch()) continue;
+    const QString group = match.captured(1).trimmed();
+    if (!seen.contains(group)) {
+      seen.insert(group);
+      groups.append(group);
+    }
   }
   return groups;
 }
@@ -217,9 +222,6 @@ QString LineConfig::filePath(const QString& appFolder) {
 
 QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* errors) {
   const QString path = filePath(appFolder);
-  if (!QFile::exists(path) && !createDefaultFile(path, errors)) return {};
-  keepPrivate(path);
-
   // Every line object of a call server lists the lines: the parsed table is
   // shared while the file stays the same, so N lines hold one copy of it
   // instead of N, and the file is read again only when its stamp changed
@@ -233,11 +235,26 @@ QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* erro
   };
   static QMutex mutex;
   static QHash<QString, Parsed> cache;
-  const qint64 statedAtNs = realTimeNs();
-  const FileStamp stamp = FileStamp::of(path);
+  qint64 statedAtNs = realTimeNs();
+  FileStamp stamp = FileStamp::of(path);
   QMutexLocker lock(&mutex);
   auto cached = cache.find(path);
-  if (cached == cache.end() || !cached->settled || !(cached->stamp == stamp)) {
+  // An unchanged file read before needs nothing but that one stat: it
+  // exists, and was made private at that stamp (a change of its mode would
+  // have changed the stamp).
+  const auto unchanged = [&] {
+    return cached != cache.end() && cached->settled && cached->stamp == stamp;
+  };
+  if (!unchanged()) {
+    lock.unlock();
+    if (!QFile::exists(path) && !createDefaultFile(path, errors)) return {};
+    keepPrivate(path);
+    statedAtNs = realTimeNs();
+    stamp = FileStamp::of(path);
+    lock.relock();
+    cached = cache.find(path);
+  }
+  if (!unchanged()) {
     QFile file(path);
     const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (cached == cache.end() || cached->text != text) {
