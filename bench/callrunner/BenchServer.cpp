@@ -1,5 +1,7 @@
 #include "BenchServer.h"
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
@@ -20,7 +22,8 @@ BenchServer::BenchServer(int lines, const BenchOptions& options, const QString& 
   const QString socket = app_.filePath("cr.sock");
   QElapsedTimer starting;
   starting.start();
-  server_.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socket});
+  server_.setChildProcessModifier([] { ::setsid(); });
+  server_.start(options.serverProgram, {"--socket", socket});
   server_.waitForStarted();
   client_.connectToServer(socket);
   benchWaitFor([&] { return client_.isConnected(); }, 10000);
@@ -45,47 +48,12 @@ BenchServer::~BenchServer() {
   server_.waitForFinished();
 }
 
-QString BenchServer::sippLog(int round) const {
-  return app_.filePath(QStringLiteral("sipp-%1.log").arg(round));
-}
-
-int BenchServer::placeCalls(const QString& sippLog) {
-  QProcess sipp;
-  sipp.setProcessChannelMode(QProcess::MergedChannels);
-  sipp.setStandardOutputFile(QProcess::nullDevice());
-  sipp.setWorkingDirectory(app_.path());
-  const QString timeout = QString::number(180 + lines_ / options_.callRate);
-  sipp.start("timeout", {timeout,
-                         "sipp",
-                         "-sf",
-                         QStringLiteral(SOURCE_SCENARIO),
-                         "-inf",
-                         app_.filePath("ports.csv"),
-                         "-i",
-                         "127.0.0.1",
-                         "-mi",
-                         "127.0.0.1",
-                         "-p",
-                         QString::number(options_.sippPort),
-                         "-mp",
-                         QString::number(options_.sippMediaPort),
-                         "-cp",
-                         QString::number(options_.sippControlPort),
-                         "-m",
-                         QString::number(lines_),
-                         "-l",
-                         QString::number(lines_),
-                         "-r",
-                         QString::number(options_.callRate),
-                         "-nostdin",
-                         "-trace_logs",
-                         "-log_file",
-                         sippLog,
-                         QStringLiteral("127.0.0.1:%1").arg(options_.sipPort)});
-  benchWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, (timeout.toInt() + 20) * 1000);
+SippFleet::Result BenchServer::placeCalls(int round) {
+  SippFleet fleet(app_.path(), lines_, options_);
+  const SippFleet::Result result = fleet.run(round);
   callsPlaced_ += lines_;
   benchWaitFor([&] { return flowPaths().size() >= callsPlaced_; }, 30000);
-  return sipp.exitCode();
+  return result;
 }
 
 QList<QString> BenchServer::flowPaths() const {
@@ -110,7 +78,7 @@ void BenchServer::writeScript(const QString& name, QString text) {
 
 void BenchServer::writeFiles(const QString& script, const QString& firstLineScript) {
   // All lines share one RTP range, as a real installation's lines do.
-  const int rtpLast = options_.rtpPort + 4 * lines_ - 1;
+  const int rtpLast = options_.rtpLast(lines_);
   QByteArray ini;
   for (int i = 0; i < lines_; ++i)
     ini += QStringLiteral("[Line%1]\nName=L%1\nSipPort=%2\nRtpPortMin=%3\nRtpPortMax=%4\n\n")
@@ -124,10 +92,4 @@ void BenchServer::writeFiles(const QString& script, const QString& firstLineScri
   f.write(ini);
   writeScript("Bench.qvs", script);
   writeScript("First.qvs", firstLineScript);
-  QFile inj(app_.filePath("ports.csv"));
-  inj.open(QIODevice::WriteOnly);
-  inj.write("SEQUENTIAL\n");
-  for (int i = 0; i < lines_; ++i)
-    inj.write(QByteArray::number(options_.sipPort + i) + ";" +
-              QByteArray::number(options_.receiverPort + i) + "\n");
 }

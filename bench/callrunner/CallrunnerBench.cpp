@@ -1,9 +1,53 @@
-// Measures the call server (see --help):
-// - calls: N lines and N simultaneous sipp calls through a script of menus
-//   and prompts: calls completed, digits lost, CPU per call, peak memory,
-//   INVITE to 200 OK, RTP gaps, key to the next prompt;
-// - --idle: N lines and no call: CPU per second and memory per line;
+// Measures the call server from outside (see --help).
+//
+// The full report, before and after a change, on the same machine in the
+// same hour:
+//
+//     build/bench/callrunner_bench --rounds 2 1000 2000 3000
+//
+// runs, for N = 1000, 2000 and 3000, N lines and N simultaneous sipp calls
+// (each call on a line of its own, answered at the first ring; the calls
+// start over about 3 s, so every one overlaps the others), each N twice on
+// a new server, then starts 1000 and 5000 idle lines (--startup-lines), and
+// prints one table of the calls (a column a run) and one of the start-ups.
+// A call: INVITE; a 0.5 s wave-file welcome; a 3 s menu (a 400 Hz tone)
+// that key 1 cuts 1.5 s after the ACK; a 3 s prompt (a 1 kHz tone) during
+// which the caller sends 1 2 3 4 as RFC 4733 events; a 1 s goodbye; the
+// server hangs up. --server names another call server's program (an older
+// build, say); ports come from the command line (defaults below 32768).
+//
+// The figures of a calls run:
+// - calls completed: call-log rows; digits right: rows with the whole
+//   expected path (menu key 1, account 1234);
+// - the server's RTP, read by one receiver port per call that has the
+//   kernel stamp each packet's arrival: frames sent per frame due (packets
+//   received over the frames the stream's RTP clock spans from its first to
+//   its last packet; skipped frames leave gaps in the timestamps); late
+//   frames: packets that arrive more than one frame time (20 ms) after the
+//   moment the stream's clock says they were due, that moment being the
+//   stream's first packet's arrival plus how far the packet's RTP timestamp
+//   is ahead of that first packet's; RTP gaps between successive packets of
+//   a stream (ideal 20 ms), p99 / p99.9 / worst; packets lost on the way
+//   (sequence numbers never seen) and dropped by the receiver's own full
+//   buffer, which show whether the rig kept up;
+// - key to next prompt: from the moment sipp starts the key's telephone
+//   event to the first frame of the 1 kHz prompt, median / p99; a prompt
+//   that the first digit cut before any of it came counts as "never", later
+//   than every other;
+// - INVITE to 200 OK, from sipp's own clock, median / p99;
+// - CPU per call: the server's utime + stime (/proc/<pid>/stat) over the
+//   calls, less what the same server used idle over as long, per call; the
+//   idle figure is shown apart;
+// - peak RSS: the server's VmHWM;
+// - sipp: how many processes shared the calls and the busiest one's CPU
+//   share (near 100 % of a core it cannot keep up: raise --sipps).
+// Every sipp has a 4 MB socket buffer, and the server and every sipp run in
+// sessions of their own, so the scheduler does not split one session's time
+// among them.
+//
+// Other modes:
 // - --startup: N lines started: time until every line listens, memory after;
+// - --idle: N lines and no call: CPU per second and memory per line;
 // - --soak ROUNDS: rounds of calls on one server, with what the server holds
 //   after each round (memory, open files, threads);
 // - --database: every call also runs a query and a condition on an SQLite
@@ -11,8 +55,8 @@
 //   while another program holds the first line's database locked; with
 //   --postgresql on private PostgreSQL servers through ODBC, the first
 //   line's own server frozen (SIGSTOP) in the second pass.
-// Every port is chosen on the command line; the open-file limit is raised
-// here (the server inherits it), so that thousands of lines fit.
+// The open-file limit is raised here (the server inherits it), so that
+// thousands of lines fit.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +64,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,14 +72,15 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "BenchOptions.h"
 #include "BenchServer.h"
 #include "BenchWait.h"
 #include "PromptReceivers.h"
+#include "ReportTable.h"
 #include "tests/support/DatabaseServer.h"
 
 namespace {
@@ -47,7 +93,9 @@ const QString kScript = QStringLiteral(
     "[Account]\r\nType=5\r\nMinLength=4\r\nMaxLength=4\r\nTimeOut=20\r\nOnSuccess=[End Call]\r\n"
     "OnTimeOut=[End Call]\r\nisTextMsg=True\r\nTextToPlay=Enter your account number\r\n\r\n"
     "[End Call]\r\nType=0\r\nisTextMsg=True\r\nTextToPlay=Goodbye\r\n");
-// The same call with wave-file prompts (see writeWavePrompts).
+// The same call with wave-file prompts (see writeWavePrompts): the menu a low
+// tone, the prompt after its key a high one, so that a receiver tells them
+// apart.
 const QString kWaveScript = QStringLiteral(
     "[Connected]\r\nType=1\r\nNextModule=[Welcome]\r\n\r\n"
     "[Welcome]\r\nType=3\r\nNextModule=[Menu]\r\nisTextMsg=False\r\n"
@@ -135,14 +183,14 @@ void waitIdle(int milliseconds) {
   benchWaitFor([] { return false; }, milliseconds);
 }
 
-// A 400 Hz tone of the given length as a 16 kHz mono 16-bit wave file, so
+// A tone of the given length and pitch as a 16 kHz mono 16-bit wave file, so
 // that playing it takes decoding and resampling.
-void writeWaveTone(const QString& path, double seconds) {
+void writeWaveTone(const QString& path, double seconds, double hertz) {
   constexpr int kRate = 16000;
   const qint32 samples = qint32(seconds * kRate);
   QByteArray data(samples * 2, Qt::Uninitialized);
   for (qint32 i = 0; i < samples; ++i)
-    qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 400.0 * i / kRate)),
+    qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * hertz * i / kRate)),
                             data.data() + 2 * i);
   QByteArray header(44, 0);
   char* h = header.data();
@@ -163,52 +211,126 @@ void writeWaveTone(const QString& path, double seconds) {
 }
 
 void writeWavePrompts(const BenchServer& server) {
-  writeWaveTone(server.filePath(QStringLiteral("welcome.wav")), 0.5);
-  writeWaveTone(server.filePath(QStringLiteral("menu.wav")), 3);
-  writeWaveTone(server.filePath(QStringLiteral("account.wav")), 3);
-  writeWaveTone(server.filePath(QStringLiteral("goodbye.wav")), 1);
+  writeWaveTone(server.filePath(QStringLiteral("welcome.wav")), 0.5, 400);
+  writeWaveTone(server.filePath(QStringLiteral("menu.wav")), 3, 400);
+  writeWaveTone(server.filePath(QStringLiteral("account.wav")), 3, 1000);
+  writeWaveTone(server.filePath(QStringLiteral("goodbye.wav")), 1, 400);
 }
 
-void runCalls(int lines, const BenchOptions& options) {
-  BenchServer server(lines, options, options.wavePrompts ? kWaveScript : kScript);
-  if (options.wavePrompts) writeWavePrompts(server);
-  if (!server.isReady()) std::printf("N=%d: not every line came up\n", lines);
-  const qint64 idleKb = procStatusKb(server.pid(), "VmRSS:");
-  const qint64 cpuBefore = cpuTicks(server.pid());
-  PromptReceivers receivers(options.receiverPort, lines);
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(" / "));
+}
+
+QString figure(double value, int decimals) {
+  if (std::isnan(value)) return QStringLiteral("-");
+  if (std::isinf(value)) return QStringLiteral("never");
+  return QString::number(value, 'f', decimals);
+}
+
+QString percentiles(const QList<double>& values, std::initializer_list<double> percents,
+                    int decimals) {
+  QStringList figures;
+  for (double percent : percents)
+    figures << figure(PromptReceivers::percentile(values, percent), decimals);
+  return figures.join(QStringLiteral(" / "));
+}
+
+QString share(qint64 part, qint64 whole, int decimals) {
+  return whole > 0 ? QString::number(double(part) / whole, 'f', decimals) : QStringLiteral("-");
+}
+
+// Exit codes by how many sipps ended with each ("6 x 0", "5 x 0, 1 x 1").
+QString exitCodes(const QList<int>& codes) {
+  QMap<int, int> counts;
+  for (int code : codes) ++counts[code];
+  QStringList parts;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    parts << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+  return parts.join(QStringLiteral(", "));
+}
+
+// The server's CPU rate while its lines wait, before any call.
+double idleCpuMsPerSecond(qint64 pid) {
+  waitIdle(1000);  // let start-up work settle
+  const qint64 before = cpuTicks(pid);
   QElapsedTimer wall;
   wall.start();
-  const int sippExit = server.placeCalls(server.sippLog(1));
+  waitIdle(2000);
+  return cpuMs(cpuTicks(pid) - before) * 1000.0 / wall.elapsed();
+}
+
+// One run of N simultaneous calls on a new server; its figures go into the
+// table's column `column` and, as it ends, onto one line of their own.
+void runCalls(int lines, const BenchOptions& options, const QString& column, ReportTable* table) {
+  auto set = [&](const char* row, const QString& value) {
+    table->set(column, QString::fromUtf8(row), value);
+  };
+  set("load average 1 / 5 / 15 min, at start", loadAverage());
+  BenchServer server(lines, options, options.textPrompts ? kScript : kWaveScript);
+  if (!options.textPrompts) writeWavePrompts(server);
+  set("lines listening after, ms",
+      server.isReady() ? QString::number(server.startupMs()) : QStringLiteral("not all"));
+  const double idleRate = idleCpuMsPerSecond(server.pid());
+  const qint64 cpuBefore = cpuTicks(server.pid());
+  PromptReceivers receivers(options.receiverPort, lines,
+                            options.textPrompts ? PromptReceivers::NextPrompt::AnySound
+                                                : PromptReceivers::NextPrompt::HighTone);
+  QElapsedTimer wall;
+  wall.start();
+  const SippFleet::Result sipp = server.placeCalls(1);
   const QList<QString> flows = server.flowPaths();
   const double seconds = wall.elapsed() / 1000.0;
   const double cpu = cpuMs(cpuTicks(server.pid()) - cpuBefore);
   const qint64 peakKb = procStatusKb(server.pid(), "VmHWM:");
-  const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
+  const qint64 threads = procStatusKb(server.pid(), "Threads:");
   receivers.stop();
+  const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
+  const PromptReceivers::StreamFigures streams = receivers.streamFigures();
+  const QList<double> answers = PromptReceivers::answerMs(sipp.logs);
+  const QList<double> keys = receivers.keyToPromptMs(sipp.logs);
+
+  set("calls placed / peak simultaneous",
+      QStringLiteral("%1 / %2").arg(lines).arg(streams.peakStreams));
+  set("calls completed (call-log rows)", QString::number(flows.size()));
+  set("calls with every digit right", QString::number(complete));
+  set("sipp processes: exit codes", exitCodes(sipp.exitCodes));
+  set("frames sent per frame due", share(streams.received, streams.due, 3));
+  set("late frames (> 20 ms after due), count / share",
+      QStringLiteral("%1 / %2 %")
+          .arg(streams.late)
+          .arg(figure(streams.received ? 100.0 * streams.late / streams.received : NAN, 2)));
+  set("RTP gap p99 / p99.9 / worst, ms", percentiles(streams.gapsMs, {99, 99.9, 100}, 1));
+  const qsizetype neverHeard =
+      std::count_if(keys.begin(), keys.end(), [](double ms) { return std::isinf(ms); });
+  set("key to next prompt median / p99, ms (keys sent, prompts never heard)",
+      percentiles(keys, {50, 99}, 1) +
+          QStringLiteral(" (%1, %2)").arg(keys.size()).arg(neverHeard));
+  set("INVITE to 200 OK median / p99, ms", percentiles(answers, {50, 99}, 2));
+  set("CPU per call, idle subtracted, ms",
+      figure((cpu - idleRate * seconds) / std::max(1, lines), 2));
+  set("CPU idle, ms/s / in the run, ms",
+      QStringLiteral("%1 / %2").arg(figure(idleRate, 1), figure(cpu, 0)));
+  set("peak RSS of the server (VmHWM), MB", figure(peakKb / 1024.0, 1));
+  set("server threads", QString::number(threads));
+  set("packets lost on the way / dropped at receivers",
+      QStringLiteral("%1 / %2").arg(streams.lostOnWay).arg(streams.dropped));
+  set("sipp CPU all, ms / busiest, % of a core",
+      QStringLiteral("%1 / %2").arg(figure(sipp.cpuMs, 0), figure(100 * sipp.busiestCpuShare, 0)));
+  set("calls' wall time, s", figure(seconds, 1));
+  if (receivers.bindFailures() > 0)
+    set("receiver ports taken by others", QString::number(receivers.bindFailures()));
+
   std::printf(
-      "N=%d: sipp exit %d, rows %lld, complete flow paths %d (calls with lost digits %lld), "
-      "CPU %.0f ms (%.2f ms per call), resident idle %.1f MB, peak %.1f MB (%.1f kB per call), "
-      "threads %lld, wall %.1f s\n",
-      lines, sippExit, (long long)flows.size(), complete, (long long)(flows.size() - complete), cpu,
-      cpu / lines, idleKb / 1024.0, peakKb / 1024.0, double(peakKb) / lines,
-      procStatusKb(server.pid(), "Threads:"), seconds);
-  const QList<double> answers = PromptReceivers::answerMs(server.sippLog(1));
-  std::printf(
-      "N=%d: INVITE to 200 OK (%lld calls): median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
-      "worst %.2f ms\n",
-      lines, (long long)answers.size(), PromptReceivers::percentile(answers, 50),
-      PromptReceivers::percentile(answers, 90), PromptReceivers::percentile(answers, 99),
-      PromptReceivers::percentile(answers, 100));
-  const QList<double> gaps = receivers.packetGapsMs();
-  std::printf("N=%d: RTP gaps (%lld): p99 %.1f ms, p99.9 %.1f ms, worst %.1f ms\n", lines,
-              (long long)gaps.size(), PromptReceivers::percentile(gaps, 99),
-              PromptReceivers::percentile(gaps, 99.9), PromptReceivers::percentile(gaps, 100));
-  const QList<double> latencies = receivers.keyToPromptMs(server.sippLog(1));
-  std::printf(
-      "N=%d: key to first frame of the next prompt (%lld calls): median %.1f ms, p99 %.1f ms, "
-      "worst %.1f ms\n",
-      lines, (long long)latencies.size(), PromptReceivers::percentile(latencies, 50),
-      PromptReceivers::percentile(latencies, 99), PromptReceivers::percentile(latencies, 100));
+      "N=%d (%s): rows %lld, digits right %d, frames per due %s, late %lld, gap p99 %s ms, "
+      "key to prompt p99 %s ms, INVITE to 200 OK p99 %s ms, CPU %.2f ms per call, peak %.1f MB\n",
+      lines, qPrintable(column), (long long)flows.size(), complete,
+      qPrintable(share(streams.received, streams.due, 3)), (long long)streams.late,
+      qPrintable(figure(PromptReceivers::percentile(streams.gapsMs, 99), 1)),
+      qPrintable(figure(PromptReceivers::percentile(keys, 99), 1)),
+      qPrintable(figure(PromptReceivers::percentile(answers, 99), 2)),
+      (cpu - idleRate * seconds) / std::max(1, lines), peakKb / 1024.0);
   std::fflush(stdout);
 }
 
@@ -235,7 +357,9 @@ void runIdle(int lines, const BenchOptions& options, qint64 oneLineKb) {
 
 // N lines started at once, as a console starts its ports: how long until
 // every line listens, and what the started server holds.
-void runStartup(int lines, const BenchOptions& options, qint64 oneLineKb) {
+void runStartup(int lines, const BenchOptions& options, qint64 oneLineKb,
+                ReportTable* table = nullptr) {
+  const QString load = loadAverage();
   BenchServer server(lines, options, kScript);
   const qint64 residentKb = procStatusKb(server.pid(), "VmRSS:");
   std::printf("startup N=%d: %s in %lld ms, resident %.1f MB", lines,
@@ -246,6 +370,15 @@ void runStartup(int lines, const BenchOptions& options, qint64 oneLineKb) {
                 double(residentKb - oneLineKb) / (lines - 1));
   std::printf("\n");
   std::fflush(stdout);
+  if (table == nullptr) return;
+  const QString column = QStringLiteral("%1 lines").arg(lines);
+  table->set(column, QStringLiteral("load average 1 / 5 / 15 min, at start"), load);
+  table->set(column, QStringLiteral("every line listening after, ms"),
+             server.isReady() ? QString::number(server.startupMs()) : QStringLiteral("not all"));
+  table->set(column, QStringLiteral("resident after start, MB"), figure(residentKb / 1024.0, 1));
+  if (oneLineKb > 0 && lines > 1)
+    table->set(column, QStringLiteral("idle memory per line above a one-line server, kB"),
+               figure(double(residentKb - oneLineKb) / (lines - 1), 1));
 }
 
 qint64 oneLineResidentKb(const BenchOptions& options) {
@@ -259,29 +392,29 @@ void soak(int rounds, int lines, const BenchOptions& options) {
   PromptReceivers receivers(options.receiverPort, lines);
   std::printf("round | calls | complete | sipp | resident | open files | threads\n");
   for (int round = 1; round <= rounds; ++round) {
-    const int sippExit = server.placeCalls(server.sippLog(round));
+    const SippFleet::Result sipp = server.placeCalls(round);
     const QList<QString> flows = server.flowPaths();
     const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
-    std::printf("%5d | %5lld | %8d | %4d | %5lld kB | %10lld | %7lld\n", round,
-                (long long)flows.size(), complete, sippExit, procStatusKb(server.pid(), "VmRSS:"),
-                openFiles(server.pid()), procStatusKb(server.pid(), "Threads:"));
+    std::printf("%5d | %5lld | %8d | %4s | %5lld kB | %10lld | %7lld\n", round,
+                (long long)flows.size(), complete, qPrintable(exitCodes(sipp.exitCodes)),
+                procStatusKb(server.pid(), "VmRSS:"), openFiles(server.pid()),
+                procStatusKb(server.pid(), "Threads:"));
     std::fflush(stdout);
   }
 }
 
 // Prints the figures of one pass of the database benchmark.
-void reportDatabasePass(int calls, const char* held, int sippExit, const QList<QString>& flows,
-                        const QList<double>& latencies) {
+void reportDatabasePass(int calls, const char* held, const SippFleet::Result& sipp,
+                        const QList<QString>& flows, const QList<double>& latencies) {
   std::printf(
-      "N=%d, query and condition per call%s: sipp exit %d, complete flow paths %lld of %lld; "
+      "N=%d, query and condition per call%s: sipp exit codes %s, complete flow paths %lld of %lld; "
       "key to next prompt (%lld calls): median %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f "
       "ms\n",
-      calls, held, sippExit,
+      calls, held, qPrintable(exitCodes(sipp.exitCodes)),
       (long long)std::count(flows.begin(), flows.end(), kExpectedDatabaseFlow),
       (long long)flows.size(), (long long)latencies.size(),
       PromptReceivers::percentile(latencies, 50), PromptReceivers::percentile(latencies, 95),
-      PromptReceivers::percentile(latencies, 99),
-      PromptReceivers::percentile(latencies, 100));
+      PromptReceivers::percentile(latencies, 99), PromptReceivers::percentile(latencies, 100));
   std::fflush(stdout);
 }
 
@@ -306,14 +439,14 @@ void runSqlitePass(int calls, const BenchOptions& options, bool locked) {
   QSqlQuery lock(holder);
   if (locked) lock.exec("BEGIN EXCLUSIVE");
   PromptReceivers receivers(options.receiverPort, calls);
-  const int sippExit = server.placeCalls(server.sippLog(1));
+  const SippFleet::Result sipp = server.placeCalls(1);
   if (locked) lock.exec("COMMIT");
   lock.finish();
   holder.close();
   const QList<QString> flows = server.flowPaths();
   receivers.stop();
-  reportDatabasePass(calls, locked ? ", first line's database locked" : "", sippExit, flows,
-                     receivers.keyToPromptMs(server.sippLog(1), heldReceivers(locked, options)));
+  reportDatabasePass(calls, locked ? ", first line's database locked" : "", sipp, flows,
+                     receivers.keyToPromptMs(sipp.logs, heldReceivers(locked, options)));
   holder = QSqlDatabase();
   QSqlDatabase::removeDatabase("bench-lock");
 }
@@ -352,13 +485,13 @@ void runPostgreSqlPass(int calls, const BenchOptions& options, bool frozen) {
                      own ? kDatabaseScript.arg(own->odbcConnectionString()) : QString());
   PromptReceivers receivers(options.receiverPort, calls);
   if (own) own->freeze();
-  const int sippExit = server.placeCalls(server.sippLog(1));
+  const SippFleet::Result sipp = server.placeCalls(1);
   if (own) own->thaw();
   const QList<QString> flows = server.flowPaths();
   receivers.stop();
   reportDatabasePass(
-      calls, frozen ? ", on PostgreSQL, first line's server frozen" : ", on PostgreSQL", sippExit,
-      flows, receivers.keyToPromptMs(server.sippLog(1), heldReceivers(frozen, options)));
+      calls, frozen ? ", on PostgreSQL, first line's server frozen" : ", on PostgreSQL", sipp,
+      flows, receivers.keyToPromptMs(sipp.logs, heldReceivers(frozen, options)));
 }
 
 void runDatabase(int calls, const BenchOptions& options) {
@@ -367,6 +500,28 @@ void runDatabase(int calls, const BenchOptions& options) {
       runPostgreSqlPass(calls, options, held);
     else
       runSqlitePass(calls, options, held);
+  }
+}
+
+// The calls runs, then the start-ups, then their two tables.
+void runReport(const BenchOptions& options) {
+  std::printf("server: %s\n", qPrintable(options.serverProgram));
+  std::fflush(stdout);
+  ReportTable calls;
+  for (int lines : std::as_const(options.lineCounts))
+    for (int round = 1; round <= options.rounds; ++round)
+      runCalls(lines, options, QStringLiteral("%1 #%2").arg(lines).arg(round), &calls);
+  ReportTable startups;
+  if (!options.startupCounts.isEmpty()) {
+    const qint64 oneLineKb = oneLineResidentKb(options);
+    for (int lines : std::as_const(options.startupCounts))
+      runStartup(lines, options, oneLineKb, &startups);
+  }
+  std::printf("\nN simultaneous calls, one line each (columns: N #round)\n\n");
+  calls.print(stdout);
+  if (!startups.isEmpty()) {
+    std::printf("\nStart-up of N idle lines\n\n");
+    startups.print(stdout);
   }
 }
 
@@ -400,7 +555,7 @@ int main(int argc, char* argv[]) {
       for (int lines : std::as_const(options.lineCounts)) runDatabase(lines, options);
       break;
     case BenchOptions::Mode::Calls:
-      for (int lines : std::as_const(options.lineCounts)) runCalls(lines, options);
+      runReport(options);
       break;
   }
   return 0;
