@@ -212,10 +212,10 @@ int main(int argc, char** argv) {
   receiver.join();
   ::close(fd);
 
-  std::printf("sessions %d, %d s, replaced %lld, packets %lld, lost %lld\n", sessions, seconds,
-              static_cast<long long>(replaced), static_cast<long long>(figures.packets),
-              static_cast<long long>(figures.lost));
   const auto& engine = telephony::MediaEngine::instance();
+  std::printf("sessions %d on %d media threads, %d s, replaced %lld, packets %lld, lost %lld\n",
+              sessions, engine.clockCount(), seconds, static_cast<long long>(replaced),
+              static_cast<long long>(figures.packets), static_cast<long long>(figures.lost));
   std::printf("frames sent per frame due %.4f, sent late %llu, skipped %llu\n",
               figures.due > 0 ? double(figures.packets) / double(figures.due) : 0.0,
               static_cast<unsigned long long>(engine.lateFrames()),

@@ -1,110 +1,61 @@
 #pragma once
 
-#include <QtGlobal>
-#include <array>
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "TickSchedule.h"
-
 namespace telephony {
 
+class MediaClock;
 class MediaStream;
 
-// The one media thread of the process: a drift-free clock (a periodic
-// CLOCK_MONOTONIC timerfd) that ticks every attached stream once per 20 ms,
-// the streams spread over the period by a TickSchedule, and epoll on their
-// sockets. Created on first use, stopped at process exit.
+// The media threads of the process: one MediaClock per core, up to
+// kMaxClocks. A stream joins the clock with the fewest streams and stays on
+// it until it leaves, so all its work runs on one thread and no stream is
+// shared between media threads. The process's engine (instance()) is created
+// on first use and stopped at process exit.
 class MediaEngine {
  public:
+  // Past this, more threads add switching and contention on the kernel's
+  // shared paths more than they add sending capacity.
+  static constexpr int kMaxClocks = 8;
+
   static MediaEngine& instance();
+  // The clocks for a machine with this many hardware threads (0: unknown).
+  static int clockCountFor(unsigned hardwareThreads);
+
+  // An engine of its own with `clocks` media threads (at least one).
+  explicit MediaEngine(int clocks);
+  // Stops every clock's thread, then lets go of the streams they still held.
   ~MediaEngine();
   MediaEngine(const MediaEngine&) = delete;
   MediaEngine& operator=(const MediaEngine&) = delete;
 
-  // False when the thread or its clock could not be set up.
-  bool isRunning() const { return running_; }
+  // False when no media thread could be set up.
+  bool isRunning() const { return !clocks_.empty(); }
+  int clockCount() const { return static_cast<int>(clocks_.size()); }
+  // The streams attached to each clock, in clock order.
+  std::vector<int> clockLoads() const;
 
   bool attach(const std::shared_ptr<MediaStream>& stream);
-  // After detach() the media thread no longer uses the stream's socket for
-  // new work; a tick already under way may still finish with it.
+  // After detach() no media thread uses the stream's socket for new work; a
+  // tick already under way may still finish with it.
   void detach(const std::shared_ptr<MediaStream>& stream);
 
-  // Since the process started, over all streams: frames sent one or more
-  // ticks after their time (after a stall of the media thread), and frames
-  // given up because a stream owed more than FrameBacklog allows.
-  std::uint64_t lateFrames() const { return lateFrames_.load(std::memory_order_relaxed); }
-  std::uint64_t skippedFrames() const { return skippedFrames_.load(std::memory_order_relaxed); }
+  // Since the engine started, over all streams of all clocks: frames sent
+  // one or more ticks after their time (after a stall of a media thread),
+  // and frames given up because a stream owed more than FrameBacklog allows.
+  std::uint64_t lateFrames() const;
+  std::uint64_t skippedFrames() const;
 
  private:
-  MediaEngine();
-  void run();
-  static void raisePriority();
-  void refreshStreams();
-  void onTimer();
-  bool startClock();
-  void stopClock();
-  void wake();
+  std::vector<std::unique_ptr<MediaClock>> clocks_;
 
-  // A stream that joins (with its stream) or leaves (without), handed from
-  // the owners' threads to the media thread.
-  struct Change {
-    std::uint64_t key = 0;
-    int slot = 0;
-    std::shared_ptr<MediaStream> stream;
-  };
-  struct Registered {
-    std::uint64_t key = 0;
-    int slot = 0;
-  };
-  struct Active {
-    std::shared_ptr<MediaStream> stream;
-    int slot = 0;
-    std::size_t index = 0;  // in slotStreams_[slot]
-  };
-  struct SlotEntry {
-    MediaStream* stream = nullptr;
-    std::uint64_t key = 0;
-  };
-
-  void applyChange(Change& change);
-  void addActive(std::uint64_t key, int slot, std::shared_ptr<MediaStream> stream);
-  void removeActive(std::uint64_t key);
-
-  int epollFd_ = -1;
-  int timerFd_ = -1;
-  int wakeFd_ = -1;
-  bool running_ = false;
-  std::atomic<bool> quit_{false};
-
-  std::mutex mutex_;
-  std::unordered_map<const MediaStream*, Registered> keys_;
-  // Joins and leaves since the media thread last looked, in order: it applies
-  // each one to its own table, so a call that starts or ends costs the same
-  // however many others run.
-  std::vector<Change> pending_;
-  std::uint64_t nextKey_ = 1;
-  std::atomic<bool> changed_{false};
-  // Slot loads under mutex_; the beat count on the media thread only.
-  TickSchedule schedule_;
-
-  std::atomic<std::uint64_t> lateFrames_{0};
-  std::atomic<std::uint64_t> skippedFrames_{0};
-
-  // Media thread only (and the constructor). Changed between beats only,
-  // never while a beat walks the slots.
-  bool clockRunning_ = false;
-  std::vector<Change> applying_;
-  std::unordered_map<std::uint64_t, Active> active_;
-  std::array<std::vector<SlotEntry>, TickSchedule::kSlots> slotStreams_;
-
-  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<int> loads_;
+  std::unordered_map<const MediaStream*, int> clockOf_;  // index into clocks_
 };
 
 }  // namespace telephony

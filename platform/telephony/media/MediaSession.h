@@ -17,9 +17,9 @@ class MediaStream;
 // (telephone events or tones in the audio) and a recording tap.
 //
 // Create and use it on one thread (the owner's, normally the main thread).
-// The sending, receiving and decoding run on the one media thread that all
-// sessions of the process share; their results come back to the owner's
-// thread as queued signals.
+// The sending, receiving and decoding run on one of the process's media
+// threads (MediaEngine), the same one for the session's whole life; their
+// results come back to the owner's thread as queued signals.
 class MediaSession : public AudioPlayout {
   Q_OBJECT
 

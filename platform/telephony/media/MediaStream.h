@@ -20,7 +20,8 @@
 namespace telephony {
 
 // One session's state, shared between its owner thread (the control calls)
-// and the media thread (tick() and receive()); one mutex guards it all.
+// and the media thread it is attached to (tick() and receive()); one mutex
+// guards it all.
 // Owns the UDP socket, which closes with the last reference.
 class MediaStream {
  public:

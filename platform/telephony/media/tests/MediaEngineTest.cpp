@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "PcapReader.h"
+#include "RtpPeer.h"
+#include "platform/telephony/media/G711.h"
+#include "platform/telephony/media/MediaEngine.h"
+#include "platform/telephony/media/MediaSession.h"
+#include "platform/telephony/media/MediaStream.h"
+#include "platform/telephony/media/SocketAddress.h"
+#include "tests/support/TestEnvironment.h"
+
+using telephony::G711;
+using telephony::MediaEngine;
+using telephony::MediaSession;
+using telephony::MediaStream;
+using telephony::SocketAddress;
+
+namespace {
+
+constexpr int kTelephoneEventPt = 101;
+constexpr int kFrame = 160;
+
+// The media threads of the process, by the name each clock gives its thread.
+std::vector<pid_t> mediaThreads() {
+  std::vector<pid_t> threads;
+  const QString tasks = QStringLiteral("/proc/self/task");
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + '/' + task + QStringLiteral("/comm"));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("media clock"))
+      threads.push_back(static_cast<pid_t>(task.toInt()));
+  }
+  return threads;
+}
+
+// How often the thread has gone to sleep of its own accord: a clock that
+// beats wakes every millisecond, one that sleeps does not.
+long voluntarySwitches(pid_t thread) {
+  QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("voluntary_ctxt_switches:"))
+      return line.split(':').last().trimmed().toLong();
+  }
+  return -1;
+}
+
+std::vector<std::unique_ptr<MediaSession>> openSessions(int count) {
+  const quint16 base = testenv::freeUdpPort() & ~1;
+  std::vector<std::unique_ptr<MediaSession>> sessions;
+  for (int i = 0; i < count; ++i) {
+    QString error;
+    sessions.push_back(MediaSession::open(QHostAddress::LocalHost, base, base + 400, &error));
+    EXPECT_NE(sessions.back(), nullptr) << error.toStdString();
+    if (!sessions.back()) sessions.clear();
+    if (sessions.empty()) break;
+  }
+  return sessions;
+}
+
+// A stream of a private engine, on a socket of its own.
+std::shared_ptr<MediaStream> openStream() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(local);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+    ADD_FAILURE() << "no socket: errno " << errno;
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_shared<MediaStream>(fd, AF_INET, ntohs(local.sin_port));
+}
+
+// The packets of each stream that reached the peer, by SSRC.
+std::map<quint32, QVector<RtpPeer::Packet>> byStream(const QVector<RtpPeer::Packet>& packets) {
+  std::map<quint32, QVector<RtpPeer::Packet>> streams;
+  for (const auto& packet : packets) streams[packet.ssrc].push_back(packet);
+  return streams;
+}
+
+// The stream's packets follow each other without a gap in numbers or time.
+void expectContinuous(const QVector<RtpPeer::Packet>& packets) {
+  ASSERT_FALSE(packets.isEmpty());
+  EXPECT_TRUE(packets.front().marker);
+  for (int i = 1; i < packets.size(); ++i) {
+    ASSERT_FALSE(packets[i].marker) << "packet " << i;
+    ASSERT_EQ(quint16(packets[i].sequence - packets[i - 1].sequence), 1) << "packet " << i;
+    ASSERT_EQ(packets[i].timestamp - packets[i - 1].timestamp, quint32(kFrame)) << "packet " << i;
+  }
+}
+
+TEST(MediaEngine, HasAClockPerHardwareThreadUpToTheLimit) {
+  const struct {
+    unsigned hardwareThreads;
+    int clocks;
+  } cases[] = {{0, 1},
+               {1, 1},
+               {3, 3},
+               {MediaEngine::kMaxClocks, MediaEngine::kMaxClocks},
+               {MediaEngine::kMaxClocks + 1, MediaEngine::kMaxClocks},
+               {256, MediaEngine::kMaxClocks}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MediaEngine::clockCountFor(c.hardwareThreads), c.clocks) << c.hardwareThreads;
+  }
+  const MediaEngine& engine = MediaEngine::instance();
+  EXPECT_EQ(engine.clockCount(), MediaEngine::clockCountFor(std::thread::hardware_concurrency()));
+  EXPECT_EQ(int(mediaThreads().size()), engine.clockCount());
+}
+
+TEST(MediaEngine, SpreadsStreamsOverEveryClockAndEachSendsItsOwnFramesInOrder) {
+  const MediaEngine& engine = MediaEngine::instance();
+  const int count = 2 * engine.clockCount();
+  auto sessions = openSessions(count);
+  ASSERT_EQ(int(sessions.size()), count);
+  EXPECT_EQ(engine.clockLoads(), std::vector<int>(engine.clockCount(), 2));
+
+  // Each stream plays frames of its own levels, so a frame that went to the
+  // wrong stream, or out of order, shows in the audio.
+  constexpr int kFrames = 25;
+  // First frames 100 apart stay apart in mu-law (its steps there are 64 at most).
+  auto levelOf = [](int session, int frame) { return qint16(100 * (session + 1) + 400 * frame); };
+  std::map<QByteArray, int> sessionByFirstFrame;
+  std::vector<QByteArray> expected(count);
+  for (int s = 0; s < count; ++s) {
+    QVector<qint16> samples;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      samples += QVector<qint16>(kFrame, levelOf(s, frame));
+      expected[s] += QByteArray(kFrame, char(G711::linearToMuLaw(levelOf(s, frame))));
+    }
+    sessionByFirstFrame[expected[s].left(kFrame)] = s;
+    sessions[s]->enqueue(samples);
+  }
+  ASSERT_EQ(int(sessionByFirstFrame.size()), count) << "levels must tell the streams apart";
+
+  RtpPeer peer;
+  for (auto& session : sessions) {
+    session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                   kTelephoneEventPt);
+  }
+  ASSERT_TRUE(peer.waitForPackets(count * (kFrames + 5)));
+  for (auto& session : sessions) session->stop();
+  QTest::qWait(60);
+
+  const auto streams = byStream(peer.packets());
+  ASSERT_EQ(int(streams.size()), count);
+  std::set<int> seen;
+  for (const auto& [ssrc, packets] : streams) {
+    SCOPED_TRACE(ssrc);
+    expectContinuous(packets);
+    QByteArray audio;
+    for (const auto& packet : packets) audio += packet.payload;
+    const auto session = sessionByFirstFrame.find(audio.left(kFrame));
+    ASSERT_NE(session, sessionByFirstFrame.end()) << "a stream that starts with no item of its own";
+    seen.insert(session->second);
+    ASSERT_GE(audio.size(), expected[session->second].size());
+    EXPECT_EQ(audio.left(expected[session->second].size()), expected[session->second]);
+    EXPECT_EQ(
+        audio.mid(expected[session->second].size()),
+        QByteArray(audio.size() - expected[session->second].size(), char(G711::linearToMuLaw(0))));
+  }
+  EXPECT_EQ(int(seen.size()), count);
+}
+
+TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers) {
+  MediaEngine& engine = MediaEngine::instance();
+  const int clocks = engine.clockCount();
+  RtpPeer peer;
+  RtpPeer sink;
+  auto steady = openSessions(clocks);
+  ASSERT_EQ(int(steady.size()), clocks);
+  EXPECT_EQ(engine.clockLoads(), std::vector<int>(clocks, 1));
+  for (auto& session : steady) {
+    session->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                   kTelephoneEventPt);
+  }
+
+  // Each round starts one stream on every clock, lets them send a little and
+  // ends them while the steady ones play on.
+  for (int round = 0; round < 20; ++round) {
+    auto batch = openSessions(clocks);
+    ASSERT_EQ(int(batch.size()), clocks);
+    EXPECT_EQ(engine.clockLoads(), std::vector<int>(clocks, 2));
+    for (auto& session : batch) {
+      session->start(QHostAddress::LocalHost, sink.port(), MediaSession::Codec::Pcmu,
+                     kTelephoneEventPt);
+    }
+    QTest::qWait(25);
+    if (round % 2 == 1) {
+      for (auto& session : batch) session->stop();
+    }
+  }
+  EXPECT_EQ(engine.clockLoads(), std::vector<int>(clocks, 1));
+  for (auto& session : steady) session->stop();
+  QTest::qWait(100);
+
+  const auto streams = byStream(peer.packets());
+  ASSERT_EQ(int(streams.size()), clocks);
+  int fewest = std::numeric_limits<int>::max();
+  int most = 0;
+  for (const auto& [ssrc, packets] : streams) {
+    SCOPED_TRACE(ssrc);
+    expectContinuous(packets);
+    fewest = std::min(fewest, int(packets.size()));
+    most = std::max(most, int(packets.size()));
+  }
+  // Started and stopped together on different clocks: one that missed or
+  // doubled ticks while others came and went would stand apart.
+  EXPECT_LE(most - fewest, 3);
+  EXPECT_GE(fewest, 20);
+  const auto churned = byStream(sink.packets());
+  EXPECT_GE(int(churned.size()), clocks);
+  for (const auto& [ssrc, packets] : churned) {
+    SCOPED_TRACE(ssrc);
+    expectContinuous(packets);
+  }
+}
+
+TEST(MediaEngine, DigitsOfStreamsOnEveryClockReachTheMainThreadInOrder) {
+  const MediaEngine& engine = MediaEngine::instance();
+  const int count = 2 * engine.clockCount();
+  auto sessions = openSessions(count);
+  ASSERT_EQ(int(sessions.size()), count);
+  RtpPeer peer;
+  std::vector<QString> digits(count);
+  int offMainThread = 0;
+  for (int s = 0; s < count; ++s) {
+    QObject::connect(sessions[s].get(), &MediaSession::digitReceived, [&, s](QChar digit) {
+      if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offMainThread;
+      digits[s] += digit;
+    });
+    sessions[s]->start(QHostAddress::LocalHost, peer.port(), MediaSession::Codec::Pcmu,
+                       kTelephoneEventPt);
+  }
+  // Every session its own keys, sent as the shipped captures replay them.
+  const QString keys = QStringLiteral("0123456789");
+  auto keysOf = [&](int s) {
+    return QString(keys[s % keys.size()]) + keys[(s + 3) % keys.size()] +
+           keys[(s + 7) % keys.size()];
+  };
+  for (int s = 0; s < count; ++s) {
+    for (const QChar key : keysOf(s)) {
+      QString error;
+      const auto packets = PcapReader::udpPayloads(
+          QStringLiteral("/usr/share/sip-tester/dtmf_2833_%1.pcap").arg(key), &error);
+      ASSERT_FALSE(packets.isEmpty()) << error.toStdString();
+      for (const QByteArray& packet : packets) peer.sendRaw(packet, sessions[s]->localPort());
+    }
+  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int s = 0; s < count; ++s) {
+          if (digits[s].size() < 3) return false;
+        }
+        return true;
+      },
+      10000));
+  for (int s = 0; s < count; ++s) EXPECT_EQ(digits[s], keysOf(s)) << "session " << s;
+  EXPECT_EQ(offMainThread, 0);
+}
+
+// A private engine, so that its end can be watched: its threads are gone,
+// it holds no stream any more, and nothing is sent after it.
+TEST(MediaEngine, StopsCleanlyWithStreamsOnEveryClock) {
+  constexpr int kClocks = 4;
+  const std::size_t threadsBefore = mediaThreads().size();
+  auto engine = std::make_unique<MediaEngine>(kClocks);
+  ASSERT_EQ(engine->clockCount(), kClocks);
+  EXPECT_EQ(mediaThreads().size(), threadsBefore + kClocks);
+
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  for (int i = 0; i < 3 * kClocks; ++i) {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine->attach(streams.back()));
+    streams.back()->enqueue(QVector<qint16>(20 * kFrame, 1000));
+    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                          kTelephoneEventPt);
+  }
+  EXPECT_EQ(engine->clockLoads(), std::vector<int>(kClocks, 3));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return int(byStream(peer.packets()).size()) == 3 * kClocks; }, 10000));
+
+  engine.reset();
+  EXPECT_EQ(mediaThreads().size(), threadsBefore);
+  for (const auto& stream : streams) EXPECT_EQ(stream.use_count(), 1);
+  // What was sent before the end is already in the peer's socket: read it.
+  QTest::qWait(100);
+  const int sent = peer.packets().size();
+  QTest::qWait(200);
+  EXPECT_EQ(peer.packets().size(), sent);
+}
+
+TEST(MediaEngine, AClockWithoutStreamsSleeps) {
+  constexpr int kClocks = 3;
+  const std::vector<pid_t> others = mediaThreads();
+  MediaEngine engine(kClocks);
+  auto clocksAsleep = [&] {
+    std::map<pid_t, long> before;
+    for (pid_t thread : mediaThreads()) {
+      if (std::find(others.begin(), others.end(), thread) == others.end())
+        before[thread] = voluntarySwitches(thread);
+    }
+    QTest::qWait(200);
+    for (const auto& [thread, switches] : before) {
+      // A beating clock would have woken about 200 times.
+      if (voluntarySwitches(thread) - switches > 5) return false;
+    }
+    return before.size() == std::size_t(kClocks);
+  };
+  EXPECT_TRUE(clocksAsleep()) << "before any stream";
+
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  for (int i = 0; i < kClocks; ++i) {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine.attach(streams.back()));
+    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                          kTelephoneEventPt);
+  }
+  ASSERT_TRUE(peer.waitForPackets(10 * kClocks));
+  EXPECT_FALSE(clocksAsleep()) << "while streams play";
+  for (const auto& stream : streams) engine.detach(stream);
+  EXPECT_EQ(engine.clockLoads(), std::vector<int>(kClocks, 0));
+  QTest::qWait(20);
+  EXPECT_TRUE(clocksAsleep()) << "after the last stream left";
+}
+
+}  // namespace
