@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   libsofia-sip-ua-dev libsofia-sip-ua-glib-dev libglib2.0-dev
   libespeak-ng-dev espeak-ng-data libsndfile1-dev libspeexdsp-dev libspandsp-dev

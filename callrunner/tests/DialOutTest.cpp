@@ -27,10 +27,13 @@ class CallrunnerDialOut : public testing::Test {
   // One line on a free port, with a script that ends the call at once.
   std::unique_ptr<clsTapi> startLine() {
     const QString app = testenv::appFolder();
+    const quint16 rtpFirst = testenv::freeUdpPortBlock(16);
     writeFile(telephony::LineConfig::filePath(app),
               QStringLiteral("[Line1]\nName=Out\nSipAddress=127.0.0.1\nSipPort=%1\n"
-                             "RtpPortMin=20000\nRtpPortMax=29999\n")
+                             "RtpPortMin=%2\nRtpPortMax=%3\n")
                   .arg(testenv::freeUdpPort())
+                  .arg(rtpFirst)
+                  .arg(rtpFirst + 14)
                   .toUtf8());
     const QString script = QDir(app).filePath("Out.qvs");
     writeFile(script, "[Connected]\r\nType=1\r\nNextModule=[End Call]\r\n\r\n"

@@ -335,13 +335,13 @@ class LinedeckSecondConsole : public ::testing::Test {
   }
 
   void writeLine(quint16 sipPort) {
-    const int rtpBase = 20000 + (QCoreApplication::applicationPid() % 12) * 800;
+    const quint16 rtpBase = testenv::freeUdpPortBlock(16);
     ASSERT_TRUE(writeFile(testenv::appFolder() + "/Lines.ini",
                           QStringLiteral("[Line1]\nName=SIP Line 1\nSipAddress=127.0.0.1\nSipPort=%1\n"
                                          "RtpPortMin=%2\nRtpPortMax=%3\nRingIntervalMs=4000\n")
                               .arg(sipPort)
                               .arg(rtpBase)
-                              .arg(rtpBase + 38)
+                              .arg(rtpBase + 14)
                               .toUtf8()));
   }
 

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -20,25 +18,15 @@ QStringList CallServerFixture::LineUnderTest::statuses() const {
 void CallServerFixture::SetUp() {
   appFolder_ = testenv::appFolder();
   socketPath_ = QDir(testenv::scratchFolder()).filePath("callrunner.sock");
+  server_ = std::make_unique<CallServerProcess>(appFolder_, socketPath_);
 }
 
 void CallServerFixture::TearDown() {
-  if (client_) {
+  if (client_)
     for (auto& line : lines_)
       if (line.proxy) line.proxy->release();
-    client_->disconnectFromServer();
-  }
-  // The server stops its lines and exits when its last console has left.
-  // The event loop runs meanwhile, so the console's goodbye reaches the server.
-  const bool exited =
-      QTest::qWaitFor([this] { return server_.state() == QProcess::NotRunning; }, 10000);
-  if (!exited) {
-    ADD_FAILURE() << "the call server did not exit after its console left";
-    server_.kill();
-    server_.waitForFinished(5000);
-  }
-  delete client_;
   client_ = nullptr;
+  if (!server_->stop()) ADD_FAILURE() << "the call server did not exit after its console left";
 }
 
 QString CallServerFixture::writeScript(const QString& name, const QStringList& sections) {
@@ -56,21 +44,7 @@ void CallServerFixture::startServer(int lineCount) {
     LineUnderTest line;
     line.name = QStringLiteral("SIP Line %1").arg(i + 1);
     line.sipPort = testenv::freeUdpPort();
-    // RTP within 20000..29999, apart from sipp's media ports above it: 40
-    // ports a line (a line has one call at a time) in a stretch of 800 a
-    // process, so that up to 20 lines stay inside their process's stretch
-    // and up to 27 inside the range.
-    const int rtpBase = 20000 + 40 * i + (QCoreApplication::applicationPid() % 12) * 800;
-    ini += QStringLiteral(
-               "[Line%1]\nName=%2\nSipAddress=127.0.0.1\nSipPort=%3\nRtpPortMin=%4\n"
-               "RtpPortMax=%5\nRingIntervalMs=4000\n")
-               .arg(i + 1)
-               .arg(line.name)
-               .arg(line.sipPort)
-               .arg(rtpBase)
-               .arg(rtpBase + 38);
-    for (const QString& key : std::as_const(extraLineKeys_)) ini += key + u'\n';
-    ini += u'\n';
+    ini += CallServerProcess::lineGroup(i + 1, line.name, line.sipPort, extraLineKeys_);
     lines_ << line;
   }
   QFile file(QDir(appFolder_).filePath("Lines.ini"));
@@ -78,17 +52,9 @@ void CallServerFixture::startServer(int lineCount) {
   file.write(ini.toUtf8());
   file.close();
 
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VEXAIVRS_APP_DIR", appFolder_);
-  server_.setProcessEnvironment(environment);
-  server_.setProcessChannelMode(QProcess::ForwardedChannels);
-  server_.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socketPath_});
-  ASSERT_TRUE(server_.waitForStarted()) << server_.errorString().toStdString();
-
-  client_ = new remote::RemoteClient;
-  QSignalSpy connected(client_, &remote::RemoteClient::connected);
-  client_->connectToServer(socketPath_, 10000);
-  ASSERT_TRUE(connected.wait(10000)) << "the console could not connect to the call server";
+  const QString error = server_->start();
+  client_ = server_->client();
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 void CallServerFixture::startLine(int index, const QString& scriptPath) {

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+#include "CallServerProcess.h"
 #include "platform/remote/RemoteClient.h"
 #include "platform/remote/RemoteLine.h"
 
 // A running call server process with its own socket and application folder
-// (Lines.ini with free SIP ports and RTP ranges), and a small console that
+// (Lines.ini with SIP ports and RTP ranges of the test's own), and a small console that
 // creates lines through the remote protocol and records their cell writes.
 class CallServerFixture : public testing::Test {
  protected:
@@ -48,8 +49,8 @@ class CallServerFixture : public testing::Test {
 
   QString appFolder_;
   QString socketPath_;
-  QProcess server_;
-  remote::RemoteClient* client_ = nullptr;
+  std::unique_ptr<CallServerProcess> server_;
+  remote::RemoteClient* client_ = nullptr;  // the server's console, once started
   QList<LineUnderTest> lines_;
   QStringList extraLineKeys_;
 };

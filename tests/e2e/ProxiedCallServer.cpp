@@ -1,10 +1,7 @@
 #include "ProxiedCallServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -14,43 +11,36 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
+
 const QString kWaiting = QStringLiteral("Waiting for call ....");
+
+QString serverFolder(int index) {
+  const QString folder =
+      QDir(testenv::scratchFolder()).filePath(QStringLiteral("server%1").arg(index));
+  QDir().mkpath(folder);
+  return folder;
 }
+
+}  // namespace
 
 ProxiedCallServer::ProxiedCallServer(int index, int lineCount)
-    : index_(index), lineCount_(lineCount) {
-  appFolder_ = QDir(testenv::scratchFolder()).filePath(QStringLiteral("server%1").arg(index));
-  QDir().mkpath(appFolder_);
-  socketPath_ = QDir(testenv::scratchFolder()).filePath(QStringLiteral("server%1.sock").arg(index));
-}
+    : index_(index),
+      lineCount_(lineCount),
+      appFolder_(serverFolder(index)),
+      process_(
+          appFolder_,
+          QDir(testenv::scratchFolder()).filePath(QStringLiteral("server%1.sock").arg(index))) {}
 
-ProxiedCallServer::~ProxiedCallServer() {
-  if (client_) client_->disconnectFromServer();
-  // Without its console the server stops its lines and exits by itself.
-  if (!QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, 10000)) {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  delete client_;
-}
+// Without its console the server stops its lines and exits by itself.
+ProxiedCallServer::~ProxiedCallServer() { process_.stop(); }
 
 QString ProxiedCallServer::linesFile() const { return QDir(appFolder_).filePath("Lines.ini"); }
 
 QString ProxiedCallServer::start(const QStringList& scriptSections) {
   QString ini;
-  for (int i = 0; i < lineCount_; ++i) {
-    // RTP ranges as the other end-to-end tests take them: 40 ports a line
-    // in this process's stretch of 800, the servers' lines one after another.
-    const int rtpBase = 20000 + 40 * (index_ * lineCount_ + i) +
-                        (QCoreApplication::applicationPid() % 12) * 800;
-    ini += QStringLiteral(
-               "[Line%1]\nName=SIP Line %1\nSipAddress=127.0.0.1\nSipPort=%2\nRtpPortMin=%3\n"
-               "RtpPortMax=%4\nRingIntervalMs=4000\n\n")
-               .arg(i + 1)
-               .arg(testenv::freeUdpPort())
-               .arg(rtpBase)
-               .arg(rtpBase + 38);
-  }
+  for (int i = 0; i < lineCount_; ++i)
+    ini += CallServerProcess::lineGroup(i + 1, QStringLiteral("SIP Line %1").arg(i + 1),
+                                        testenv::freeUdpPort());
   QFile lines(linesFile());
   if (!lines.open(QIODevice::WriteOnly) || lines.write(ini.toUtf8()) < 0)
     return QStringLiteral("cannot write ") + linesFile();
@@ -61,19 +51,9 @@ QString ProxiedCallServer::start(const QStringList& scriptSections) {
   scriptFile.write(scriptSections.join("\n\n").replace("\n", "\r\n").toUtf8() + "\r\n");
   scriptFile.close();
 
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VEXAIVRS_APP_DIR", appFolder_);
-  process_.setProcessEnvironment(environment);
-  process_.setProcessChannelMode(QProcess::ForwardedChannels);
-  process_.start(QStringLiteral(IVR_APP_DIR "/callrunner"), {"--socket", socketPath_});
-  if (!process_.waitForStarted()) return process_.errorString();
-
-  client_ = new remote::RemoteClient;
-  QSignalSpy connected(client_, &remote::RemoteClient::connected);
-  client_->connectToServer(socketPath_, 10000);
-  if (!connected.wait(10000)) return QStringLiteral("the console could not connect");
+  if (const QString error = process_.start(); !error.isEmpty()) return error;
   for (int i = 0; i < lineCount_; ++i) {
-    remote::RemoteLine* line = client_->createLine(i + 1);
+    remote::RemoteLine* line = process_.client()->createLine(i + 1);
     statuses_ << QString();
     inCall_ << false;
     QObject::connect(line, &remote::RemoteLine::cellWritten, line,
@@ -94,10 +74,7 @@ QString ProxiedCallServer::start(const QStringList& scriptSections) {
   return {};
 }
 
-void ProxiedCallServer::kill() {
-  process_.kill();
-  process_.waitForFinished(5000);
-}
+void ProxiedCallServer::kill() { process_.kill(); }
 
 QStringList ProxiedCallServer::lineStatuses() const { return statuses_; }
 

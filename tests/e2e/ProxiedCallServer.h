@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include "CallServerProcess.h"
+
 namespace remote {
-class RemoteClient;
 class RemoteLine;
 }  // namespace remote
 
@@ -16,7 +16,7 @@ class RemoteLine;
 // stand behind a SIP proxy in a test.
 class ProxiedCallServer {
  public:
-  // index: this server's number in the test, from 0 (folders, RTP ranges).
+  // index: this server's number in the test, from 0 (its folders).
   ProxiedCallServer(int index, int lineCount);
   ~ProxiedCallServer();
   ProxiedCallServer(const ProxiedCallServer&) = delete;
@@ -40,9 +40,7 @@ class ProxiedCallServer {
   int index_;
   int lineCount_;
   QString appFolder_;
-  QString socketPath_;
-  QProcess process_;
-  remote::RemoteClient* client_ = nullptr;
+  CallServerProcess process_;
   QList<remote::RemoteLine*> lines_;
   QStringList statuses_;
   QList<bool> inCall_;

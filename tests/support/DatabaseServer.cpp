@@ -13,15 +13,14 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "PortWindows.h"
+
 namespace testenv {
 namespace {
 
-// Ports for the servers come from below the kernel's ephemeral range
-// (32768 up), where sockets bound to port 0 elsewhere never land; only other
-// private servers compete there, and a server that finds its port taken
-// starts again on another.
-constexpr int kFirstPort = 10000;
-constexpr int kLastPort = 32000;
+// A server's port is one of this process's own (PortWindows), so no
+// parallel test is handed it; a port some other program holds by the time
+// the server binds it makes the server start again on another.
 constexpr int kPortAttempts = 20;
 // Generous: tests start many servers at once on a loaded machine.
 constexpr int kToolMs = 180000;
@@ -224,7 +223,7 @@ QStringList DatabaseServer::sharedMariaDbOptions() const {
 
 bool DatabaseServer::launchOnFreePort() {
   for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-    port_ = quint16(QRandomGenerator::system()->bounded(kFirstPort, kLastPort + 1));
+    port_ = PortWindows::instance().take(1);
     switch (launch()) {
       case Launch::Ready:
         return true;

@@ -1,10 +1,5 @@
 #include "TestEnvironment.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,9 +8,9 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
-#include <random>
-#include <set>
 #include <stdexcept>
+
+#include "PortWindows.h"
 
 namespace testenv {
 namespace {
@@ -26,28 +21,6 @@ std::unique_ptr<QTemporaryDir>& root() {
 }
 
 QString sub(const char* name) { return root()->filePath(QString::fromLatin1(name)); }
-
-// Binds a socket of `type` to `port` on loopback (0: any free port) and
-// returns the port bound, or 0 when the bind fails. The socket is closed.
-quint16 bindAndRelease(int type, quint16 port) {
-  int fd = ::socket(AF_INET, type, 0);
-  if (fd < 0) throw std::runtime_error("socket() failed");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  socklen_t len = sizeof addr;
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  ::close(fd);
-  return bound ? ntohs(addr.sin_port) : 0;
-}
-
-quint16 freePort(int type) {
-  const quint16 port = bindAndRelease(type, 0);
-  if (port == 0) throw std::runtime_error("could not find a free port");
-  return port;
-}
 
 }  // namespace
 
@@ -76,35 +49,9 @@ QString logText() {
   return text;
 }
 
-quint16 freeUdpPort() { return freePort(SOCK_DGRAM); }
-quint16 freeTcpPort() { return freePort(SOCK_STREAM); }
-
-quint16 freeUdpPortBlock(int count) {
-  // 30000..32767: above the RTP ranges the tests give their lines
-  // (20000..29999) and below the ephemeral range, so only other tests'
-  // blocks can compete for it.
-  constexpr int first = 30000, last = 32767;
-  static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
-  // Blocks start at multiples of their even size, so two never overlap in
-  // part, and a block handed out once is not handed out again by this
-  // process: the program it was meant for may not have bound it yet.
-  static std::set<int> handedOut;
-  if (handedOut.size() > 200) handedOut.clear();  // long since bound or given up
-  const int step = (count + 1) / 2 * 2;
-  std::uniform_int_distribution<int> pick(first / step + 1, (last - count) / step);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int base = pick(random) * step;
-    if (handedOut.count(base)) continue;
-    bool free = true;
-    for (int i = 0; i < count && free; ++i)
-      free = bindAndRelease(SOCK_DGRAM, quint16(base + i)) != 0;
-    if (free) {
-      handedOut.insert(base);
-      return quint16(base);
-    }
-  }
-  throw std::runtime_error("could not find a block of free ports");
-}
+quint16 freeUdpPort() { return PortWindows::instance().take(2); }
+quint16 freeTcpPort() { return PortWindows::instance().take(1); }
+quint16 freeUdpPortBlock(int count) { return PortWindows::instance().take(count); }
 
 quint16 closedUdpPort() {
   QSet<quint16> bound;

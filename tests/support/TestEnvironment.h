@@ -26,14 +26,16 @@ QString scratchFolder();
 // (the programs log there by the hour).
 QString logText();
 
-// A local UDP or TCP port that is free at the time of the call.
+// Ports of this test process's own (see PortWindows): no parallel test is
+// handed them, nothing held them at the time of the call, and this process
+// hands each out once. A UDP port comes with the odd port above it, so
+// `freeUdpPort() & ~1` is the port itself and a pair (RTP and RTCP) fits.
 quint16 freeUdpPort();
 quint16 freeTcpPort();
 
-// The first of `count` consecutive local UDP ports, even, all free at the
-// time of the call, taken below the kernel's ephemeral range so that no
-// socket bound to port 0 elsewhere can land inside the block (sipp binds its
-// media port and the ports above it).
+// The first of `count` consecutive ports of this process's own, the first
+// even, every one of them free at the time of the call: an RTP range for a
+// line, or sipp's media ports (its -mp and the ports above it).
 quint16 freeUdpPortBlock(int count);
 
 // A local UDP port that nothing listens on and no test binds: a privileged

@@ -10,17 +10,26 @@
 using telephony::LineConfig;
 using telephony::TelephonyService;
 
+namespace {
+
+// Room for the calls a test holds at once on its line.
+constexpr int kRtpPorts = 16;
+
+}  // namespace
+
 void SipLineFixture::startLine(const QStringList& extraKeys) {
   linePort = testenv::freeUdpPort();
   QFile file(LineConfig::filePath(testenv::appFolder()));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  // RTP below the ephemeral range, where sipp's own ports come from.
+  // An RTP range of the test's own: a range shared with parallel tests would
+  // let the line take a port just handed to another test's sipp.
+  const quint16 rtpFirst = testenv::freeUdpPortBlock(kRtpPorts);
   QStringList keys = {"[Line1]",
                       "Name=Test Line",
                       "SipAddress=127.0.0.1",
                       QStringLiteral("SipPort=%1").arg(linePort),
-                      "RtpPortMin=20000",
-                      "RtpPortMax=29999",
+                      QStringLiteral("RtpPortMin=%1").arg(rtpFirst),
+                      QStringLiteral("RtpPortMax=%1").arg(rtpFirst + kRtpPorts - 1),
                       "RingIntervalMs=50"};
   keys += extraKeys;
   file.write(keys.join('\n').toUtf8() + '\n');

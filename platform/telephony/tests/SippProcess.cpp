@@ -27,18 +27,34 @@ QString SippProcess::filledScenario(const QString& templateName,
 }
 
 SippProcess::SippProcess(const QString& scenario, int boundSeconds)
-    : scenario_(scenarioPath(scenario)),
-      boundSeconds_(boundSeconds),
-      sipPort_(testenv::freeUdpPort()),
-      mediaPort_(testenv::freeUdpPortBlock(4)),
-      controlPort_(testenv::freeUdpPort()) {
-  errorFile_ = testenv::scratchFolder() + QStringLiteral("/sipp-%1-errors.log").arg(sipPort_);
+    : scenario_(scenarioPath(scenario)), boundSeconds_(boundSeconds) {
+  choosePorts();
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  QObject::connect(&process_, &QProcess::finished, &process_, [this] {
+    if (bindRetries_ >= kMaxBindRetries || !failedToBind()) return;
+    ++bindRetries_;
+    choosePorts();
+    launch();
+  });
 }
 
 SippProcess::~SippProcess() { testenv::stopTimedProcess(process_); }
 
+void SippProcess::choosePorts() {
+  sipPort_ = testenv::freeUdpPort();
+  // sipp binds its media port and the ports above it.
+  mediaPort_ = testenv::freeUdpPortBlock(4);
+  controlPort_ = testenv::freeUdpPort();
+  errorFile_ = testenv::scratchFolder() + QStringLiteral("/sipp-%1-errors.log").arg(sipPort_);
+}
+
 void SippProcess::start(quint16 targetPort) {
+  targetPort_ = targetPort;
+  launch();
+}
+
+void SippProcess::launch() {
+  QFile::remove(errorFile_);
   QStringList arguments = {QString::number(boundSeconds_),          QStringLiteral("sipp"),
                            QStringLiteral("-sf"),         scenario_,
                            QStringLiteral("-i"),          QStringLiteral("127.0.0.1"),
@@ -50,9 +66,16 @@ void SippProcess::start(quint16 targetPort) {
                            QStringLiteral("-nostdin"),    QStringLiteral("-trace_err"),
                            QStringLiteral("-error_file"), errorFile_};
   arguments += extra_;
-  if (targetPort != 0) arguments << QStringLiteral("127.0.0.1:%1").arg(targetPort);
+  if (targetPort_ != 0) arguments << QStringLiteral("127.0.0.1:%1").arg(targetPort_);
   process_.start(QStringLiteral("timeout"), arguments);
   process_.waitForStarted();
+}
+
+// sipp reports every port it could not bind as "errno = 98" in its error log.
+bool SippProcess::failedToBind() const {
+  QFile errors(errorFile_);
+  return process_.exitCode() != 0 && errors.open(QIODevice::ReadOnly) &&
+         errors.readAll().contains("errno = 98");
 }
 
 bool SippProcess::waitUntilListening(int timeoutMs) {

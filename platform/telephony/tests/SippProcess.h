@@ -7,8 +7,10 @@
 #include <QStringList>
 
 // One run of sipp against (or, without a target, as a server for) the line
-// under test, on ports of its own so that tests can run in parallel. It runs
-// in the foreground under `timeout`, so a stuck run always ends.
+// under test, on ports of the test's own so that tests can run in parallel.
+// It runs in the foreground under `timeout`, so a stuck run always ends. A
+// run that could not bind a port (another program took it after it was
+// chosen) starts again on other ports.
 class SippProcess {
  public:
   // scenario: a file name in the scenarios folder, or an absolute path;
@@ -16,12 +18,14 @@ class SippProcess {
   explicit SippProcess(const QString& scenario, int boundSeconds = 30);
   ~SippProcess();
 
+  // sipp's SIP port; for sipp as a server, read it after waitUntilListening().
   quint16 sipPort() const { return sipPort_; }
   void addArguments(const QStringList& arguments) { extra_ += arguments; }
 
   // Starts sipp; target 0 runs it as a server (it waits for requests).
   void start(quint16 targetPort = 0);
-  // Waits until sipp has bound its SIP port (for sipp as a server).
+  // Waits until sipp has bound its SIP port (for sipp as a server), on
+  // other ports when it could not bind those it had.
   bool waitUntilListening(int timeoutMs = 10000);
   // Waits, serving the event loop, until sipp ends; true when it ended and
   // every call of its scenario succeeded.
@@ -38,6 +42,12 @@ class SippProcess {
                                 const QList<QPair<QString, QString>>& replacements);
 
  private:
+  static constexpr int kMaxBindRetries = 3;
+
+  void choosePorts();
+  void launch();
+  bool failedToBind() const;
+
   QString scenario_;
   QString errorFile_;
   int boundSeconds_;
@@ -45,5 +55,7 @@ class SippProcess {
   quint16 mediaPort_;
   quint16 controlPort_;
   QStringList extra_;
+  quint16 targetPort_ = 0;
+  int bindRetries_ = 0;
   QProcess process_;
 };

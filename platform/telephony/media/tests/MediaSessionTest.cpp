@@ -111,7 +111,7 @@ class MediaSessionTest : public ::testing::Test {
 };
 
 TEST(MediaSessionOpen, BindsEvenPortsInTheRangeUntilNoneIsLeft) {
-  const quint16 base = (testenv::freeUdpPort() & ~1) + 2;
+  const quint16 base = testenv::freeUdpPortBlock(8) + 2;
   std::vector<std::unique_ptr<MediaSession>> sessions;
   QString error;
   while (auto session = MediaSession::open(QHostAddress::LocalHost, base - 1, base + 4, &error)) {
