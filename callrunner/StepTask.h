@@ -10,6 +10,13 @@
 // (a prompt played to its end, a pause, a transfer's outcome) it suspends, and
 // only that line waits; the event loop and every other line go on.
 // Exceptions travel to the awaiting coroutine, as a plain call would pass them.
+//
+// A task that ends without waiting hands control back by returning from the
+// awaiter's await_suspend, not by resuming its awaiting coroutine from its
+// own frame: otherwise each awaited task that finished at once would leave a
+// frame on the stack wherever the compiler does not make that resumption a
+// tail call (unoptimised and sanitizer builds), and a step that enters a
+// thousand modules in a loop would need stack in proportion.
 template <typename T = void>
 class StepTask;
 
@@ -18,19 +25,36 @@ namespace steptask_detail {
 struct PromiseBase {
   std::coroutine_handle<> continuation;
   std::exception_ptr error;
+  // Set while the awaiter's await_suspend runs the task: a task that ends
+  // then returns to it instead of resuming the awaiting coroutine.
+  bool startedInline = false;
+  bool finished = false;
 
   std::suspend_always initial_suspend() noexcept { return {}; }
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
     template <typename P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> done) noexcept {
-      auto next = done.promise().continuation;
+      PromiseBase& promise = done.promise();
+      promise.finished = true;
+      if (promise.startedInline) return std::noop_coroutine();
+      auto next = promise.continuation;
       return next ? next : std::noop_coroutine();
     }
     void await_resume() noexcept {}
   };
   FinalAwaiter final_suspend() noexcept { return {}; }
   void unhandled_exception() { error = std::current_exception(); }
+
+  // Runs the task until it ends or first waits; false when it ended, so the
+  // awaiting coroutine goes on at once, in the frame that awaited it.
+  bool startFrom(std::coroutine_handle<> self, std::coroutine_handle<> awaiting) {
+    continuation = awaiting;
+    startedInline = true;
+    self.resume();
+    startedInline = false;
+    return !finished;
+  }
 };
 
 }  // namespace steptask_detail
@@ -53,9 +77,8 @@ class StepTask {
   }
 
   bool await_ready() const noexcept { return false; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
-    handle_.promise().continuation = awaiting;
-    return handle_;
+  bool await_suspend(std::coroutine_handle<> awaiting) {
+    return handle_.promise().startFrom(handle_, awaiting);
   }
   T await_resume() {
     if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
@@ -84,9 +107,8 @@ class StepTask<void> {
   }
 
   bool await_ready() const noexcept { return false; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
-    handle_.promise().continuation = awaiting;
-    return handle_;
+  bool await_suspend(std::coroutine_handle<> awaiting) {
+    return handle_.promise().startFrom(handle_, awaiting);
   }
   void await_resume() {
     if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);

@@ -50,7 +50,6 @@ StepTask<bool> clsTapi::GotoModule(QString name) {
   record_.blnPlayBeep = false;
   setInputTimer(false);
   record_.strIvrsStatus = node->ModuleName();
-  record_.strTerminatingDigit.clear();
 
   switch (node->ModuleType()) {
     case flowcore::mtNumberClass:

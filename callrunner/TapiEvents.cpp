@@ -83,11 +83,7 @@ void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
 void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
   writeStatus(QStringLiteral("Incoming Call ") + nowText());
   adoptCall(call);
-  if (call->isOwner()) {
-    createVoice();
-  } else {
-    log(QStringLiteral("Call notification :: Monitor Mode"));
-  }
+  createVoice();
 }
 
 // The call becomes the line's: its events reach the line from now on, and
@@ -118,6 +114,7 @@ void clsTapi::adoptCall(TelephonyCall* call) {
                 // A step that runs, or a recording, goes on without the
                 // caller; the disconnection is handled once it is over.
                 if (state == TelephonyCall::State::Disconnected) {
+                  rowPending_ = true;
                   if (steps_.active())
                     onCallerHungUp();
                   else if (record_.blnRecord)
@@ -147,6 +144,7 @@ void clsTapi::adoptCall(TelephonyCall* call) {
               }),
   };
   // A call that is never answered keeps the time it came.
+  rowPending_ = false;
   record_.resetCallFields();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   steps_.setCallerGone(false);
@@ -217,8 +215,8 @@ void clsTapi::answerCall() {
   record_.strRecordedFileName.clear();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   record_.strCallerID.clear();
-  // The call's notification made its voice already (unless the line only
-  // monitors the call): a second one would be thrown away unused.
+  // The call's notification made its voice already: a second one would be
+  // thrown away unused.
   if (!voice_) createVoice();
   log(QStringLiteral("Answering Call "));
   if (const auto caller = call_->callerId()) {
@@ -278,9 +276,7 @@ void clsTapi::onConnected() {
 }
 
 void clsTapi::onDisconnected(int cause) {
-  log(QStringLiteral("Save Call Info"));
-  // Written in order on the call log's own thread; this line goes on.
-  CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
+  saveCallRow();
   log_.setLogLines(
       {QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1").arg(cause), kDashes});
   writeStatus(QStringLiteral("Call Diconnected .... "));
@@ -293,6 +289,13 @@ void clsTapi::onDisconnected(int cause) {
   clearCallResults();
   delete voice_.data();
   record_.sMessageStatus = 0;
+}
+
+void clsTapi::saveCallRow() {
+  rowPending_ = false;
+  log(QStringLiteral("Save Call Info"));
+  // Written in order on the call log's own thread; this line goes on.
+  CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
 }
 
 void clsTapi::onCallHubIdle() {

@@ -62,7 +62,6 @@ void clsTapi::SelectScript(const QString& name) {
     if (!currentScript_ && locatedScripts_.contains(name))
       currentScript_ = scriptSet_->Item(locatedScripts_.value(name));
   }
-  record_.strCurrScript = name;
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
 }
 

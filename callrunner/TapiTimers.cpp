@@ -49,7 +49,6 @@ StepTask<void> clsTapi::inputTickStep() {
 
 void clsTapi::onRecordTick() {
   if (!record_.blnRecord) return;
-  record_.lngTimerCounter += InputTimerRule::kRecordIntervalMs;
   if (!recorder_->isTimeOver()) return;
   if (recordTickQueued_) return;
   recordTickQueued_ = true;
@@ -72,7 +71,6 @@ void clsTapi::StartRecording() {
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
     log(QStringLiteral("Start Recording "));
     record_.blnRecord = true;
-    record_.lngTimerCounter = 0;
     recordTimer_.start();
     return;
   }

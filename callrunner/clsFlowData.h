@@ -10,15 +10,12 @@ struct clsFlowData {
   qint16 intcountRings = 0;
   bool blnPlayBeep = false;
   QString strScriptFile;
-  QString strCurrScript;
   bool blnDigitTimerEnabled = false;
   QString strCallerID;
   qint16 intRowNo = 0;
   qint16 intRecordTime = 0;
   QString strClAppPath;
   QDateTime DtCallTime;
-  qint32 lngMediaType = 0;
-  qint32 lngMediaFormat = 0;
   quint8 bytMaxLength = 0;
   quint8 bytMinLength = 0;
   qint32 intTimerIntervalCounter = 0;
@@ -29,10 +26,7 @@ struct clsFlowData {
   QString strBeepFileName;
   bool blnRecord = false;
   QString strRecordedFileName;
-  qint32 lngTimerCounter = 0;
-  qint32 lngTimeElapsed = 0;
   QString strCallFlow;
-  QString strTerminatingDigit;
 
   // Clears what belongs to one call, so an unanswered call's row never
   // carries the previous caller's values.

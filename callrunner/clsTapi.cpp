@@ -134,6 +134,10 @@ void clsTapi::UnRegisterCallNotifications1() {
 }
 
 void clsTapi::release(std::function<void()> done) {
+  // A call that ended while its step still waited (for its scripts, a mail,
+  // a query) has its row written now: its queued disconnection is dropped
+  // below with the step.
+  if (rowPending_) saveCallRow();
   // From here on the line's call events are dropped: a call that the stop
   // hangs up gets no call-log row.
   releasing_ = true;

@@ -114,6 +114,7 @@ class clsTapi : public QObject {
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
   void onConnected();
   void onDisconnected(int cause);
+  void saveCallRow();
   void onCallHubIdle();
   void onHungUpWhileRecording();
   void OnDigitEvent(QChar key);
@@ -219,6 +220,9 @@ class clsTapi : public QObject {
   QList<QMetaObject::Connection> callConnections_;
   QPointer<speech::Voice> voice_;
   bool releasing_ = false;
+  // The call has ended and its row is not written yet (its disconnection
+  // waits for the step in progress).
+  bool rowPending_ = false;
 
   std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
   std::shared_ptr<flowcore::colIVRS> currentScript_;

@@ -119,4 +119,43 @@ TEST(StepMachine, OnceTheCallerIsGoneOnlyWaitsForTheCallerPassAtOnce) {
   }
 }
 
+// Tasks that end at once, awaited one after another in a loop, as a step
+// enters modules that never wait: each is entered from the same depth of the
+// stack, however many came before, in every build.
+StepTask<quintptr> stackDepthHere() {
+  volatile char marker = 0;
+  co_return reinterpret_cast<quintptr>(&marker);
+}
+
+StepTask<quintptr> nestedStackDepth() { co_return co_await stackDepthHere(); }
+
+StepTask<void> manyInARow(int count, QList<quintptr>& depths) {
+  for (int i = 0; i < count; ++i) {
+    const quintptr depth = co_await nestedStackDepth();
+    if (i == 0 || i == count - 1) depths << depth;
+  }
+}
+
+StepTask<void> waitThenManyInARow(StepMachine& steps, int count, QList<quintptr>& depths) {
+  co_await steps.waitFor(WaitFor::PromptEnd, 1);
+  co_await manyInARow(count, depths);
+}
+
+TEST(StepTask, TasksThatEndAtOnceLeaveNoFrameBehind) {
+  for (const bool afterAWait : {false, true}) {
+    StepMachine steps;
+    QList<quintptr> depths;
+    constexpr int kTasks = 1'000'000;
+    if (afterAWait) {
+      steps.launch(waitThenManyInARow(steps, kTasks, depths), {});
+      steps.resume();
+    } else {
+      steps.launch(manyInARow(kTasks, depths), {});
+    }
+    ASSERT_EQ(depths.size(), 2) << afterAWait;
+    EXPECT_EQ(depths.first(), depths.last()) << afterAWait;
+    EXPECT_FALSE(steps.active());
+  }
+}
+
 }  // namespace
