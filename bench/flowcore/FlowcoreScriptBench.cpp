@@ -1,11 +1,16 @@
 // Saves a script of 10,000 modules of every kind to a file and reads it
 // back, several rounds, and prints the best rate of each in modules per
-// second.
+// second. Then reads scripts of 10,000 and 100,000 links ("AddScript="
+// lines, each naming a script of its own) with every script they link, and
+// prints the time of each: reading a script's links must stay linear in
+// their number.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 
 #include "flowcore/script/ClsScript.h"
 
@@ -42,6 +47,44 @@ double perSecond(qint64 nanoseconds) {
   return kModuleCount * 1e9 / std::max<qint64>(nanoseconds, 1);
 }
 
+double processorMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A main script linking `links` scripts, one in ten of them on disk (the
+// others are missing, as a script may name files that are gone), and the
+// time ReadAllScript takes over all of them, in milliseconds of processor
+// time (a busy machine stretches the wall-clock time, not this); -1 on
+// failure.
+double readLinkedScripts(const QString& folder, int links, QTextStream& out) {
+  QByteArray text = "[Connected]\r\nType=1\r\n\r\n[LinkScript]\r\nType=98\r\n";
+  for (int i = 0; i < links; ++i) {
+    const QString name = QStringLiteral("%1/linked-%2.qvs").arg(folder).arg(i);
+    text += "AddScript=" + name.toUtf8() + "\r\n";
+    if (i % 10 != 0) continue;
+    QFile linked(name);
+    if (!linked.open(QIODevice::WriteOnly)) return -1;
+    linked.write("[Connected]\r\nType=1\r\n");
+  }
+  const QString mainName = QStringLiteral("%1/main-%2.qvs").arg(folder).arg(links);
+  QFile main(mainName);
+  if (!main.open(QIODevice::WriteOnly)) return -1;
+  main.write(text);
+  main.close();
+
+  const double startMs = processorMs();
+  ClsScript reader;
+  const auto set = reader.ReadAllScript(mainName);
+  const double elapsedMs = processorMs() - startMs;
+  if (!set || set->Count() != 1 + (links + 9) / 10) {
+    out << "reading the links failed: " << reader.lastError().text() << Qt::endl;
+    return -1;
+  }
+  return elapsedMs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +118,13 @@ int main(int argc, char** argv) {
   out << "script of " << kModuleCount << " modules, best of " << kRounds << " rounds" << Qt::endl;
   out << "write: " << qRound64(perSecond(bestWrite)) << " modules/s" << Qt::endl;
   out << "read:  " << qRound64(perSecond(bestRead)) << " modules/s" << Qt::endl;
+
+  for (const int links : {10000, 100000}) {
+    QTemporaryDir linkDir;
+    const double ms = readLinkedScripts(linkDir.path(), links, out);
+    if (ms < 0) return 1;
+    out << "script of " << links << " links (one in ten on disk), read with them: " << ms
+        << " ms of processor time" << Qt::endl;
+  }
   return 0;
 }

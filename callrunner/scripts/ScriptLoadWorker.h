@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,9 +17,12 @@
 // every other line goes on. Each answer goes to the line that asked, on the
 // thread this object lives on (the main thread, as the lines), with the
 // request id the call returned; an answer for a line that is gone meanwhile
-// is dropped. Answers
-// are not broadcast: with thousands of lines, every line hearing every
-// answer made starting them all quadratic.
+// is dropped. Answers are not broadcast: with thousands of lines, every line
+// hearing every answer made starting them all quadratic.
+// A file is loaded once at a time: lines that ask for a file while a load of
+// it runs join that load and get its answer, and hold no thread while they
+// wait, so many lines starting on one slow script leave the other threads to
+// other lines' scripts.
 class ScriptLoadWorker : public QObject {
   Q_OBJECT
 
@@ -37,10 +43,23 @@ class ScriptLoadWorker : public QObject {
                   ResolvedHandler onResolved);
 
  private:
+  // A line waiting for a load's answer.
+  struct Waiter {
+    quint64 requestId;
+    QPointer<QObject> receiver;
+    LoadedHandler onLoaded;
+  };
+
   ScriptLoadWorker() = default;
   quint64 nextRequest();
+  void runLoad(const QString& key, const QString& scriptFile, const QString& appFolder);
+  void answer(const Waiter& waiter, const ScriptLoader::Result& result);
 
   quint64 lastRequest_ = 0;
+  QMutex loadsMutex_;
+  // The loads running, by application folder and script file, with the
+  // lines waiting for each.
+  QHash<QString, QList<Waiter>> runningLoads_;
   // Last member: destroyed first, so running loads finish before the
   // object they report to goes away.
   QThreadPool pool_;

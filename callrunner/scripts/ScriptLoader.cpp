@@ -12,7 +12,7 @@ using flowcore::clsGeneral;
 
 ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
                                                   const QString& appFolder, const Log& log,
-                                                  QStringList* linkedNames) {
+                                                  QList<flowcore::ScriptFileStamp>* stamps) {
   log(QStringLiteral("Processing Script :: ") + scriptFile);
   Result result;
   result.mainKey = scriptFile;
@@ -22,17 +22,27 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
   }
   const QString path = lineconf::PathResolver::resolve(scriptFile, appFolder);
   if (scriptFile.endsWith(u'\\') || scriptFile.endsWith(u'/') || !QFileInfo(path).isFile()) {
+    if (stamps) {
+      stamps->append(flowcore::ScriptFileStamp::ofPath(path));
+      stamps->last().stored = scriptFile;
+    }
     log(QStringLiteral("Script Not Found "));
     result.scriptSet = AddDefaultScript(scriptFile, log);
     return result;
   }
   flowcore::ClsScript reader;
   // Linked scripts are stored paths too: "\" and letter case as for the main one.
-  reader.setPathResolver([appFolder, linkedNames](const QString& stored) {
-    if (linkedNames) linkedNames->append(stored);
+  reader.setPathResolver([appFolder](const QString& stored) {
     return lineconf::PathResolver::resolve(stored, appFolder);
   });
+  // The check above only chose the message: the reader opens the file
+  // without blocking and refuses it if what it opened is not a regular file
+  // (a pipe or device put in its place since).
   result.scriptSet = reader.ReadAllScript(path);
+  if (stamps) {
+    *stamps = reader.fileStamps();
+    if (!stamps->isEmpty()) stamps->first().stored = scriptFile;
+  }
   if (!result.scriptSet) {
     log(QStringLiteral("Invalid Script"));
     log(reader.lastError().text());

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+#include "flowcore/script/ScriptFileStamp.h"
 #include "flowcore/script/colLinedeckS.h"
 
 // Loads a line's script set once, at line start: the main script and every
@@ -21,10 +23,12 @@ class ScriptLoader {
   };
 
   // scriptFile: the path as the console passed it (relative paths are taken
-  // inside appFolder). linkedNames, when given, receives the stored name of
-  // every linked script the load looked for, found or not.
+  // inside appFolder). stamps, when given, receives the stamp of every file
+  // the load read or looked for, found or not, each under its stored name
+  // (the main script's as passed): the set stays the files' content while
+  // every stored name still resolves to a file of the same stamp.
   static Result LoadScriptFile(const QString& scriptFile, const QString& appFolder, const Log& log,
-                               QStringList* linkedNames = nullptr);
+                               QList<flowcore::ScriptFileStamp>* stamps = nullptr);
   static std::shared_ptr<flowcore::colLinedeckS> AddDefaultScript(const QString& key,
                                                                   const Log& log);
 };

@@ -1,7 +1,5 @@
 #include "ScriptSetCache.h"
 
-#include <QFileInfo>
-
 #include "lineconf/PathResolver.h"
 
 ScriptSetCache& ScriptSetCache::instance() {
@@ -12,8 +10,8 @@ ScriptSetCache& ScriptSetCache::instance() {
 ScriptLoader::Result ScriptSetCache::load(const QString& scriptFile, const QString& appFolder,
                                           const ScriptLoader::Log& log) {
   const std::shared_ptr<Entry> entry = entryFor(scriptFile, appFolder);
-  // One load of a file at a time: lines started together wait for the first
-  // read instead of each reading the file.
+  // One load of a file at a time (the load worker already runs one per file;
+  // this keeps any other caller from reading it twice at once).
   QMutexLocker lock(&entry->mutex);
   ScriptLoader::Result shared = entry->result;
   shared.scriptSet = entry->scriptSet.lock();
@@ -35,39 +33,28 @@ ScriptLoader::Result ScriptSetCache::readAnew(Entry& entry, const QString& scrip
                                               const QString& appFolder,
                                               const ScriptLoader::Log& log) {
   entry.logLines.clear();
-  QStringList linked;
+  entry.files.clear();
   ScriptLoader::Result result = ScriptLoader::LoadScriptFile(
       scriptFile, appFolder,
       [&entry, &log](const QString& line) {
         entry.logLines.append(line);
         log(line);
       },
-      &linked);
-  entry.files.clear();
-  entry.files.append(stamp(scriptFile, appFolder));
-  for (const QString& name : std::as_const(linked)) entry.files.append(stamp(name, appFolder));
+      &entry.files);
   entry.scriptSet = result.scriptSet;
   entry.result = result;
   entry.result.scriptSet.reset();
   return result;
 }
 
-ScriptSetCache::FileStamp ScriptSetCache::stamp(const QString& stored, const QString& appFolder) {
-  FileStamp stamp;
-  stamp.stored = stored;
-  if (stored.isEmpty()) return stamp;
-  stamp.path = lineconf::PathResolver::resolve(stored, appFolder);
-  const QFileInfo file(stamp.path);
-  stamp.exists = file.exists();
-  if (stamp.exists) {
-    stamp.size = file.size();
-    stamp.modified = file.lastModified();
-  }
-  return stamp;
-}
-
+// stat, not open: it cannot block on a pipe, and a file that is the one read
+// has the stamp its descriptor had.
 bool ScriptSetCache::unchanged(const Entry& entry, const QString& appFolder) {
-  for (const FileStamp& file : entry.files)
-    if (!(stamp(file.stored, appFolder) == file)) return false;
+  for (const flowcore::ScriptFileStamp& file : entry.files) {
+    if (!file.isSettled()) return false;
+    const QString path =
+        file.stored.isEmpty() ? QString() : lineconf::PathResolver::resolve(file.stored, appFolder);
+    if (!flowcore::ScriptFileStamp::ofPath(path).sameContentAs(file)) return false;
+  }
   return true;
 }

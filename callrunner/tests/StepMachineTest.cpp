@@ -122,10 +122,13 @@ TEST(StepMachine, OnceTheCallerIsGoneOnlyWaitsForTheCallerPassAtOnce) {
 // Tasks that end at once, awaited one after another in a loop, as a step
 // enters modules that never wait: each is entered from the same depth of the
 // stack, however many came before, in every build.
-StepTask<quintptr> stackDepthHere() {
-  volatile char marker = 0;
-  co_return reinterpret_cast<quintptr>(&marker);
+// The frame of a plain function called from the task: a coroutine's own
+// locals live in its heap frame and say nothing of the stack.
+[[gnu::noinline]] quintptr callersStackDepth() {
+  return reinterpret_cast<quintptr>(__builtin_frame_address(0));
 }
+
+StepTask<quintptr> stackDepthHere() { co_return callersStackDepth(); }
 
 StepTask<quintptr> nestedStackDepth() { co_return co_await stackDepthHere(); }
 

@@ -59,14 +59,11 @@ void clsCommon::setMonthFile(qint16 index, const QString& strFileName) {
   store(monthFileProperty(index), strFileName);
 }
 
-qsizetype clsCommon::indexOfScript(const QString& name) const {
-  for (qsizetype i = 0; i < linkedScripts_.size(); ++i)
-    if (linkedScripts_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
 void clsCommon::AddScript(const QString& strScriptName) {
-  if (indexOfScript(strScriptName) < 0) linkedScripts_.append(strScriptName);
+  if (!foldedScripts_.contains(strScriptName.toCaseFolded())) {
+    foldedScripts_.insert(strScriptName.toCaseFolded());
+    linkedScripts_.append(strScriptName);
+  }
 }
 
 QString clsCommon::ScriptName(qint16 index) const {
@@ -75,8 +72,13 @@ QString clsCommon::ScriptName(qint16 index) const {
 }
 
 void clsCommon::RemoveScript(const QString& strScriptName) {
-  const qsizetype index = indexOfScript(strScriptName);
-  if (index >= 0) linkedScripts_.removeAt(index);
+  if (!foldedScripts_.remove(strScriptName.toCaseFolded())) return;
+  for (qsizetype i = 0; i < linkedScripts_.size(); ++i) {
+    if (linkedScripts_[i].compare(strScriptName, Qt::CaseInsensitive) == 0) {
+      linkedScripts_.removeAt(i);
+      return;
+    }
+  }
 }
 
 }  // namespace flowcore

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,8 @@ class clsCommon : public ModuleObject {
   // ignored). None of these fail.
   void AddScript(const QString& strScriptName);
   QString ScriptName(qint16 index) const;  // 1-based; "" outside 1 to ScriptCount
+  // All of them, however many: ScriptName's index reaches only 32767.
+  const QStringList& ScriptNames() const { return linkedScripts_; }
   void RemoveScript(const QString& strScriptName);
   qint32 ScriptCount() const { return static_cast<qint32>(linkedScripts_.size()); }
 
@@ -41,9 +44,11 @@ class clsCommon : public ModuleObject {
   static const Declarations& declarations();
   static QString numberFileProperty(qint16 index);
   static QString monthFileProperty(qint16 index);
-  qsizetype indexOfScript(const QString& name) const;
-
   QStringList linkedScripts_;
+  // The names above, case-folded: adding a link looks it up here instead of
+  // comparing it with every link before it, which made reading a script
+  // quadratic in its links.
+  QSet<QString> foldedScripts_;
 };
 
 }  // namespace flowcore

@@ -18,9 +18,21 @@ std::shared_ptr<colIVRS> ClsScript::ReadScript(const QString& aScriptName) {
   return script;
 }
 
+std::shared_ptr<colIVRS> ClsScript::readStamped(const QString& storedName, const QString& path) {
+  lastError_ = ScriptError();
+  ScriptError error;
+  ScriptFileStamp stamp;
+  auto script = ScriptFileReader::readFile(path, &error, &stamp);
+  stamp.stored = storedName;
+  fileStamps_.append(stamp);
+  if (!script) lastError_ = error;
+  return script;
+}
+
 std::shared_ptr<colLinedeckS> ClsScript::ReadAllScript(const QString& aScriptName) {
   readErrors_.clear();
-  auto script = ReadScript(aScriptName);
+  fileStamps_.clear();
+  auto script = readStamped(aScriptName, aScriptName);
   if (!script) {
     readErrors_.append(lastError_);
     return nullptr;
@@ -42,7 +54,7 @@ std::shared_ptr<colLinedeckS> ClsScript::ReadAllScript(const QString& aScriptNam
 // repeated links.
 void ClsScript::collectLinkedScript(const QString& scriptName) {
   if (scriptSet_->Item(scriptName)) return;
-  auto script = ReadScript(resolvePath_ ? resolvePath_(scriptName) : scriptName);
+  auto script = readStamped(scriptName, resolvePath_ ? resolvePath_(scriptName) : scriptName);
   if (!script) {
     readErrors_.append(lastError_);
     return;
@@ -56,9 +68,8 @@ void ClsScript::collectLinks(const colIVRS& script) {
   if (!node) return;
   const auto common = std::dynamic_pointer_cast<clsCommon>(node->getModule());
   if (!common) return;
-  const qint32 count = common->ScriptCount();
-  for (qint32 k = 1; k <= count; ++k)
-    collectLinkedScript(common->ScriptName(static_cast<qint16>(k)));
+  // By the whole list: ScriptName's 16-bit index would wrap after 32767 links.
+  for (const QString& name : common->ScriptNames()) collectLinkedScript(name);
 }
 
 bool ClsScript::SaveScript(const QString& strFileName, const colIVRS& objColIVRS) {

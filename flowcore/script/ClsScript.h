@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ScriptError.h"
+#include "ScriptFileStamp.h"
 #include "colIVRS.h"
 #include "colLinedeckS.h"
 
@@ -50,7 +51,13 @@ class ClsScript {
   // be read, in the order met.
   QList<ScriptError> readErrors() const { return readErrors_; }
 
+  // The stamp of every file the last ReadAllScript opened or looked for, the
+  // main script first, each under the name it was asked for: a copy of the
+  // set is still the file's content while every stamp stays the same.
+  const QList<ScriptFileStamp>& fileStamps() const { return fileStamps_; }
+
  private:
+  std::shared_ptr<colIVRS> readStamped(const QString& storedName, const QString& path);
   void collectLinkedScript(const QString& scriptName);
   void collectLinks(const colIVRS& script);
 
@@ -58,6 +65,7 @@ class ClsScript {
   std::shared_ptr<colLinedeckS> scriptSet_;
   ScriptError lastError_;
   QList<ScriptError> readErrors_;
+  QList<ScriptFileStamp> fileStamps_;
 };
 
 }  // namespace flowcore

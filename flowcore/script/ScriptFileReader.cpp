@@ -1,9 +1,15 @@
 #include "ScriptFileReader.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUtf8StringView>
+#include <cstring>
 
 #include "flowcore/FlowcoreError.h"
 #include "flowcore/properties/ValueConversion.h"
@@ -43,24 +49,45 @@ bool isAddScriptName(QStringView name) {
 ScriptFileReader::ScriptFileReader(const QList<QStringView>& lines, const QString& fileName)
     : lines_(lines), fileName_(fileName), script_(std::make_shared<colIVRS>()) {}
 
-std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, ScriptError* error) {
-  // Only regular files: opening a pipe waits for a writer and reading a
-  // device may never end, either of which would stall the caller's thread.
-  const QFileInfo info(fileName);
-  if (info.exists() && !info.isFile()) {
-    if (error) *error = ScriptError(fileName, 0, QStringLiteral("The file is not a regular file"));
-    return nullptr;
+std::shared_ptr<colIVRS> ScriptFileReader::readFile(const QString& fileName, ScriptError* error,
+                                                    ScriptFileStamp* stamp) {
+  const std::optional<QByteArray> bytes = readRegularFile(fileName, error, stamp);
+  if (!bytes) return nullptr;
+  return parse(*bytes, fileName, error);
+}
+
+// Only regular files are read, and what is checked is the file opened, not
+// the name: a pipe would make a blocking open wait for a writer and a device
+// may never end, and a name checked first can be swapped before it is
+// opened. Opening without blocking returns at once for a pipe; fstat on the
+// descriptor then tells what was opened. Symlinks are followed: a script may
+// be one.
+std::optional<QByteArray> ScriptFileReader::readRegularFile(const QString& fileName,
+                                                            ScriptError* error,
+                                                            ScriptFileStamp* stamp) {
+  if (stamp) *stamp = ScriptFileStamp::missing(fileName);
+  const auto refuse = [&](const QString& reason) -> std::optional<QByteArray> {
+    if (error) *error = ScriptError(fileName, 0, reason);
+    return std::nullopt;
+  };
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int openError = errno;
+    if (stamp && openError != ENOENT) *stamp = ScriptFileStamp::ofPath(fileName);
+    return refuse(QStringLiteral("The file cannot be opened: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(openError))));
   }
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error)
-      *error = ScriptError(fileName, 0,
-                           QStringLiteral("The file cannot be opened: %1").arg(file.errorString()));
-    return nullptr;
-  }
-  const QByteArray bytes = file.readAll();
-  file.close();
-  return parse(bytes, fileName, error);
+  const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    return refuse(QStringLiteral("The file cannot be opened: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (stamp) *stamp = ScriptFileStamp::of(fileName, info);
+  if (!S_ISREG(info.st_mode)) return refuse(QStringLiteral("The file is not a regular file"));
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    return refuse(QStringLiteral("The file cannot be opened: %1").arg(file.errorString()));
+  return file.readAll();
 }
 
 std::shared_ptr<colIVRS> ScriptFileReader::parse(const QByteArray& bytes, const QString& fileName,

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <optional>
 
 #include "ScriptError.h"
+#include "ScriptFileStamp.h"
 #include "colIVRS.h"
 
 namespace flowcore {
@@ -19,8 +21,11 @@ namespace flowcore {
 class ScriptFileReader {
  public:
   // Reads the file; nullptr with *error set when it is not a regular file,
-  // cannot be read or is not a valid script.
-  static std::shared_ptr<colIVRS> readFile(const QString& fileName, ScriptError* error);
+  // cannot be read or is not a valid script. *stamp, when given, receives
+  // the stamp of the file that was opened (or of what the name named when
+  // nothing could be opened).
+  static std::shared_ptr<colIVRS> readFile(const QString& fileName, ScriptError* error,
+                                           ScriptFileStamp* stamp = nullptr);
 
   // Parses bytes as a script file holds them: UTF-8, or Windows-1252 where
   // they are not valid UTF-8; a leading byte-order mark is skipped; lines end
@@ -31,6 +36,8 @@ class ScriptFileReader {
  private:
   ScriptFileReader(const QList<QStringView>& lines, const QString& fileName);
 
+  static std::optional<QByteArray> readRegularFile(const QString& fileName, ScriptError* error,
+                                                   ScriptFileStamp* stamp);
   static QString decode(QByteArray bytes);
   static QList<QStringView> splitLines(const QString& text);
 

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "flowcore/script/ClsScript.h"
@@ -212,31 +214,93 @@ TEST_F(FlowcoreScriptFile, RefusesAMissingFile) {
   EXPECT_FALSE(QFile::exists(path("missing.qvs")));
 }
 
-TEST_F(FlowcoreScriptFile, RefusesWhatIsNotARegularFile) {
-  // A pipe would hold the reader in open() until some writer came.
-  const QString pipe = path("pipe.qvs");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+// Reads the file on a thread of its own; a read still waiting after ten
+// seconds is let go by opening the pipe for writing, and counts as stalled.
+std::optional<ScriptError> readWithin10s(const QString& fileName, const QString& pipe) {
   std::promise<ScriptError> result;
   std::future<ScriptError> outcome = result.get_future();
   std::thread reader([&] {
     ClsScript script;
-    const bool refused = script.ReadScript(pipe) == nullptr;
+    const bool refused = script.ReadScript(fileName) == nullptr;
     result.set_value(refused ? script.lastError() : ScriptError());
   });
   const bool returned = outcome.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (!returned) {  // let a reader that waits for a writer go
+  if (!returned) {
     const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
   }
   reader.join();
-  EXPECT_TRUE(returned);
-  EXPECT_EQ(outcome.get().fileName(), pipe);
+  if (!returned) return std::nullopt;
+  return outcome.get();
+}
+
+TEST_F(FlowcoreScriptFile, RefusesWhatIsNotARegularFile) {
+  // A pipe would hold the reader in open() until some writer came; so would
+  // a symlink to one (scripts may be symlinks, so links are followed).
+  const QString pipe = path("pipe.qvs");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString link = path("link.qvs");
+  ASSERT_EQ(::symlink(QFile::encodeName(pipe).constData(), QFile::encodeName(link).constData()), 0);
+  for (const QString& name : {pipe, link}) {
+    const std::optional<ScriptError> error = readWithin10s(name, pipe);
+    ASSERT_TRUE(error) << name.toStdString() << " stalled the reader";
+    EXPECT_EQ(error->fileName(), name);
+    EXPECT_EQ(error->reason(), "The file is not a regular file");
+  }
 
   for (const QString& other : {QStringLiteral("/dev/null"), dir_.path()}) {
     ClsScript script;
     EXPECT_EQ(script.ReadScript(other), nullptr) << other.toStdString();
     EXPECT_EQ(script.lastError().fileName(), other);
   }
+}
+
+// What is checked is the file opened, not the name: a symlink flipped
+// between a script and a pipe while it is read again and again is either
+// read as the script or refused, and never holds the reader.
+TEST_F(FlowcoreScriptFile, ASymlinkFlippedToAPipeNeverStallsTheReader) {
+  const QString script = writeFile("script.qvs", "[Connected]\r\nType=1\r\n");
+  const QString pipe = path("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString link = path("flipping.qvs");
+  const QByteArray linkName = QFile::encodeName(link);
+  const QByteArray toScript = QFile::encodeName(path("to-script"));
+  const QByteArray toPipe = QFile::encodeName(path("to-pipe"));
+  std::atomic<bool> reading{true};
+  std::thread flipper([&] {
+    for (bool even = true; reading; even = !even) {
+      const QByteArray& from = even ? toScript : toPipe;
+      ::unlink(from.constData());
+      ::symlink(QFile::encodeName(even ? script : pipe).constData(), from.constData());
+      ::rename(from.constData(), linkName.constData());  // replaces the link at once
+    }
+  });
+  int read = 0;
+  int refused = 0;
+  std::promise<void> done;
+  std::future<void> readerDone = done.get_future();
+  std::thread reader([&] {
+    for (int i = 0; i < 2000; ++i) {
+      ClsScript loader;
+      if (loader.ReadScript(link))
+        ++read;
+      else if (loader.lastError().reason() == "The file is not a regular file")
+        ++refused;
+    }
+    done.set_value();
+  });
+  const bool finished = readerDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  reading = false;
+  flipper.join();
+  // Let a reader that waits in open() go, so the test can end.
+  while (readerDone.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  reader.join();
+  EXPECT_TRUE(finished);
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
 }
 
 namespace {
