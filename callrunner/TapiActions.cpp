@@ -214,6 +214,7 @@ StepTask<void> clsTapi::TransferCall(QString extension) {
           .arg(error));
   if (call_ && call_->state() != telephony::TelephonyCall::State::Disconnected) {
     co_await pause(kPauseAfterFailedTransferMs);
+    // "tranferring" is the status text's fixed wording: not a typo to mend.
     writeStatus(QStringLiteral("Error while tranferring call ..."));
   }
   record_.strDigitString.clear();

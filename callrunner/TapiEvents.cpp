@@ -279,6 +279,7 @@ void clsTapi::onDisconnected(int cause) {
   saveCallRow();
   log_.setLogLines(
       {QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1").arg(cause), kDashes});
+  // "Diconnected" as the console has always shown it: not a typo to mend.
   writeStatus(QStringLiteral("Call Diconnected .... "));
   record_.intcountRings = 0;
   writeStatus(QStringLiteral("Waiting for Call .... "));
@@ -301,6 +302,7 @@ void clsTapi::saveCallRow() {
 void clsTapi::onCallHubIdle() {
   logGlobally(QStringLiteral("Tapi Event :: CallHub"));
   logGlobally(QStringLiteral("Tapi Event :: CallHub : Call IDLE"));
+  // "Diconnected" as the console has always shown it: not a typo to mend.
   writeStatus(QStringLiteral("Call Diconnected .... "));
   writeStatus(QStringLiteral("Waiting for Call .... "));
   // The call object is deleted after Idle.
@@ -328,6 +330,7 @@ void clsTapi::OnDigitEvent(QChar key) {
 }
 
 void clsTapi::handleDigit(QChar key) {
+  // "Degit" is the log's fixed wording, which log readers search for.
   log(QStringLiteral("Tapi Event :: Degit Receive : ") + key);
   const auto node = requireCurrentModule();
   const auto kind = node->ModuleType();

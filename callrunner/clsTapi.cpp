@@ -7,16 +7,9 @@
 #include "callrunner/recording/CallRecorder.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/Voice.h"
+#include "platform/telephony/LineConfig.h"
 #include "platform/telephony/TelephonyAddress.h"
 #include "platform/telephony/TelephonyService.h"
-
-namespace {
-
-bool isReservedAddressName(const QString& name) {
-  return name == QLatin1String("IPCONF LINE") || name == QLatin1String("H323 Line");
-}
-
-}  // namespace
 
 clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std::move(grid)) {
   record_.intcountRings = 0;
@@ -82,7 +75,7 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
   // N address objects, not N for every line.
   const auto candidate = tapi_->address(sAddress);
   if (candidate && candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
-      !isReservedAddressName(candidate->name()))
+      !telephony::LineConfig::isReservedName(candidate->name()))
     address_ = candidate;
   if (!address_) {
     logGlobally(QStringLiteral("Invalid Address ::") + sAddress);

@@ -6,14 +6,6 @@
 #include "clsLog.h"
 
 namespace lineconf {
-namespace {
-
-// Built-in network addresses that cannot serve a port (compared exactly).
-bool isNetworkAddress(const QString& name) {
-  return name == QLatin1String("H323 Line") || name == QLatin1String("IPCONF LINE");
-}
-
-}  // namespace
 
 const QString clsTapiAdd::kNoDeviceName = QStringLiteral("No Telephony Device Found");
 
@@ -68,7 +60,7 @@ void clsTapiAdd::listAddresses() {
 
 bool clsTapiAdd::isListed(const telephony::LineSettings& line) const {
   // Every configured line carries audio and nothing else.
-  return mediaType_ == kAudioMediaType && !isNetworkAddress(line.name);
+  return mediaType_ == kAudioMediaType && !telephony::LineConfig::isReservedName(line.name);
 }
 
 bool clsTapiAdd::isEntry(qint16 index) const { return index >= 1 && index <= count_; }

@@ -16,7 +16,7 @@ namespace lineconf {
 class clsTapiAdd {
  public:
   // The media type every configured line supports.
-  static constexpr qint32 kAudioMediaType = 8;
+  static constexpr qint32 kAudioMediaType = telephony::LineConfig::kMediaTypeAudio;
   // The name given for an index without an entry.
   static const QString kNoDeviceName;
 

@@ -270,4 +270,8 @@ QList<LineSettings> LineConfig::load(const QString& appFolder, QStringList* erro
   return cached->lines;
 }
 
+bool LineConfig::isReservedName(const QString& name) {
+  return name == QLatin1String("H323 Line") || name == QLatin1String("IPCONF LINE");
+}
+
 }  // namespace telephony

@@ -31,6 +31,11 @@ class LineConfig {
   // the default line ("SIP Line 1" on 127.0.0.1:5060), private to the user
   // (0600). Bad entries are skipped and described in *errors.
   static QList<LineSettings> load(const QString& appFolder, QStringList* errors = nullptr);
+  // The media type every configured line supports: audio.
+  static constexpr int kMediaTypeAudio = 8;
+  // The built-in network addresses "H323 Line" and "IPCONF LINE": names a
+  // line may carry but that no port is ever given.
+  static bool isReservedName(const QString& name);
 };
 
 }  // namespace telephony

@@ -29,7 +29,7 @@ class TelephonyAddress : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kMediaTypeAudio = 8;
+  static constexpr int kMediaTypeAudio = LineConfig::kMediaTypeAudio;
 
   explicit TelephonyAddress(const LineSettings& settings, QObject* parent = nullptr);
   ~TelephonyAddress() override;

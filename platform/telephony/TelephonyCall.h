@@ -45,7 +45,6 @@ class TelephonyCall : public QObject {
 
   State state() const { return state_; }
   // The line always owns the calls it offers (never a monitor).
-  bool isOwner() const { return true; }
   // The user part of the caller's identity (From); empty optional when the
   // caller sent none.
   std::optional<QString> callerId() const { return callerId_; }
