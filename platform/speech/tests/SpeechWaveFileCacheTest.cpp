@@ -194,9 +194,16 @@ TEST(SpeechWaveFileCache, VoicesPlayingOneFileShareItsAudio) {
   EXPECT_NEAR(speechtest::rms(quietAudio) / 32768.0, 0.177, 0.02);
   EXPECT_EQ(loudAudio, decodedDirectly(path));
 
-  // Every stream has ended: the next call decodes the file again (the old
-  // samples are still alive here, so the new ones cannot share their address).
+  // Every stream has ended: once the voices have let the samples go (they do
+  // so on their own threads, just after the end), the file is decoded again.
+  // The test still holds the old samples, so new ones cannot share their
+  // address; a cache that kept the samples itself would never decode again.
   ASSERT_TRUE(waitUntil([&] { return !loud.output.isPlaying() && !alongside.output.isPlaying(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    QString error;
+    const auto samples = speech::SpeechEngine::instance().waveFiles().read(path, &error);
+    return samples && samples->constData() != loudAudio.constData();
+  }));
   ASSERT_GT(later.voice.SpeakStream(path, Voice::SVSFlagsAsync), 0);
   ASSERT_TRUE(waitUntil([&] { return later.output.isPlaying(); }));
   ASSERT_TRUE(later.output.finishCurrent());
