@@ -151,8 +151,7 @@ TEST(MediaClock, StreamsComingAndGoingTakeNoFrameFromTheOthers) {
   // Whatever was on its way comes in.
   QTest::qWait(100);
 
-  std::map<quint32, QVector<RtpPeer::Packet>> streams;
-  for (const auto& packet : peer.packets()) streams[packet.ssrc].push_back(packet);
+  const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(streams.size(), std::size_t(kSteady));
   int fewest = std::numeric_limits<int>::max();
   int most = 0;

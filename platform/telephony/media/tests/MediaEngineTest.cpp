@@ -89,13 +89,6 @@ std::shared_ptr<MediaStream> openStream() {
   return std::make_shared<MediaStream>(fd, AF_INET, ntohs(local.sin_port));
 }
 
-// The packets of each stream that reached the peer, by SSRC.
-std::map<quint32, QVector<RtpPeer::Packet>> byStream(const QVector<RtpPeer::Packet>& packets) {
-  std::map<quint32, QVector<RtpPeer::Packet>> streams;
-  for (const auto& packet : packets) streams[packet.ssrc].push_back(packet);
-  return streams;
-}
-
 // The stream's packets follow each other without a gap in numbers or time.
 void expectContinuous(const QVector<RtpPeer::Packet>& packets) {
   ASSERT_FALSE(packets.isEmpty());
@@ -159,7 +152,7 @@ TEST(MediaEngine, SpreadsStreamsOverEveryClockAndEachSendsItsOwnFramesInOrder) {
   for (auto& session : sessions) session->stop();
   QTest::qWait(60);
 
-  const auto streams = byStream(peer.packets());
+  const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(int(streams.size()), count);
   std::set<int> seen;
   for (const auto& [ssrc, packets] : streams) {
@@ -211,7 +204,7 @@ TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers
   for (auto& session : steady) session->stop();
   QTest::qWait(100);
 
-  const auto streams = byStream(peer.packets());
+  const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(int(streams.size()), clocks);
   int fewest = std::numeric_limits<int>::max();
   int most = 0;
@@ -225,7 +218,7 @@ TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers
   // doubled ticks while others came and went would stand apart.
   EXPECT_LE(most - fewest, 3);
   EXPECT_GE(fewest, 20);
-  const auto churned = byStream(sink.packets());
+  const auto churned = RtpPeer::byStream(sink.packets());
   EXPECT_GE(int(churned.size()), clocks);
   for (const auto& [ssrc, packets] : churned) {
     SCOPED_TRACE(ssrc);
@@ -297,7 +290,7 @@ TEST(MediaEngine, StopsCleanlyWithStreamsOnEveryClock) {
   }
   EXPECT_EQ(engine->clockLoads(), std::vector<int>(kClocks, 3));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return int(byStream(peer.packets()).size()) == 3 * kClocks; }, 10000));
+      QTest::qWaitFor([&] { return int(RtpPeer::byStream(peer.packets()).size()) == 3 * kClocks; }, 10000));
 
   engine.reset();
   EXPECT_EQ(mediaThreads().size(), threadsBefore);

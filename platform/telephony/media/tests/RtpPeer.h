@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 #include <QVector>
+#include <map>
 
 // The far end of a call for the tests: a real UDP socket that collects what
 // the session sends and sends RTP to it.
@@ -26,6 +27,12 @@ class RtpPeer {
   // Waits (up to a deadline) until count packets have arrived.
   bool waitForPackets(int count);
   const QVector<Packet>& packets() const { return packets_; }
+  // Packets grouped by the stream (SSRC) that sent them, each in arrival order.
+  static std::map<quint32, QVector<Packet>> byStream(const QVector<Packet>& packets) {
+    std::map<quint32, QVector<Packet>> streams;
+    for (const auto& packet : packets) streams[packet.ssrc].push_back(packet);
+    return streams;
+  }
 
   void sendRaw(const QByteArray& datagram, quint16 port);
   // Sends one RTP packet of this peer's stream (sequence and timestamp advance).
