@@ -45,14 +45,16 @@ class StepMachine {
     void await_resume() const { machine->throwIfCancelled(); }
   };
 
-  // A wait that gives the outcome its resumer left in `outcome`.
+  // A wait that gives the outcome its resumer left in `outcome`; an
+  // outcome known before the step would suspend (a transfer refused at
+  // once) is given without waiting.
   template <typename Outcome>
   struct ResultWait {
     StepMachine* machine;
     WaitFor kind;
     quint64 request;
     std::shared_ptr<std::optional<Outcome>> outcome;
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() const noexcept { return outcome->has_value(); }
     void await_suspend(std::coroutine_handle<> step) { machine->suspendFor(step, kind, request); }
     Outcome await_resume() const {
       machine->throwIfCancelled();

@@ -2,8 +2,6 @@
 #include "callrunner/calllog/CallerIdText.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "flowcore/script/PropertyReader.h"
-#include "flowcore/modules/clsQueryClass.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyAddress.h"
 
@@ -135,13 +133,6 @@ void clsTapi::adoptCall(TelephonyCall* call) {
                 if (!releasing_)
                   dispatcherError(kCallMediaEvent, StepError(StepError::kLineUnusable, reason));
               }),
-      connect(call, &TelephonyCall::transferFinished, this,
-              [this](bool succeeded, int sipCode, const QString& reason) {
-                if (!transferPending_ || transferOutcome_) return;
-                transferOutcome_ = succeeded;
-                transferError_ = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-                if (steps_.awaits(WaitFor::TransferOutcome)) resumeStep();
-              }),
   };
   // A call that is never answered keeps the time it came.
   rowPending_ = false;
@@ -180,9 +171,7 @@ QVariant clsTapi::dialout(const QString& number) {
 // and the module moves on to its finish link, without the caller.
 void clsTapi::onHungUpWhileRecording() {
   steps_.setCallerGone(true);
-  log(QStringLiteral("Record :: The caller hung up"));
-  StopRecording();
-  launch(StepKind::RecordTimeOver, runStep());
+  launch(StepKind::RecordTimeOver, interpreter_.recordingEndedByHangUp());
 }
 
 // The log lines of an offered call and of its rings are written when they
@@ -232,7 +221,7 @@ void clsTapi::answerCall() {
                     .arg(StepError::kObjectNotCreated)
                     .arg(error));
     record_.strIvrsStatus.clear();
-    launch(StepKind::EndWithoutCall, runStep());
+    launch(StepKind::EndWithoutCall, interpreter_.runStep());
     return;
   }
   // The call's media session is its audio output from now on.
@@ -284,7 +273,7 @@ void clsTapi::onDisconnected(int cause) {
   record_.intcountRings = 0;
   writeStatus(QStringLiteral("Waiting for Call .... "));
   setInputTimer(false);
-  StopRecording();
+  interpreter_.StopRecording();
   record_.strIvrsStatus.clear();
   record_.strDigitString.clear();
   clearCallResults();
@@ -323,45 +312,8 @@ void clsTapi::clearCallResults() {
 
 void clsTapi::OnDigitEvent(QChar key) {
   try {
-    handleDigit(key);
+    if (interpreter_.takeDigit(key)) launch(StepKind::Digit, interpreter_.runStep());
   } catch (const std::exception& error) {
     dispatcherError(kDigitEvent, error);
-  }
-}
-
-void clsTapi::handleDigit(QChar key) {
-  // "Degit" is the log's fixed wording, which log readers search for.
-  log(QStringLiteral("Tapi Event :: Degit Receive : ") + key);
-  const auto node = requireCurrentModule();
-  const auto kind = node->ModuleType();
-  if (kind == flowcore::mtRecordClass) {
-    const auto* stop = flowcore::PropertyReader::find(*node, QStringLiteral("StopOnDigit"));
-    if (stop && flowcore::ValueConversion::toBoolean(stop->Value())) {
-      StopRecording();
-      launch(StepKind::Digit, runStep());
-    }
-    return;
-  }
-  const bool isDigit = key >= u'0' && key <= u'9';
-  if (!isDigit && kind != flowcore::mtDigitClass) return;
-  record_.strDigitString += key;
-  if (record_.bytMaxLength == 0) {
-    record_.strDigitString.clear();
-    return;
-  }
-  if (record_.strDigitString.size() == 1) {
-    record_.blnPlayBeep = false;
-    record_.intTimerIntervalCounter = inputTimer_.interval();
-    stopSpeech();
-  }
-  if (record_.strDigitString.size() >= record_.bytMaxLength) {
-    record_.strDigitString.truncate(record_.bytMaxLength);
-    if (record_.strDigitString.size() < record_.bytMinLength) record_.strDigitString.clear();
-    log(QStringLiteral("getNumber ") + record_.strDigitString);
-    setInputTimer(false);
-    record_.intTimerIntervalCounter = 0;
-    record_.lngTimeoutInterval = 0;
-    stopSpeech();
-    launch(StepKind::Digit, runStep());
   }
 }

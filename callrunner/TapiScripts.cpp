@@ -1,8 +1,6 @@
-#include "callrunner/placeholders/PlaceholderExpander.h"
 #include "callrunner/scripts/ScriptLoadWorker.h"
 #include "StepError.h"
 #include "clsTapi.h"
-#include "flowcore/script/PropertyReader.h"
 
 void clsTapi::LoadScriptFile() {
   // Read off the main thread: a script that takes long to load (a slow disk,
@@ -63,37 +61,4 @@ void clsTapi::SelectScript(const QString& name) {
       currentScript_ = scriptSet_->Item(locatedScripts_.value(name));
   }
   record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
-}
-
-std::shared_ptr<flowcore::clsModules> clsTapi::currentModule() const {
-  if (!currentScript_) return nullptr;
-  return currentScript_->Item(record_.strIvrsStatus);
-}
-
-std::shared_ptr<flowcore::clsModules> clsTapi::requireCurrentModule() const {
-  if (!currentScript_)
-    throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
-  auto node = currentScript_->Item(record_.strIvrsStatus);
-  if (!node)
-    throw StepError(StepError::kInvalidArgument,
-                    QStringLiteral("The script has no module \"%1\"").arg(record_.strIvrsStatus));
-  return node;
-}
-
-void clsTapi::writeCallValue(const flowcore::clsModules& node, const QString& property,
-                             const QVariant& value) {
-  flowcore::PropertyReader::require(node, property);  // throws when the module has no such property
-  callModules_.setValue(node, property, value);
-}
-
-PlaceholderExpander clsTapi::placeholders() const {
-  return PlaceholderExpander(currentScript_.get(), &callModules_, record_.strClAppPath);
-}
-
-QString clsTapi::expand(const QString& text) const {
-  return placeholders().ReplacePlaceholders(text);
-}
-
-QString clsTapi::expandPrompt(const QString& text) const {
-  return placeholders().expandPrompt(text);
 }

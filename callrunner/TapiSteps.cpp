@@ -45,32 +45,10 @@ void clsTapi::logStepFailure(StepKind kind, const std::exception& error) {
     log(text);
 }
 
-StepTask<void> clsTapi::runStep() {
-  int actions = 0;
-  for (;;) {
-    if (++actions > kMaxActionsPerStep) {
-      // A loop of links through modules that never wait for the caller.
-      log(QStringLiteral("Process Module :: Stopped after %1 modules without waiting for the "
-                         "caller; ending the call")
-              .arg(kMaxActionsPerStep));
-      record_.strIvrsStatus.clear();
-      record_.blnDigitTimerEnabled = false;
-      endCallAction();
-      break;
-    }
-    const ActionOutcome outcome = co_await ProcessModule();
-    if (outcome.kind == ActionOutcome::Kind::StopKeepTimer) co_return;
-    if (outcome.kind == ActionOutcome::Kind::ContinueHere) continue;
-    if (outcome.kind == ActionOutcome::Kind::Enter && co_await GotoModule(outcome.target)) continue;
-    break;
-  }
-  setInputTimer(record_.blnDigitTimerEnabled);
-}
-
 StepTask<void> clsTapi::connectedStep() {
   co_await waitForScripts();
   SelectScript(record_.strScriptFile);
-  co_await runStep();
+  co_await interpreter_.runStep();
 }
 
 void clsTapi::onPauseOver() {
@@ -98,9 +76,7 @@ void clsTapi::onCallerHungUp() {
   stopSpeech();
   if (StepMachine::needsCaller(steps_.waitingFor())) {
     resumeStep();
-  } else if (steps_.waitingFor() == WaitFor::TransferOutcome) {
-    transferOutcome_ = false;
-    transferError_ = QStringLiteral("The caller hung up");
-    resumeStep();
+  } else if (steps_.waitingFor() == WaitFor::TransferOutcome && failTransfer_) {
+    failTransfer_({false, QStringLiteral("The caller hung up")});
   }
 }

@@ -48,7 +48,17 @@ void clsTapi::writeCell(int column, const QString& text) {
 
 void clsTapi::log(const QString& text) { log_.setLog(text); }
 
+void clsTapi::logLines(const QStringList& lines) { log_.setLogLines(lines); }
+
 void clsTapi::logGlobally(const QString& text) { lineconf::clsLog::instance().setLog(text); }
+
+void clsTapi::hangUp() {
+  if (call_) call_->hangUp();
+}
+
+bool clsTapi::callIsUp() const {
+  return call_ && call_->state() != telephony::TelephonyCall::State::Disconnected;
+}
 
 void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAppPt,
                        const QString& strScriptName) {
@@ -138,7 +148,7 @@ void clsTapi::release(std::function<void()> done) {
   cancelStep();
   inputTimer_.stop();
   recordTimer_.stop();
-  StopRecording();
+  interpreter_.StopRecording();
   token_ = 0;
   if (!tapi_) {
     if (done) done();

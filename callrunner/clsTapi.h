@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "callrunner/placeholders/CallModuleCopies.h"
-#include "callrunner/placeholders/PlaceholderExpander.h"
 #include "callrunner/scripts/ScriptLoader.h"
 #include "callrunner/database/SqlStatement.h"
 #include "StepMachine.h"
 #include "StepTask.h"
 #include "clsFlowData.h"
+#include "callrunner/actions/StandardActions.h"
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
 #include "flowcore/script/colLinedeckS.h"
@@ -37,22 +39,24 @@ class EmailAction;
 
 // One telephone line of the call server: opens its SIP address, answers
 // calls after the configured rings, runs the line's script on each call and
-// reports the line's state in its status-grid row.
+// reports the line's state in its status-grid row. The script is run by the
+// line's interpreter, which reaches the line and its call only through the
+// call interface the line implements.
 //
 // All lines live on the main thread. Where a step of the interpreter has to
 // wait (a prompt played to its end, a pause, a transfer) only this line
 // waits: the step is suspended, this line's own events queue up in order and
 // are handled after it, and every other line goes on.
-class clsTapi : public QObject {
+class clsTapi : public QObject, private CallControl {
   Q_OBJECT
 
  public:
   // Writes one cell of the line's status-grid row in the console.
   using CellWriter = std::function<void(int row, int column, const QString& text)>;
 
-  // Steps of one interpreter step without waiting for the caller, after
+  // Modules of one interpreter step without waiting for the caller, after
   // which the call is ended (a loop of links through modules that never wait).
-  static constexpr int kMaxActionsPerStep = 1000;
+  static constexpr int kMaxActionsPerStep = Interpreter::kMaxActionsPerStep;
 
   explicit clsTapi(CellWriter grid, QObject* parent = nullptr);
   ~clsTapi() override;
@@ -77,12 +81,6 @@ class clsTapi : public QObject {
   QVariant dialout(const QString& number);
 
  private:
-  // What an action tells the driver of the step to do next.
-  struct ActionOutcome {
-    enum class Kind { Enter, ContinueHere, Stop, StopKeepTimer } kind = Kind::Stop;
-    QString target;
-  };
-
   // The kinds of step, each with the log line its failures get.
   enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
 
@@ -90,17 +88,22 @@ class clsTapi : public QObject {
   static constexpr int kRowNumberColumn = 0;
   static constexpr int kAddressColumn = 1;
   static constexpr int kStatusColumn = 2;
-  // How long a failed transfer holds the caller before the script goes on.
-  static constexpr int kPauseAfterFailedTransferMs = 3000;
 
   // Line start and stop (clsTapi.cpp).
   void RegisterNotification1();
   void UnRegisterCallNotifications1();
   void writeCell(int column, const QString& text);
-  void writeStatus(const QString& text) { writeCell(kStatusColumn, text); }
-  void log(const QString& text);
-  static void logGlobally(const QString& text);
   static QString nowText();
+
+  // What the interpreter asks of the line and its call (clsTapi.cpp).
+  clsFlowData& record() override { return record_; }
+  void log(const QString& text) override;
+  void logLines(const QStringList& lines) override;
+  void logGlobally(const QString& text) override;
+  void writeStatus(const QString& text) override { writeCell(kStatusColumn, text); }
+  void hangUp() override;
+  bool callerGone() const override { return steps_.callerGone(); }
+  bool callIsUp() const override;
 
   // Events (TapiEvents.cpp).
   void connectLine();
@@ -118,7 +121,6 @@ class clsTapi : public QObject {
   void onCallHubIdle();
   void onHungUpWhileRecording();
   void OnDigitEvent(QChar key);
-  void handleDigit(QChar key);
   void releaseCall();
   void clearCallResults();
   void dispatcherError(int eventKind, const std::exception& error);
@@ -126,7 +128,6 @@ class clsTapi : public QObject {
   // Steps (TapiSteps.cpp).
   void launch(StepKind kind, StepTask<void> body);
   void logStepFailure(StepKind kind, const std::exception& error);
-  StepTask<void> runStep();
   StepTask<void> connectedStep();
   void onPauseOver();
   void resumeStep();
@@ -136,12 +137,12 @@ class clsTapi : public QObject {
   // Speech (TapiSpeech.cpp).
   void createVoice();
   void applyVoiceSettings();
-  StepTask<void> PlayText(const QString& text, int flags);
-  StepTask<void> PlayPromptFile(const QString& path, int flags);
-  void stopSpeech();
+  StepTask<void> PlayText(const QString& text, int flags) override;
+  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
+  void stopSpeech() override;
   StepMachine::Wait waitForStream(int streamNumber);
-  StepMachine::Wait pause(int milliseconds);
-  StepMachine::Wait yieldToEvents();
+  StepMachine::Wait pause(int milliseconds) override;
+  StepMachine::Wait yieldToEvents() override;
   void onStartStream(int streamNumber);
   void onEndStream(int streamNumber);
 
@@ -149,45 +150,21 @@ class clsTapi : public QObject {
   void LoadScriptFile();
   void onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
   StepTask<void> waitForScripts();
-  StepTask<void> locateScript(const QString& name);
+  StepTask<void> locateScript(const QString& name) override;
   void onScriptLocated(quint64 requestId, const QString& path);
-  void SelectScript(const QString& name);
-  std::shared_ptr<flowcore::clsModules> currentModule() const;
-  std::shared_ptr<flowcore::clsModules> requireCurrentModule() const;
-  PlaceholderExpander placeholders() const;
-  // Writes a value of the call to a module's property (a missing property
-  // fails the step).
-  void writeCallValue(const flowcore::clsModules& node, const QString& property,
-                      const QVariant& value);
-  QString expand(const QString& text) const;
-  QString expandPrompt(const QString& text) const;
+  void SelectScript(const QString& name) override;
+  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return currentScript_; }
+  CallModuleCopies& callModules() override { return callModules_; }
 
-  // Entering a module (TapiEntry.cpp).
-  StepTask<bool> GotoModule(QString name);
-  // Menus, number input, recording and transfer need a caller on the line.
-  static bool needsCaller(int moduleType);
-  QString GetNextModuleName(const flowcore::clsModules& node, const QString& property);
-  StepTask<void> PlayMessage(int flags);
-  void enterNumberInput(const flowcore::clsModules& node);
-  void enterDigitMenu(const flowcore::clsModules& node);
-
-  // Actions (TapiActions.cpp).
-  StepTask<ActionOutcome> ProcessModule();
-  StepTask<ActionOutcome> playAction(const flowcore::clsModules& node);
-  ActionOutcome digitMenuAction(const flowcore::clsModules& node);
-  ActionOutcome numberInputAction(const flowcore::clsModules& node);
-  StepTask<ActionOutcome> emailAction(const flowcore::clsModules& node);
-  void onMailFinished(quint64 requestId, bool sent);
-  ActionOutcome faxAction(const flowcore::clsModules& node);
-  ActionOutcome runProgramAction(const flowcore::clsModules& node);
-  StepTask<ActionOutcome> openScriptAction(const flowcore::clsModules& node);
-  void endCallAction();
-  StepTask<void> TransferCall(QString extension);
-  ActionOutcome follow(const flowcore::clsModules& node, const QString& link);
+  // Transfers and mail, whose outcomes come back as events (TapiOutcomes.cpp).
+  StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
+  StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
 
   // Database work, off the main thread (TapiDatabase.cpp).
-  StepTask<ActionOutcome> queryAction(const flowcore::clsModules& node);
-  StepTask<ActionOutcome> conditionAction(const flowcore::clsModules& node);
+  StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
+                                                           const SqlStatement& statement) override;
+  StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
+      const SqlStatement& condition) override;
   // Runs job on dataSource's threads; the step resumes with its outcome, or
   // with timedOut once boundSeconds have passed without one.
   template <typename Outcome>
@@ -196,16 +173,14 @@ class clsTapi : public QObject {
                                                      Outcome timedOut);
   void stopDatabaseBound();
   void timerEvent(QTimerEvent* event) override;
-  void logStatement(const QString& valuesCaption, const SqlStatement& statement);
 
   // Timers and recording (TapiTimers.cpp).
-  void setInputTimer(bool on);
+  void setInputTimer(bool on) override;
+  void stopRecordTimer() override { recordTimer_.stop(); }
   void onInputTick();
-  StepTask<void> inputTickStep();
   void onRecordTick();
-  StepTask<void> recordTimeOverStep();
-  void StartRecording();
-  void StopRecording();
+  void StartRecording() override;
+  QString saveRecording() override;
 
   CellWriter grid_;
   remote::RemoteLineSettings settings_;
@@ -250,15 +225,18 @@ class clsTapi : public QObject {
   // rings come, even while a step delays the count that answers the call.
   int ringsLogged_ = 0;
   bool recordTickQueued_ = false;
-  bool transferPending_ = false;
-  std::optional<bool> transferOutcome_;
-  // The process's e-mail sender, taken on the first e-mail module, and the
-  // outcome of the mail the step waits for.
+  // The last transfer asked for, and what ends it with a failure when the
+  // caller hangs up before the far end answers.
+  quint64 lastTransferRequest_ = 0;
+  std::function<void(const TransferOutcome&)> failTransfer_;
+  // The process's e-mail sender, taken on the first e-mail module.
   QPointer<callrunner::EmailAction> mailer_;
-  std::optional<bool> mailOutcome_;
   // The last database request made, and the bound on the wait for it.
   quint64 lastDatabaseRequest_ = 0;
   QBasicTimer databaseBound_;
   std::function<void()> databaseTimedOut_;
-  QString transferError_;
+
+  // Enters the modules of the line's script; declared last, as it works on
+  // the line's state above.
+  Interpreter interpreter_{*this, StandardActions::table()};
 };

@@ -39,6 +39,21 @@ MAY_USE = {
     "platform/mail": [],
     "platform/remote": [],
     "callrunner": ["flowcore", "lineconf", "platform"],
+    # The interpreter works on a call through its call interface only, never
+    # on the line object; the actions of the module kinds work through the
+    # interpreter, which knows them only by its action table.
+    "callrunner/interpreter": ["flowcore", "platform/speech",
+                               "callrunner/StepTask", "callrunner/StepMachine",
+                               "callrunner/StepError", "callrunner/clsFlowData",
+                               "callrunner/FlowPath", "callrunner/InputTimerRule",
+                               "callrunner/placeholders", "callrunner/speaking",
+                               "callrunner/database", "callrunner/email"],
+    "callrunner/actions": ["flowcore", "platform/speech", "callrunner/interpreter",
+                           "callrunner/StepTask", "callrunner/StepMachine",
+                           "callrunner/StepError", "callrunner/clsFlowData",
+                           "callrunner/FlowPath", "callrunner/placeholders",
+                           "callrunner/database", "callrunner/email",
+                           "callrunner/CommandLineArguments", "callrunner/ProgramLauncher"],
     # Never callrunner's code: the console talks to the server through
     # platform/remote only.
     "linedeck": ["lineconf", "platform"],

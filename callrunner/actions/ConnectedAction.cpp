@@ -1,0 +1,16 @@
+#include "ConnectedAction.h"
+
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/script/PropertyReader.h"
+
+using P = flowcore::PropertyReader;
+
+StepTask<bool> ConnectedAction::enter(Interpreter&, const flowcore::clsModules&) {
+  co_return false;
+}
+
+StepTask<ActionOutcome> ConnectedAction::process(Interpreter& interpreter,
+                                                 const flowcore::clsModules& node) {
+  co_return interpreter.follow(node, QStringLiteral("NextModule"));
+}

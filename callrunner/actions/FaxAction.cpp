@@ -1,0 +1,17 @@
+#include "FaxAction.h"
+
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/script/PropertyReader.h"
+
+using P = flowcore::PropertyReader;
+
+StepTask<ActionOutcome> FaxAction::process(Interpreter& interpreter,
+                                           const flowcore::clsModules& node) {
+  const QString number = P::text(node, QStringLiteral("FaxNumber"));
+  const QString file = P::text(node, QStringLiteral("FileName"));
+  interpreter.call().log(QStringLiteral("Sending Fax :: File Name : ") + file +
+                         QStringLiteral(" : Fan Number : ") + number);
+  // Faxes are not sent by this server: the module takes its failure link.
+  co_return interpreter.follow(node, QStringLiteral("OnFail"));
+}

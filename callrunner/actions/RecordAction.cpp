@@ -1,0 +1,26 @@
+#include "RecordAction.h"
+
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/script/PropertyReader.h"
+
+using P = flowcore::PropertyReader;
+#include "platform/speech/Voice.h"
+
+StepTask<bool> RecordAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {
+  CallControl& call = interpreter.call();
+  clsFlowData& flow = interpreter.record();
+  flow.intRecordTime = static_cast<qint16>(P::number(node, QStringLiteral("RecordLen")));
+  call.log(node.ModuleName() + QStringLiteral(" :: Recording "));
+  co_await interpreter.PlayMessage(0);
+  if (P::flag(node, QStringLiteral("PlayBeep")))
+    co_await call.PlayPromptFile(flow.strBeepFileName, speech::Voice::SVSFDefault);
+  call.StartRecording();
+  // A recording that could not start moves on at once.
+  co_return !flow.blnRecord;
+}
+
+StepTask<ActionOutcome> RecordAction::process(Interpreter& interpreter,
+                                              const flowcore::clsModules& node) {
+  co_return interpreter.follow(node, QStringLiteral("OnFinish"));
+}

@@ -1,0 +1,20 @@
+#include "TimeoutAction.h"
+
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/script/PropertyReader.h"
+
+using P = flowcore::PropertyReader;
+
+StepTask<bool> TimeoutAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {
+  interpreter.call().log(node.ModuleName());
+  co_await interpreter.PlayMessage(0);
+  co_return true;
+}
+
+StepTask<ActionOutcome> TimeoutAction::process(Interpreter& interpreter,
+                                               const flowcore::clsModules& node) {
+  const ActionOutcome next = interpreter.follow(node, QStringLiteral("NextModule"));
+  co_await interpreter.PlayMessage(1);
+  co_return next;
+}

@@ -1,0 +1,320 @@
+#include "Interpreter.h"
+
+#include "ActionTable.h"
+#include "CallControl.h"
+#include "callrunner/FlowPath.h"
+#include "callrunner/InputTimerRule.h"
+#include "callrunner/StepError.h"
+#include "callrunner/placeholders/CallModuleCopies.h"
+#include "callrunner/speaking/PromptExpressionPlayer.h"
+#include "flowcore/clsGeneral.h"
+#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/script/PropertyReader.h"
+#include "platform/speech/Voice.h"
+
+using flowcore::clsGeneral;
+using P = flowcore::PropertyReader;
+
+clsFlowData& Interpreter::record() { return call_.record(); }
+
+StepTask<void> Interpreter::runStep() {
+  int actions = 0;
+  for (;;) {
+    if (++actions > kMaxActionsPerStep) {
+      // A loop of links through modules that never wait for the caller.
+      call_.log(QStringLiteral("Process Module :: Stopped after %1 modules without waiting for "
+                               "the caller; ending the call")
+                    .arg(kMaxActionsPerStep));
+      record().strIvrsStatus.clear();
+      record().blnDigitTimerEnabled = false;
+      endCall();
+      break;
+    }
+    const ActionOutcome outcome = co_await ProcessModule();
+    if (outcome.kind == ActionOutcome::Kind::StopKeepTimer) co_return;
+    if (outcome.kind == ActionOutcome::Kind::ContinueHere) continue;
+    if (outcome.kind == ActionOutcome::Kind::Enter && co_await GotoModule(outcome.target)) continue;
+    break;
+  }
+  call_.setInputTimer(record().blnDigitTimerEnabled);
+}
+
+StepTask<ActionOutcome> Interpreter::ProcessModule() {
+  call_.setInputTimer(false);
+  clsFlowData& flow = record();
+  if (flow.strIvrsStatus.isEmpty()) {
+    call_.log(QStringLiteral("Process Module :: Null "));
+    FlowPath::beginEntry(flow.strCallFlow, FlowPath::noModuleEntry());
+    call_.log(QStringLiteral("Module Type :: ") + QString::number(flowcore::mtTerminate));
+    endCall();
+    co_return ActionOutcome::stop();
+  }
+  // The separator goes in before the module is looked up, so a step that
+  // cannot find its module leaves it in the flow path.
+  FlowPath::beginEntry(flow.strCallFlow, QString());
+  const auto node = requireCurrentModule();
+  const int kind = node->ModuleType();
+  call_.log(QStringLiteral("Process Module :: ") + node->ModuleName());
+  FlowPath::appendSuffix(flow.strCallFlow, node->ModuleName());
+  call_.log(QStringLiteral("Module Type :: ") + QString::number(kind));
+  ModuleAction* action = actions_.find(kind);
+  if (!action) {
+    call_.log(QStringLiteral("Unrecognized Call Flow"));
+    co_return ActionOutcome::enter(clsGeneral::STATE_END());
+  }
+  co_return co_await action->process(*this, *node);
+}
+
+StepTask<bool> Interpreter::GotoModule(QString name) {
+  clsFlowData& flow = record();
+  flow.blnDigitTimerEnabled = false;
+  call_.setInputTimer(false);
+  call_.stopRecordTimer();
+  const auto script = call_.currentScript();
+  if (name == clsGeneral::STATE_END()) {
+    const auto end = script ? script->Item(name) : nullptr;
+    if (!end || end->ModuleType() != flowcore::mtTerminate) name.clear();
+  }
+  if (name.trimmed().isEmpty()) {
+    flow.strIvrsStatus.clear();
+    co_return true;
+  }
+  if (const auto leaving = currentModule()) {
+    const auto kind = leaving->ModuleType();
+    if (kind == flowcore::mtDigitClass || kind == flowcore::mtNumberClass)
+      writeCallValue(*leaving, QStringLiteral("DigitBuffer"), flow.strDigitString);
+  }
+  if (!script)
+    throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
+  const auto node = script->Item(name);
+  if (!node)
+    throw StepError(StepError::kInvalidArgument,
+                    QStringLiteral("The script has no module \"%1\"").arg(name));
+  ModuleAction* action = actions_.find(node->ModuleType());
+  if (call_.callerGone() && action && action->needsCaller()) {
+    // The caller hung up during the step: it ends before the first module
+    // that would wait for the caller or hand the call on.
+    call_.log(QStringLiteral("Caller Hung Up :: Stopped before ") + node->ModuleName());
+    flow.strIvrsStatus.clear();
+    co_return false;
+  }
+  flow.bytMaxLength = 0;
+  flow.bytMinLength = 0;
+  call_.writeStatus(node->ModuleName());
+  flow.strDigitString.clear();
+  flow.intTimerIntervalCounter = 0;
+  flow.blnPlayBeep = false;
+  call_.setInputTimer(false);
+  flow.strIvrsStatus = node->ModuleName();
+  // A kind without an action leaves the caller where it is.
+  if (!action) co_return false;
+  co_return co_await action->enter(*this, *node);
+}
+
+void Interpreter::enterNumberInput(const flowcore::clsModules& node) {
+  clsFlowData& flow = record();
+  flow.bytMaxLength = static_cast<quint8>(P::number(node, QStringLiteral("MaxLength")));
+  flow.bytMinLength = static_cast<quint8>(P::number(node, QStringLiteral("MinLength")));
+  flow.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
+  flow.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
+  flow.blnDigitTimerEnabled = true;
+  flow.strDigitString = expand(P::text(node, QStringLiteral("PreDefBuffer")));
+  call_.log(node.ModuleName() + QStringLiteral(" :: Length %1-%2 :  : Timeout %3")
+                                    .arg(flow.bytMinLength)
+                                    .arg(flow.bytMaxLength)
+                                    .arg(flow.lngTimeoutInterval));
+}
+
+void Interpreter::enterDigitMenu(const flowcore::clsModules& node) {
+  clsFlowData& flow = record();
+  flow.bytMaxLength = 1;
+  flow.bytMinLength = 1;
+  flow.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
+  flow.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
+  flow.blnDigitTimerEnabled = true;
+  call_.log(node.ModuleName() + QStringLiteral(" :: Timeout %1").arg(flow.lngTimeoutInterval));
+}
+
+QString Interpreter::GetNextModuleName(const flowcore::clsModules& node, const QString& property) {
+  try {
+    const QString value = P::text(node, property);
+    if (node.ModuleType() == flowcore::mtOpenScript) {
+      call_.log(QStringLiteral("Goto Next Script"));
+      return value;
+    }
+    if (value.trimmed().isEmpty()) return value;
+    const auto script = call_.currentScript();
+    const auto target = script ? script->Item(value) : nullptr;
+    if (!target) return QString();
+    call_.log(QStringLiteral("Next Module :: ") + target->ModuleName());
+    return target->ModuleName();
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+ActionOutcome Interpreter::follow(const flowcore::clsModules& node, const QString& link) {
+  return ActionOutcome::enter(GetNextModuleName(node, link));
+}
+
+void Interpreter::endCall() {
+  call_.log(QStringLiteral("Disconnect Call "));
+  call_.hangUp();
+  call_.writeStatus(QStringLiteral("Waiting for Call"));
+}
+
+StepTask<void> Interpreter::PlayMessage(int flags) {
+  const auto node = requireCurrentModule();
+  if (P::flag(*node, QStringLiteral("isTextMsg"))) {
+    const QString text = P::text(*node, QStringLiteral("TextToPlay"));
+    if (text.isEmpty()) co_return;
+    const QString spoken = expandPrompt(text);
+    call_.log(QStringLiteral("Play Message :: ") + spoken);
+    co_await call_.PlayText(spoken, flags);
+    co_return;
+  }
+  QString file = P::text(*node, QStringLiteral("FileName"));
+  if (file.isEmpty()) co_return;
+  file = file.toLower().replace(QStringLiteral("@apppath[]"), record().strClAppPath);
+  // A prompt expression ("@..." numbers, digits, dates) queues its prompt
+  // files on the voice in the background, whatever the flags: the step goes
+  // on while they play one after another, and the caller's first key in the
+  // next input module stops them. Prompts found before an expression failed
+  // are queued too.
+  const auto script = call_.currentScript();
+  callrunner::PromptExpressionPlayer player(
+      script.get(), [this](const QString& text) { return expandPrompt(text); });
+  const bool expression = player.PlayRevisedFiles(file);
+  for (const QString& prompt : player.files())
+    co_await call_.PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);
+  if (expression) co_return;
+  call_.log(QStringLiteral("Play File :: ") + file);
+  co_await call_.PlayPromptFile(file, flags);
+}
+
+bool Interpreter::takeDigit(QChar key) {
+  clsFlowData& flow = record();
+  // "Degit" is the log's fixed wording, which log readers search for.
+  call_.log(QStringLiteral("Tapi Event :: Degit Receive : ") + key);
+  const auto node = requireCurrentModule();
+  const auto kind = node->ModuleType();
+  if (kind == flowcore::mtRecordClass) {
+    const auto* stop = P::find(*node, QStringLiteral("StopOnDigit"));
+    if (!stop || !flowcore::ValueConversion::toBoolean(stop->Value())) return false;
+    StopRecording();
+    return true;
+  }
+  const bool isDigit = key >= u'0' && key <= u'9';
+  if (!isDigit && kind != flowcore::mtDigitClass) return false;
+  flow.strDigitString += key;
+  if (flow.bytMaxLength == 0) {
+    flow.strDigitString.clear();
+    return false;
+  }
+  if (flow.strDigitString.size() == 1) {
+    // The first key cuts the prompt short and starts the time-out's count.
+    flow.blnPlayBeep = false;
+    flow.intTimerIntervalCounter = InputTimerRule::kIntervalMs;
+    call_.stopSpeech();
+  }
+  if (flow.strDigitString.size() < flow.bytMaxLength) return false;
+  flow.strDigitString.truncate(flow.bytMaxLength);
+  if (flow.strDigitString.size() < flow.bytMinLength) flow.strDigitString.clear();
+  call_.log(QStringLiteral("getNumber ") + flow.strDigitString);
+  call_.setInputTimer(false);
+  flow.intTimerIntervalCounter = 0;
+  flow.lngTimeoutInterval = 0;
+  call_.stopSpeech();
+  return true;
+}
+
+StepTask<void> Interpreter::inputTickStep() {
+  clsFlowData& flow = record();
+  switch (InputTimerRule::decide(flow)) {
+    case InputTimerRule::Tick::RestartWhileSpeaking:
+      flow.intTimerIntervalCounter = 0;
+      break;
+    case InputTimerRule::Tick::PlayBeep:
+      flow.blnPlayBeep = false;
+      co_await call_.PlayPromptFile(flow.strBeepFileName, speech::Voice::SVSFDefault);
+      call_.log(QStringLiteral("IVR Timer :: Play Beep ") + flow.strBeepFileName);
+      flow.intTimerIntervalCounter = 0;
+      break;
+    case InputTimerRule::Tick::TimeOut:
+      call_.setInputTimer(false);
+      flow.intTimerIntervalCounter = 0;
+      flow.lngTimeoutInterval = 0;
+      call_.stopSpeech();
+      call_.log(QStringLiteral("IVR Timer :: Timeout "));
+      co_await runStep();
+      break;
+    case InputTimerRule::Tick::CountOn:
+      break;
+  }
+  flow.intTimerIntervalCounter += InputTimerRule::kIntervalMs;
+}
+
+StepTask<void> Interpreter::recordTimeOverStep() {
+  call_.stopRecordTimer();
+  call_.log(QStringLiteral("Record Timer :: Time over"));
+  StopRecording();
+  co_await runStep();
+}
+
+// The caller hung up to end a message: the recording keeps what it captured
+// and the module moves on to its finish link, without the caller.
+StepTask<void> Interpreter::recordingEndedByHangUp() {
+  call_.log(QStringLiteral("Record :: The caller hung up"));
+  StopRecording();
+  co_await runStep();
+}
+
+void Interpreter::StopRecording() {
+  clsFlowData& flow = record();
+  if (!flow.blnRecord) return;
+  call_.log(QStringLiteral("Stop Recording"));
+  flow.blnRecord = false;
+  call_.stopRecordTimer();
+  flow.strRecordedFileName = call_.saveRecording();
+  FlowPath::appendSuffix(flow.strCallFlow, FlowPath::recordedSuffix(flow.strRecordedFileName));
+  if (const auto node = currentModule())
+    writeCallValue(*node, QStringLiteral("RecordFileName"), flow.strRecordedFileName);
+}
+
+std::shared_ptr<flowcore::clsModules> Interpreter::currentModule() const {
+  const auto script = call_.currentScript();
+  if (!script) return nullptr;
+  return script->Item(call_.record().strIvrsStatus);
+}
+
+std::shared_ptr<flowcore::clsModules> Interpreter::requireCurrentModule() const {
+  const auto script = call_.currentScript();
+  if (!script)
+    throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
+  const QString& key = call_.record().strIvrsStatus;
+  auto node = script->Item(key);
+  if (!node)
+    throw StepError(StepError::kInvalidArgument,
+                    QStringLiteral("The script has no module \"%1\"").arg(key));
+  return node;
+}
+
+void Interpreter::writeCallValue(const flowcore::clsModules& node, const QString& property,
+                                 const QVariant& value) {
+  P::require(node, property);  // throws when the module has no such property
+  call_.callModules().setValue(node, property, value);
+}
+
+PlaceholderExpander Interpreter::placeholders() const {
+  return PlaceholderExpander(call_.currentScript().get(), &call_.callModules(),
+                             call_.record().strClAppPath);
+}
+
+QString Interpreter::expand(const QString& text) const {
+  return placeholders().ReplacePlaceholders(text);
+}
+
+QString Interpreter::expandPrompt(const QString& text) const {
+  return placeholders().expandPrompt(text);
+}
