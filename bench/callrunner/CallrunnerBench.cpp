@@ -289,7 +289,7 @@ void runCalls(int lines, const BenchOptions& options, const QString& column, Rep
   const int complete = int(std::count(flows.begin(), flows.end(), kExpectedFlow));
   const PromptReceivers::StreamFigures streams = receivers.streamFigures();
   const QList<double> answers = PromptReceivers::answerMs(sipp.logs);
-  const QList<double> keys = receivers.keyToPromptMs(sipp.logs);
+  const QList<double> keys = receivers.keyToPromptMs();
 
   set("calls placed / peak simultaneous",
       QStringLiteral("%1 / %2").arg(lines).arg(streams.peakStreams));
@@ -446,7 +446,7 @@ void runSqlitePass(int calls, const BenchOptions& options, bool locked) {
   const QList<QString> flows = server.flowPaths();
   receivers.stop();
   reportDatabasePass(calls, locked ? ", first line's database locked" : "", sipp, flows,
-                     receivers.keyToPromptMs(sipp.logs, heldReceivers(locked, options)));
+                     receivers.keyToPromptMs(heldReceivers(locked, options)));
   holder = QSqlDatabase();
   QSqlDatabase::removeDatabase("bench-lock");
 }
@@ -491,7 +491,7 @@ void runPostgreSqlPass(int calls, const BenchOptions& options, bool frozen) {
   receivers.stop();
   reportDatabasePass(
       calls, frozen ? ", on PostgreSQL, first line's server frozen" : ", on PostgreSQL", sipp,
-      flows, receivers.keyToPromptMs(sipp.logs, heldReceivers(frozen, options)));
+      flows, receivers.keyToPromptMs(heldReceivers(frozen, options)));
 }
 
 void runDatabase(int calls, const BenchOptions& options) {

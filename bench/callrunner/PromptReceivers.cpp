@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
+
 #include <QFile>
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,22 @@ namespace {
 constexpr qint64 kFrameUs = 20000;  // one 20 ms frame
 constexpr qint64 kSampleUs = 125;   // one sample at 8 kHz
 constexpr std::uint32_t kFrameSamples = 160;
+// The caller's keys, timed from the first packet of the server's stream as
+// sipp's scenario timed them from its ACK: the menu key, then the four
+// digits of the account number.
+struct Key {
+  int afterMs;
+  int event;  // RFC 4733 event code: the digit itself
+};
+constexpr Key kKeys[] = {{1500, 1}, {2700, 1}, {2950, 2}, {3200, 3}, {3450, 4}};
+constexpr int kMenuKey = 0;
+// A key's train: an event packet every 20 ms for 140 ms, then its end sent
+// three times, as a phone does.
+constexpr int kKeyUpdates = 8;
+constexpr int kKeyPackets = kKeyUpdates + 2;
+constexpr int kEventPayloadType = 101;  // as the scenario's offer names it
+constexpr int kEventVolume = 10;
+
 // A 1 kHz tone crosses zero 40 times in a frame, the menu's 400 Hz tone 16
 // times; a frame that only starts the high tone still counts as it.
 constexpr int kHighToneCrossings = 28;
@@ -95,6 +113,9 @@ PromptReceivers::PromptReceivers(quint16 firstPort, int count, NextPrompt nextPr
   }
   packets_.resize(sockets_.size());
   dropped_.resize(sockets_.size());
+  callers_.resize(sockets_.size());
+  std::mt19937 random(std::random_device{}());
+  for (Caller& caller : callers_) caller.ssrc = random();
   reader_ = std::thread([this] { run(); });
 }
 
@@ -112,9 +133,67 @@ void PromptReceivers::stop() {
 void PromptReceivers::run() {
   std::vector<epoll_event> ready(512);
   while (running_) {
-    const int count = epoll_wait(epoll_, ready.data(), int(ready.size()), 100);
+    const int count = epoll_wait(epoll_, ready.data(), int(ready.size()), msUntilNextKeyPacket());
     for (int i = 0; i < count; ++i) readSocket(size_t(ready[i].data.u64));
+    sendDueKeyPackets();
   }
+}
+
+int PromptReceivers::msUntilNextKeyPacket() const {
+  if (keyPackets_.empty()) return 100;
+  const qint64 waitUs = keyPackets_.top().dueUs - wallClockUs();
+  return int(std::clamp<qint64>((waitUs + 999) / 1000, 0, 100));
+}
+
+// A packet of a stream not seen before on this port starts the call's keys.
+void PromptReceivers::onServerPacket(size_t index, const sockaddr_in& from, std::uint32_t ssrc,
+                                     qint64 arrivalUs) {
+  Caller& caller = callers_[index];
+  if (caller.streaming && caller.serverSsrc == ssrc) return;
+  caller.streaming = true;
+  caller.serverSsrc = ssrc;
+  caller.server = from;
+  caller.streamStartUs = arrivalUs;
+  for (int key = 0; key < int(std::size(kKeys)); ++key)
+    for (int packet = 0; packet < kKeyPackets; ++packet) {
+      const int offsetMs = kKeys[key].afterMs + 20 * std::min(packet, kKeyUpdates - 1);
+      keyPackets_.push({arrivalUs + offsetMs * 1000LL, index, key, packet, arrivalUs});
+    }
+}
+
+void PromptReceivers::sendDueKeyPackets() {
+  const qint64 nowUs = wallClockUs();
+  while (!keyPackets_.empty() && keyPackets_.top().dueUs <= nowUs) {
+    const KeyPacket due = keyPackets_.top();
+    keyPackets_.pop();
+    if (due.streamStartUs == callers_[due.socket].streamStartUs) sendKeyPacket(due);
+  }
+}
+
+void PromptReceivers::sendKeyPacket(const KeyPacket& due) {
+  Caller& caller = callers_[due.socket];
+  const bool first = due.packet == 0;
+  const bool end = due.packet >= kKeyUpdates - 1;
+  const std::uint32_t timestamp =
+      std::uint32_t((kKeys[due.key].afterMs * 1000LL) / kSampleUs);
+  const std::uint16_t duration = std::uint16_t(kFrameSamples * std::min(due.packet, kKeyUpdates - 1));
+  // The end's repeats carry the sequence number of its first sending.
+  const std::uint16_t sequence =
+      due.packet < kKeyUpdates ? caller.sequence++ : std::uint16_t(caller.sequence - 1);
+  unsigned char packet[16] = {0x80, std::uint8_t((first ? 0x80 : 0) | kEventPayloadType)};
+  packet[2] = std::uint8_t(sequence >> 8);
+  packet[3] = std::uint8_t(sequence);
+  for (int i = 0; i < 4; ++i) {
+    packet[4 + i] = std::uint8_t(timestamp >> (24 - 8 * i));
+    packet[8 + i] = std::uint8_t(caller.ssrc >> (24 - 8 * i));
+  }
+  packet[12] = std::uint8_t(kKeys[due.key].event);
+  packet[13] = std::uint8_t((end ? 0x80 : 0) | kEventVolume);
+  packet[14] = std::uint8_t(duration >> 8);
+  packet[15] = std::uint8_t(duration);
+  if (due.key == kMenuKey && first) caller.menuKeysSentUs.push_back(wallClockUs());
+  sendto(sockets_[due.socket], packet, sizeof packet, 0,
+         reinterpret_cast<const sockaddr*>(&caller.server), sizeof caller.server);
 }
 
 void PromptReceivers::readSocket(size_t index) {
@@ -122,7 +201,10 @@ void PromptReceivers::readSocket(size_t index) {
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(std::uint32_t))];
   for (;;) {
     iovec io{packet, sizeof packet};
+    sockaddr_in from{};
     msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     message.msg_control = control;
@@ -151,6 +233,9 @@ void PromptReceivers::readSocket(size_t index) {
                   (std::uint32_t(packet[6]) << 8) | packet[7];
     p.nextPrompt = isNextPrompt(packet + header, size - header);
     packets_[index].push_back(p);
+    const std::uint32_t ssrc = (std::uint32_t(packet[8]) << 24) | (std::uint32_t(packet[9]) << 16) |
+                               (std::uint32_t(packet[10]) << 8) | packet[11];
+    onServerPacket(index, from, ssrc, arrivalUs);
   }
 }
 
@@ -196,24 +281,22 @@ PromptReceivers::StreamFigures PromptReceivers::streamFigures() const {
   return figures;
 }
 
-QList<double> PromptReceivers::keyToPromptMs(const QStringList& sippLogs,
-                                             const QSet<quint16>& skipped) const {
+QList<double> PromptReceivers::keyToPromptMs(const QSet<quint16>& skipped) const {
   QList<double> latencies;
-  for (const QList<QByteArray>& words : taggedLines(sippLogs, "key", 3)) {
-    const quint16 port = quint16(words[0].toUInt());
-    const int index = int(port) - firstPort_;
-    if (skipped.contains(port) || index < 0 || index >= int(packets_.size())) continue;
-    const qint64 keyUs = sippTimeUs(words[1], words[2]);
-    // A prompt that the next key cut before its first frame went out never
-    // came: it counts as later than any that did, not as no call at all.
-    double latency = std::numeric_limits<double>::infinity();
-    for (const Packet& p : packets_[size_t(index)]) {
-      if (p.nextPrompt && p.arrivalUs > keyUs) {
-        latency = (p.arrivalUs - keyUs) / 1000.0;
-        break;
+  for (size_t index = 0; index < callers_.size(); ++index) {
+    if (skipped.contains(quint16(firstPort_ + index))) continue;
+    for (const qint64 keyUs : callers_[index].menuKeysSentUs) {
+      // A prompt that the next key cut before its first frame went out never
+      // came: it counts as later than any that did, not as no call at all.
+      double latency = std::numeric_limits<double>::infinity();
+      for (const Packet& p : packets_[index]) {
+        if (p.nextPrompt && p.arrivalUs > keyUs) {
+          latency = (p.arrivalUs - keyUs) / 1000.0;
+          break;
+        }
       }
+      latencies << latency;
     }
-    latencies << latency;
   }
   return latencies;
 }
