@@ -41,6 +41,14 @@ class clsLog {
   // Deletes the file named by LogFileName, ignoring every error.
   void DeleteLogFile();
 
+  // Lines of every clsLog of the process wait and go out together when
+  // requestFlush (called, from any thread, with the first line of a batch)
+  // has had flushWaitingLines run: a thread that logs many lines per turn of
+  // its event loop makes one write per turn instead of one per line. An
+  // empty requestFlush writes each line at once again.
+  static void writeAfterEachTurn(std::function<void()> requestFlush);
+  static void flushWaitingLines();
+
   // "YYYYMMDD-HH.Log" for the given local time.
   static QString hourFileName(const QDateTime& localTime);
 

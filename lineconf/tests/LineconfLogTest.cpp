@@ -194,3 +194,73 @@ TEST_F(LineconfLog, ConcurrentWritersNeverInterleaveLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes deferred to the end of a turn for one test; every line goes out at
+// once again afterwards, whatever the test did.
+class LineconfLogAfterEachTurn : public LineconfLog {
+ protected:
+  void SetUp() override {
+    LineconfLog::SetUp();
+    clsLog::writeAfterEachTurn([this] { ++flushRequests_; });
+  }
+  void TearDown() override { clsLog::writeAfterEachTurn({}); }
+
+  int flushRequests_ = 0;
+};
+
+}  // namespace
+
+// The lines of one turn wait for its end and go out together, in order,
+// with one request per batch; after the flush a new batch asks again.
+TEST_F(LineconfLogAfterEachTurn, LinesWaitForTheFlushAndKeepTheirOrder) {
+  clsLog first([] { return at("2024-03-07 10:00:00"); });
+  clsLog second([] { return at("2024-03-07 10:30:00"); });
+  first.setLog("one");
+  second.setLog("two");
+  first.setLog("three");
+  EXPECT_FALSE(QFileInfo::exists(logFile("20240307-10.Log")));
+  EXPECT_EQ(flushRequests_, 1);
+
+  clsLog::flushWaitingLines();
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-10.Log")),
+            QByteArray("one\r\ntwo\r\nthree\r\n"));
+
+  first.setLog("four");
+  EXPECT_EQ(flushRequests_, 2);
+  clsLog::writeAfterEachTurn({});  // back to writing at once: what waits goes first
+  first.setLog("five");
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-10.Log")),
+            QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n"));
+}
+
+// Lines that wait across the turn of the hour each go to their own hour's
+// file; a batch that grows past its bound is written without waiting.
+TEST_F(LineconfLogAfterEachTurn, TheHoursFilesAndALargeBatchAreWrittenWithoutWaiting) {
+  clsLog before([] { return at("2024-03-07 10:59:59"); });
+  clsLog after([] { return at("2024-03-07 11:00:00"); });
+  before.setLog("last of ten");
+  after.setLog("first of eleven");
+  EXPECT_EQ(lineconftest::readAll(logFile("20240307-10.Log")), QByteArray("last of ten\r\n"));
+  EXPECT_FALSE(QFileInfo::exists(logFile("20240307-11.Log")));
+
+  const QString line(1000, QLatin1Char('x'));
+  for (int i = 0; i < 100; ++i) after.setLog(line);
+  const QByteArray written = lineconftest::readAll(logFile("20240307-11.Log"));
+  EXPECT_TRUE(written.startsWith("first of eleven\r\n"));
+  EXPECT_GE(written.size(), 64 * 1024);
+  EXPECT_EQ(written.size() % 1002, 17 % 1002);  // whole lines only
+}
+
+// A deleted file is noticed at the flush as it is at each line.
+TEST_F(LineconfLogAfterEachTurn, ABatchAfterTheFileWasDeletedGoesToTheFileOfItsName) {
+  const QString path = logFile("20240307-16.Log");
+  clsLog log([] { return at("2024-03-07 16:00:00"); });
+  log.setLog("before");
+  clsLog::flushWaitingLines();
+  QFile::remove(path);
+  log.setLog("after");
+  clsLog::flushWaitingLines();
+  EXPECT_EQ(lineconftest::readAll(path), QByteArray("after\r\n"));
+}
