@@ -21,50 +21,58 @@ QDateTime wholeSeconds(QDateTime moment) {
 
 }  // namespace
 
+// The address's events and, from adoptCall on, the call's reach the line's
+// handlers below as they come; each handler puts what changes the flow in
+// the line's order of events (deliver).
 void clsTapi::connectLine() {
   connect(address_.data(), &telephony::TelephonyAddress::callNotification, this,
-          [this](TelephonyCall* call) {
-            if (releasing_) return;
-            log(QStringLiteral("Tapi Event :: Call Notification "));
-            // Taken at once when the line is free: the call's own signals
-            // must be connected before the line emits anything further for
-            // it. A line still finishing the step of a call whose caller
-            // hung up takes the next call when that step is over; until
-            // then the call's offering is logged when it comes.
-            QMetaObject::Connection early;
-            if (steps_.active())
-              early = connect(call, &TelephonyCall::stateChanged, this,
-                              [this](TelephonyCall::State state, int cause) {
-                                if (releasing_ || state != TelephonyCall::State::Offering) return;
-                                logOffering();
-                                deliver([this, state, cause] { OnCallStateEvent(state, cause); });
-                              });
-            deliver([this, next = QPointer<TelephonyCall>(call), early] {
-              disconnect(early);
-              if (next) OnCallNotificationEvent(next);
-            });
-          });
-  // A ring is logged when it comes; counting it (and answering) waits for
-  // the step in progress.
-  connect(address_.data(), &telephony::TelephonyAddress::ringing, this, [this] {
-    if (releasing_) return;
-    logRing();
-    deliver([this] { OnAddressEvent(); });
+          &clsTapi::onCallOffered);
+  connect(address_.data(), &telephony::TelephonyAddress::ringing, this, &clsTapi::onRing);
+  connect(address_.data(), &telephony::TelephonyAddress::registrationChanged, this,
+          &clsTapi::onRegistrationChanged);
+}
+
+void clsTapi::onCallOffered(TelephonyCall* call) {
+  if (releasing_) return;
+  log(QStringLiteral("Tapi Event :: Call Notification "));
+  // Taken at once when the line is free: the call's own signals must be
+  // connected before the line emits anything further for it. A line still
+  // finishing the step of a call whose caller hung up takes the next call
+  // when that step is over; until then the call's offering is logged when
+  // it comes.
+  QMetaObject::Connection early;
+  if (steps_.active())
+    early = connect(call, &TelephonyCall::stateChanged, this, &clsTapi::onOfferedWhileBusy);
+  deliver([this, next = QPointer<TelephonyCall>(call), early] {
+    disconnect(early);
+    if (next) OnCallNotificationEvent(next);
   });
-  // The operator reads the hourly log: a line registered at a PBX reports
-  // there whether it is reachable (never with its credentials).
-  connect(
-      address_.data(), &telephony::TelephonyAddress::registrationChanged, this,
-      [this](bool registered, int sipCode, const QString& reason) {
-        const QString outcome = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-        if (registered)
-          log(QStringLiteral("Registration :: %1 :: Registered : ").arg(addressName_) + outcome);
-        else if (sipCode >= 200 && sipCode < 300)
-          log(QStringLiteral("Registration :: %1 :: Unregistered : ").arg(addressName_) + outcome);
-        else
-          log(QStringLiteral("<<Error>> Registration :: %1 :: Failed : ").arg(addressName_) +
-              outcome);
-      });
+}
+
+void clsTapi::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
+  if (releasing_ || state != TelephonyCall::State::Offering) return;
+  logOffering();
+  deliver([this, state, cause] { OnCallStateEvent(state, cause); });
+}
+
+// A ring is logged when it comes; counting it (and answering) waits for the
+// step in progress.
+void clsTapi::onRing() {
+  if (releasing_) return;
+  logRing();
+  deliver([this] { OnAddressEvent(); });
+}
+
+// The operator reads the hourly log: a line registered at a PBX reports
+// there whether it is reachable (never with its credentials).
+void clsTapi::onRegistrationChanged(bool registered, int sipCode, const QString& reason) {
+  const QString outcome = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
+  if (registered)
+    log(QStringLiteral("Registration :: %1 :: Registered : ").arg(addressName_) + outcome);
+  else if (sipCode >= 200 && sipCode < 300)
+    log(QStringLiteral("Registration :: %1 :: Unregistered : ").arg(addressName_) + outcome);
+  else
+    log(QStringLiteral("<<Error>> Registration :: %1 :: Failed : ").arg(addressName_) + outcome);
 }
 
 void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
@@ -89,56 +97,59 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
 void clsTapi::adoptCall(TelephonyCall* call) {
   releaseCall();
   call_ = call;
+  callHeld_ = false;
   callConnections_ = {
-      connect(call, &TelephonyCall::stateChanged, this,
-              [this, held = false](TelephonyCall::State state, int cause) mutable {
-                if (releasing_) return;
-                // A call on its way, put on hold or taken back changes nothing
-                // of the flow: its line is written when it happens, even while
-                // a step runs. Taken back, the call goes on where it was; it
-                // never runs its script a second time.
-                if (state == TelephonyCall::State::Hold) held = true;
-                if (state == TelephonyCall::State::Connected && held) {
-                  held = false;
-                  log(QStringLiteral("Tapi Event :: State : Connected "));
-                  return;
-                }
-                if (state == TelephonyCall::State::Hold ||
-                    state == TelephonyCall::State::InProgress) {
-                  OnCallStateEvent(state, cause);
-                  return;
-                }
-                if (state == TelephonyCall::State::Offering) logOffering();
-                // A step that runs, or a recording, goes on without the
-                // caller; the disconnection is handled once it is over.
-                if (state == TelephonyCall::State::Disconnected) {
-                  rowPending_ = true;
-                  if (steps_.active())
-                    onCallerHungUp();
-                  else if (record_.blnRecord)
-                    onHungUpWhileRecording();
-                }
-                deliver([this, state, cause] { OnCallStateEvent(state, cause); });
-              }),
-      connect(call, &TelephonyCall::digitReceived, this,
-              [this](QChar key) {
-                if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
-              }),
-      connect(call, &TelephonyCall::mediaRejected, this,
-              [this](const QString& reason) {
-                log(QStringLiteral("<<Error>> RTP :: Packet Rejected :: ") + reason);
-              }),
-      connect(call, &TelephonyCall::connectionLost, this,
-              [this](const QString& reason) {
-                if (!releasing_)
-                  dispatcherError(kCallMediaEvent, StepError(StepError::kLineUnusable, reason));
-              }),
+      connect(call, &TelephonyCall::stateChanged, this, &clsTapi::onCallStateChanged),
+      connect(call, &TelephonyCall::digitReceived, this, &clsTapi::onDigitReceived),
+      connect(call, &TelephonyCall::mediaRejected, this, &clsTapi::onMediaRejected),
+      connect(call, &TelephonyCall::connectionLost, this, &clsTapi::onConnectionLost),
   };
   // A call that is never answered keeps the time it came.
   rowPending_ = false;
   record_.resetCallFields();
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
   steps_.setCallerGone(false);
+}
+
+void clsTapi::onCallStateChanged(TelephonyCall::State state, int cause) {
+  if (releasing_) return;
+  // A call on its way, put on hold or taken back changes nothing of the
+  // flow: its line is written when it happens, even while a step runs.
+  // Taken back, the call goes on where it was; it never runs its script a
+  // second time.
+  if (state == TelephonyCall::State::Hold) callHeld_ = true;
+  if (state == TelephonyCall::State::Connected && callHeld_) {
+    callHeld_ = false;
+    log(QStringLiteral("Tapi Event :: State : Connected "));
+    return;
+  }
+  if (state == TelephonyCall::State::Hold || state == TelephonyCall::State::InProgress) {
+    OnCallStateEvent(state, cause);
+    return;
+  }
+  if (state == TelephonyCall::State::Offering) logOffering();
+  // A step that runs, or a recording, goes on without the caller; the
+  // disconnection is handled once it is over.
+  if (state == TelephonyCall::State::Disconnected) {
+    rowPending_ = true;
+    if (steps_.active())
+      onCallerHungUp();
+    else if (record_.blnRecord)
+      onHungUpWhileRecording();
+  }
+  deliver([this, state, cause] { OnCallStateEvent(state, cause); });
+}
+
+void clsTapi::onDigitReceived(QChar key) {
+  if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
+}
+
+void clsTapi::onMediaRejected(const QString& reason) {
+  log(QStringLiteral("<<Error>> RTP :: Packet Rejected :: ") + reason);
+}
+
+void clsTapi::onConnectionLost(const QString& reason) {
+  if (!releasing_) dispatcherError(kCallMediaEvent, StepError(StepError::kLineUnusable, reason));
 }
 
 QVariant clsTapi::dialout(const QString& number) {

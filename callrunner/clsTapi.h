@@ -107,9 +107,17 @@ class clsTapi : public QObject, private CallControl {
 
   // Events (TapiEvents.cpp).
   void connectLine();
+  void onCallOffered(telephony::TelephonyCall* call);
+  void onOfferedWhileBusy(telephony::TelephonyCall::State state, int cause);
+  void onRing();
+  void onRegistrationChanged(bool registered, int sipCode, const QString& reason);
   void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
   void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void adoptCall(telephony::TelephonyCall* call);
+  void onCallStateChanged(telephony::TelephonyCall::State state, int cause);
+  void onDigitReceived(QChar key);
+  void onMediaRejected(const QString& reason);
+  void onConnectionLost(const QString& reason);
   void logOffering();
   void logRing();
   void OnAddressEvent();
@@ -193,6 +201,8 @@ class clsTapi : public QObject, private CallControl {
   int token_ = 0;
   QPointer<telephony::TelephonyCall> call_;
   QList<QMetaObject::Connection> callConnections_;
+  // The call in hand was put on hold: its next Connected takes it back.
+  bool callHeld_ = false;
   QPointer<speech::Voice> voice_;
   bool releasing_ = false;
   // The call has ended and its row is not written yet (its disconnection

@@ -22,7 +22,10 @@ StepTask<void> failing() {
 
 StepTask<void> awaitResult(StepMachine& steps, QStringList& notes,
                            std::shared_ptr<std::optional<QString>> result) {
-  notes << co_await StepMachine::ResultWait<QString>{&steps, WaitFor::DatabaseResult, 7, result};
+  // Named, not a temporary of the co_await expression: g++ 12 destroys such
+  // a temporary twice, and the second time releases the result's last owner.
+  StepMachine::ResultWait<QString> wait{&steps, WaitFor::DatabaseResult, 7, result};
+  notes << co_await wait;
 }
 
 struct ResumeCase {
