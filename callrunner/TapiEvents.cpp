@@ -231,7 +231,7 @@ void clsTapi::answerCall() {
     logGlobally(QStringLiteral("Incoming call :: Error : %1 : %2")
                     .arg(StepError::kObjectNotCreated)
                     .arg(error));
-    record_.strIvrsStatus.clear();
+    interpreter_.setCurrentModule(QString());
     launch(StepKind::EndWithoutCall, interpreter_.runStep());
     return;
   }
@@ -269,8 +269,8 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
 
 void clsTapi::onConnected() {
   log_.setLogLines({kDashes, QStringLiteral("Tapi Event :: State : Connected ")});
-  record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
-  record_.strDigitString.clear();
+  interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
+  interpreter_.setDigits(QString());
   log(QStringLiteral("Script Name :: ") + record_.strScriptFile);
   launch(StepKind::Connected, connectedStep());
 }
@@ -285,8 +285,8 @@ void clsTapi::onDisconnected(int cause) {
   writeStatus(QStringLiteral("Waiting for Call .... "));
   setInputTimer(false);
   interpreter_.StopRecording();
-  record_.strIvrsStatus.clear();
-  record_.strDigitString.clear();
+  interpreter_.setCurrentModule(QString());
+  interpreter_.setDigits(QString());
   clearCallResults();
   delete voice_.data();
   record_.sMessageStatus = 0;

@@ -60,5 +60,5 @@ void clsTapi::SelectScript(const QString& name) {
     if (!currentScript_ && locatedScripts_.contains(name))
       currentScript_ = scriptSet_->Item(locatedScripts_.value(name));
   }
-  record_.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
+  interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
 }

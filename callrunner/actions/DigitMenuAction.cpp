@@ -24,7 +24,7 @@ StepTask<ActionOutcome> DigitMenuAction::process(Interpreter& interpreter,
   if (target.isEmpty()) {
     // No usable link: the menu stays, and the next tick times it out
     // unless another key comes first.
-    flow.strDigitString.clear();
+    interpreter.setDigits(QString());
     interpreter.call().setInputTimer(true);
     co_return ActionOutcome::stopKeepTimer();
   }

@@ -52,6 +52,6 @@ StepTask<void> TransferAction::TransferCall(Interpreter& interpreter, QString ex
       call.writeStatus(QStringLiteral("Error while tranferring call ..."));
     }
   }
-  flow.strDigitString.clear();
-  flow.strIvrsStatus.clear();
+  interpreter.setDigits(QString());
+  interpreter.setCurrentModule(QString());
 }

@@ -26,7 +26,7 @@ StepTask<void> Interpreter::runStep() {
       call_.log(QStringLiteral("Process Module :: Stopped after %1 modules without waiting for "
                                "the caller; ending the call")
                     .arg(kMaxActionsPerStep));
-      record().strIvrsStatus.clear();
+      setCurrentModule(QString());
       record().blnDigitTimerEnabled = false;
       endCall();
       break;
@@ -77,7 +77,7 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
     if (!end || end->ModuleType() != flowcore::mtTerminate) name.clear();
   }
   if (name.trimmed().isEmpty()) {
-    flow.strIvrsStatus.clear();
+    setCurrentModule(QString());
     co_return true;
   }
   if (const auto leaving = currentModule()) {
@@ -96,17 +96,17 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
     // The caller hung up during the step: it ends before the first module
     // that would wait for the caller or hand the call on.
     call_.log(QStringLiteral("Caller Hung Up :: Stopped before ") + node->ModuleName());
-    flow.strIvrsStatus.clear();
+    setCurrentModule(QString());
     co_return false;
   }
   flow.bytMaxLength = 0;
   flow.bytMinLength = 0;
   call_.writeStatus(node->ModuleName());
-  flow.strDigitString.clear();
+  setDigits(QString());
   flow.intTimerIntervalCounter = 0;
   flow.blnPlayBeep = false;
   call_.setInputTimer(false);
-  flow.strIvrsStatus = node->ModuleName();
+  setCurrentModule(node->ModuleName());
   // A kind without an action leaves the caller where it is.
   if (!action) co_return false;
   co_return co_await action->enter(*this, *node);
@@ -119,7 +119,7 @@ void Interpreter::enterNumberInput(const flowcore::clsModules& node) {
   flow.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
   flow.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
   flow.blnDigitTimerEnabled = true;
-  flow.strDigitString = expand(P::text(node, QStringLiteral("PreDefBuffer")));
+  setDigits(expand(P::text(node, QStringLiteral("PreDefBuffer"))));
   call_.log(node.ModuleName() + QStringLiteral(" :: Length %1-%2 :  : Timeout %3")
                                     .arg(flow.bytMinLength)
                                     .arg(flow.bytMaxLength)
@@ -207,9 +207,9 @@ bool Interpreter::takeDigit(QChar key) {
   }
   const bool isDigit = key >= u'0' && key <= u'9';
   if (!isDigit && kind != flowcore::mtDigitClass) return false;
-  flow.strDigitString += key;
+  setDigits(flow.strDigitString + key);
   if (flow.bytMaxLength == 0) {
-    flow.strDigitString.clear();
+    setDigits(QString());
     return false;
   }
   if (flow.strDigitString.size() == 1) {
@@ -219,8 +219,8 @@ bool Interpreter::takeDigit(QChar key) {
     call_.stopSpeech();
   }
   if (flow.strDigitString.size() < flow.bytMaxLength) return false;
-  flow.strDigitString.truncate(flow.bytMaxLength);
-  if (flow.strDigitString.size() < flow.bytMinLength) flow.strDigitString.clear();
+  const QString entered = flow.strDigitString.left(flow.bytMaxLength);
+  setDigits(entered.size() < flow.bytMinLength ? QString() : entered);
   call_.log(QStringLiteral("getNumber ") + flow.strDigitString);
   call_.setInputTimer(false);
   flow.intTimerIntervalCounter = 0;

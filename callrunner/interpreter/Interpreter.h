@@ -28,6 +28,10 @@ class Interpreter {
 
   CallControl& call() { return call_; }
   clsFlowData& record();
+  // The one writer of the current module's key and of the caller's digits
+  // in the call record, for the line and the actions alike.
+  void setCurrentModule(const QString& key) { record().strIvrsStatus = key; }
+  void setDigits(const QString& digits) { record().strDigitString = digits; }
 
   // One step: the current module's action, then the modules it leads to.
   StepTask<void> runStep();

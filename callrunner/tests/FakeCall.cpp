@@ -31,7 +31,7 @@ void FakeCall::passYields() {
 
 void FakeCall::answer() {
   callUp_ = true;
-  flow.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
+  interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
   deliver([this] {
     SelectScript(mainKey_);
     launch(interpreter_.runStep());
@@ -83,7 +83,7 @@ void FakeCall::disconnected() {
   requests << QStringLiteral("disconnected");
   setInputTimer(false);
   interpreter_.StopRecording();
-  flow.strIvrsStatus.clear();
+  interpreter_.setCurrentModule(QString());
 }
 
 void FakeCall::answerTransfer(bool succeeded, const QString& reason) {
@@ -185,7 +185,7 @@ StepMachine::ResultWait<ConditionEvaluator::Outcome> FakeCall::evaluateCondition
 
 void FakeCall::SelectScript(const QString& name) {
   current_ = scripts_->Item(name);
-  flow.strIvrsStatus = flowcore::clsGeneral::STATE_CONNECTED();
+  interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
 }
 
 void FakeCall::hangUp() {
