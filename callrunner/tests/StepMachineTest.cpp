@@ -49,6 +49,7 @@ TEST_P(StepMachineResume, OnlyItsOwnEventResumesAWait) {
   if (steps.awaits(c.arriving, c.arrivingRequest)) steps.resume();
   EXPECT_EQ(notes.contains("after"), c.resumes);
   EXPECT_EQ(steps.active(), !c.resumes);
+  steps.cancel();  // a step still waiting is dropped, as a stopping line does
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +120,7 @@ TEST(StepMachine, OnceTheCallerIsGoneOnlyWaitsForTheCallerPassAtOnce) {
     QStringList notes;
     steps.launch(noteAround(steps, notes, kind, 0), {});
     EXPECT_EQ(notes.contains("after"), StepMachine::needsCaller(kind)) << int(kind);
+    steps.cancel();
   }
 }
 
