@@ -4,9 +4,11 @@
 // (anchored at its earliest packet), and the frames sent per frame due (from
 // the span of each stream's RTP timestamps). With a churn rate, that many
 // sessions per second end and are replaced by new ones while the others run,
-// as calls come and go on a busy server.
+// as calls come and go on a busy server. With echo, every packet goes back
+// to the session that sent it, as a caller's phone sends its own audio at
+// the same pace: the media threads then receive as much as they send.
 //
-//   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000] [churn/s=0]
+//   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000] [churn/s=0] [echo=0]
 
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -74,20 +76,26 @@ std::int64_t arrivalNs(msghdr& message) {
   return 0;
 }
 
-// Receives until stop is set; the first warmupNs of each stream are skipped.
-void receive(int fd, const std::atomic<bool>& stop, Figures* figures) {
+// Receives until stop is set, sending each packet back to its sender when
+// echo is set.
+void receive(int fd, bool echo, const std::atomic<bool>& stop, Figures* figures) {
   std::unordered_map<std::uint32_t, StreamTrack> streams;
   std::uint8_t buffer[2048];
   char control[256];
   while (!stop) {
     iovec io{buffer, sizeof(buffer)};
+    sockaddr_in from{};
     msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof(from);
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     message.msg_control = control;
     message.msg_controllen = sizeof(control);
     const ssize_t size = ::recvmsg(fd, &message, 0);
     if (size <= 0) continue;
+    if (echo)
+      ::sendto(fd, buffer, std::size_t(size), 0, reinterpret_cast<sockaddr*>(&from), sizeof(from));
     telephony::RtpPacket packet;
     if (telephony::RtpPacket::parse(buffer, static_cast<std::size_t>(size), &packet) != nullptr)
       continue;
@@ -138,6 +146,12 @@ double cpuSeconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+long contextSwitches() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +160,7 @@ int main(int argc, char** argv) {
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
   const int firstPort = argc > 3 ? std::atoi(argv[3]) : 40000;
   const int churnPerSecond = argc > 4 ? std::atoi(argv[4]) : 0;
+  const bool echo = argc > 5 && std::atoi(argv[5]) != 0;
 
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in local{};
@@ -181,8 +196,9 @@ int main(int argc, char** argv) {
 
   Figures figures;
   std::atomic<bool> stop{false};
-  std::thread receiver(receive, fd, std::cref(stop), &figures);
+  std::thread receiver(receive, fd, echo, std::cref(stop), &figures);
   const double cpuBefore = cpuSeconds();
+  const long switchesBefore = contextSwitches();
   for (auto& session : open) {
     session->start(QHostAddress::LocalHost, receiverPort, MediaSession::Codec::Pcmu, 101);
   }
@@ -208,6 +224,7 @@ int main(int argc, char** argv) {
   churn.stop();
   for (auto& session : open) session->stop();
   const double cpu = cpuSeconds() - cpuBefore;
+  const long switches = contextSwitches() - switchesBefore;
   stop = true;
   receiver.join();
   ::close(fd);
@@ -228,5 +245,7 @@ int main(int argc, char** argv) {
               percentile(figures.latenessMs, 100));
   std::printf("CPU %.2f s (%.3f ms per session-second), peak memory %ld kB\n", cpu,
               cpu * 1000.0 / (sessions * double(seconds)), peakMemoryKb());
+  std::printf("context switches %.0f per second%s\n", switches / double(seconds),
+              echo ? " (packets echoed back to their senders)" : "");
   return 0;
 }

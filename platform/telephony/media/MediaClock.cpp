@@ -37,9 +37,10 @@ bool addToEpoll(int epollFd, int fd, std::uint64_t key) {
 
 MediaClock::MediaClock(std::string threadName) : threadName_(std::move(threadName)) {
   epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  socketsFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (epollFd_ < 0 || timerFd_ < 0 || wakeFd_ < 0 || !addToEpoll(epollFd_, timerFd_, kTimerKey) ||
+  if (epollFd_ < 0 || socketsFd_ < 0 || timerFd_ < 0 || wakeFd_ < 0 || !addToEpoll(epollFd_, timerFd_, kTimerKey) ||
       !addToEpoll(epollFd_, wakeFd_, kWakeKey)) {
     qCritical("Media: cannot set up the media thread's clock (errno %d)", errno);
     return;
@@ -62,7 +63,7 @@ MediaClock::~MediaClock() {
     wake();
     thread_.join();
   }
-  for (int fd : {epollFd_, timerFd_, wakeFd_}) {
+  for (int fd : {epollFd_, socketsFd_, timerFd_, wakeFd_}) {
     if (fd >= 0) ::close(fd);
   }
 }
@@ -71,7 +72,7 @@ bool MediaClock::attach(const std::shared_ptr<MediaStream>& stream) {
   if (!running_) return false;
   std::lock_guard lock(mutex_);
   const std::uint64_t key = nextKey_++;
-  if (!addToEpoll(epollFd_, stream->socketFd(), key)) return false;
+  if (!addToEpoll(socketsFd_, stream->socketFd(), key)) return false;
   const int slot = schedule_.quietestSlot();
   schedule_.join(slot);
   // The clock is stopped only while there are no streams; while it beats,
@@ -88,7 +89,7 @@ void MediaClock::detach(const std::shared_ptr<MediaStream>& stream) {
   std::lock_guard lock(mutex_);
   const auto found = keys_.find(stream.get());
   if (found == keys_.end()) return;
-  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, stream->socketFd(), nullptr);
+  ::epoll_ctl(socketsFd_, EPOLL_CTL_DEL, stream->socketFd(), nullptr);
   schedule_.leave(found->second.slot);
   pending_.push_back(Change{found->second.key, found->second.slot, nullptr});
   keys_.erase(found);
@@ -201,31 +202,44 @@ void MediaClock::raisePriority() {
 
 void MediaClock::run() {
   raisePriority();
-  std::array<epoll_event, kMaxEvents> events;
+  std::array<epoll_event, 2> events;
   while (!quit_) {
     refreshStreams();
-    const int count = ::epoll_wait(epollFd_, events.data(), kMaxEvents, -1);
+    const int count = ::epoll_wait(epollFd_, events.data(), int(events.size()), -1);
     if (count < 0) {
       if (errno == EINTR) continue;
       qCritical("Media: epoll_wait failed (errno %d)", errno);
       return;
     }
     refreshStreams();
-    // The clock first, so a burst of packets does not delay the send.
+    bool beat = false;
     for (int i = 0; i < count; ++i) {
-      if (events[i].data.u64 == kTimerKey) onTimer();
-    }
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t key = events[i].data.u64;
-      if (key == kTimerKey) continue;
-      if (key == kWakeKey) {
-        std::uint64_t value = 0;
-        [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &value, sizeof(value));
+      if (events[i].data.u64 == kTimerKey) {
+        beat = true;
         continue;
       }
-      const auto found = active_.find(key);
+      std::uint64_t value = 0;
+      [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &value, sizeof(value));
+    }
+    if (!beat) continue;
+    // The sends first, so a burst of packets does not delay them.
+    onTimer();
+    receiveArrived();
+  }
+}
+
+void MediaClock::receiveArrived() {
+  std::array<epoll_event, kMaxEvents> ready;
+  // Every socket with something waiting is read once per beat; a socket
+  // still not empty after its share is read again at the next beat.
+  const std::size_t rounds = active_.size() / kMaxEvents + 1;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    const int count = ::epoll_wait(socketsFd_, ready.data(), kMaxEvents, 0);
+    for (int i = 0; i < count; ++i) {
+      const auto found = active_.find(ready[i].data.u64);
       if (found != active_.end()) found->second.stream->receive();
     }
+    if (count < kMaxEvents) return;
   }
 }
 

@@ -23,6 +23,12 @@ class MediaStream;
 // one of its streams (sending, receiving, playout, the recording tap, digit
 // detection) runs on this thread. While it has no streams its clock is
 // disarmed and the thread sleeps.
+//
+// The thread wakes for its beat only: what arrived on its streams' sockets
+// meanwhile is read after each beat's sends. Woken for every packet, a
+// thread of a few hundred calls whose callers all send audio would switch in
+// and out thousands of times a second; read once a beat, a packet waits at
+// most one beat, as the frames that answer it do.
 class MediaClock {
  public:
   // threadName: what profiles and the tests see (at most 15 characters).
@@ -49,6 +55,7 @@ class MediaClock {
   static void raisePriority();
   void refreshStreams();
   void onTimer();
+  void receiveArrived();
   bool startClock();
   void stopClock();
   void wake();
@@ -79,7 +86,8 @@ class MediaClock {
   void removeActive(std::uint64_t key);
 
   const std::string threadName_;
-  int epollFd_ = -1;
+  int epollFd_ = -1;    // the timer and the wake-up: what the thread sleeps on
+  int socketsFd_ = -1;  // the streams' sockets, looked at once a beat
   int timerFd_ = -1;
   int wakeFd_ = -1;
   bool running_ = false;
