@@ -28,7 +28,8 @@ int MediaEngine::clockCountFor(unsigned hardwareThreads) {
   return static_cast<int>(std::clamp<unsigned>(hardwareThreads, 1, kMaxClocks));
 }
 
-MediaEngine::MediaEngine(int clocks) {
+MediaEngine::MediaEngine(int clocks, int streamsPerClock)
+    : streamsPerClock_(std::max(streamsPerClock, 1)) {
   for (int i = 0; i < std::max(clocks, 1); ++i) {
     auto clock = std::make_unique<MediaClock>(clockThreadName(i));
     // A clock that could not start has said why; the others carry the load.
@@ -45,12 +46,22 @@ std::vector<int> MediaEngine::clockLoads() const {
   return loads_;
 }
 
+void MediaEngine::setStreamsPerClock(int streams) {
+  std::lock_guard lock(mutex_);
+  streamsPerClock_ = std::max(streams, 1);
+}
+
+int MediaEngine::clockForNewStream() const {
+  const auto notFull = std::find_if(loads_.begin(), loads_.end(),
+                                    [this](int load) { return load < streamsPerClock_; });
+  if (notFull != loads_.end()) return static_cast<int>(notFull - loads_.begin());
+  return static_cast<int>(std::min_element(loads_.begin(), loads_.end()) - loads_.begin());
+}
+
 bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   std::lock_guard lock(mutex_);
   if (clocks_.empty() || clockOf_.count(stream.get()) != 0) return false;
-  // The first of the least loaded, so that a lone stream is on the first clock.
-  const int index =
-      static_cast<int>(std::min_element(loads_.begin(), loads_.end()) - loads_.begin());
+  const int index = clockForNewStream();
   if (!clocks_[index]->attach(stream)) return false;
   ++loads_[index];
   clockOf_.emplace(stream.get(), index);

@@ -12,22 +12,29 @@ class MediaClock;
 class MediaStream;
 
 // The media threads of the process: one MediaClock per core, up to
-// kMaxClocks. A stream joins the clock with the fewest streams and stays on
-// it until it leaves, so all its work runs on one thread and no stream is
-// shared between media threads. The process's engine (instance()) is created
-// on first use and stopped at process exit.
+// kMaxClocks. Streams fill the clocks in order, up to a number per clock
+// (streamsPerClock), then join the clock with the fewest streams; a stream
+// stays on its clock until it leaves, so all its work runs on one thread and
+// no stream is shared between media threads. A clock beats a thousand times
+// a second however few streams it has, and each beat wakes its thread: a
+// light load on a few threads costs less than on many, while an idle clock
+// costs nothing. The process's engine (instance()) is created on first use
+// and stopped at process exit.
 class MediaEngine {
  public:
   // Past this, more threads add switching and contention on the kernel's
   // shared paths more than they add sending capacity.
   static constexpr int kMaxClocks = 8;
+  // What one clock takes before the next is used: a fraction of what one
+  // media thread has been measured to carry (about 1,000 streams).
+  static constexpr int kStreamsPerClock = 500;
 
   static MediaEngine& instance();
   // The clocks for a machine with this many hardware threads (0: unknown).
   static int clockCountFor(unsigned hardwareThreads);
 
   // An engine of its own with `clocks` media threads (at least one).
-  explicit MediaEngine(int clocks);
+  explicit MediaEngine(int clocks, int streamsPerClock = kStreamsPerClock);
   // Stops every clock's thread, then lets go of the streams they still held.
   ~MediaEngine();
   MediaEngine(const MediaEngine&) = delete;
@@ -38,6 +45,9 @@ class MediaEngine {
   int clockCount() const { return static_cast<int>(clocks_.size()); }
   // The streams attached to each clock, in clock order.
   std::vector<int> clockLoads() const;
+  // Streams attached from now on fill each clock up to this many (at least
+  // one) before the next is used; one spreads them over every clock.
+  void setStreamsPerClock(int streams);
 
   bool attach(const std::shared_ptr<MediaStream>& stream);
   // After detach() no media thread uses the stream's socket for new work; a
@@ -51,9 +61,12 @@ class MediaEngine {
   std::uint64_t skippedFrames() const;
 
  private:
+  int clockForNewStream() const;
+
   std::vector<std::unique_ptr<MediaClock>> clocks_;
 
   mutable std::mutex mutex_;
+  int streamsPerClock_;
   std::vector<int> loads_;
   std::unordered_map<const MediaStream*, int> clockOf_;  // index into clocks_
 };

@@ -119,7 +119,8 @@ TEST(MediaEngine, HasAClockPerHardwareThreadUpToTheLimit) {
 }
 
 TEST(MediaEngine, SpreadsStreamsOverEveryClockAndEachSendsItsOwnFramesInOrder) {
-  const MediaEngine& engine = MediaEngine::instance();
+  MediaEngine& engine = MediaEngine::instance();
+  engine.setStreamsPerClock(1);
   const int count = 2 * engine.clockCount();
   auto sessions = openSessions(count);
   ASSERT_EQ(int(sessions.size()), count);
@@ -174,6 +175,7 @@ TEST(MediaEngine, SpreadsStreamsOverEveryClockAndEachSendsItsOwnFramesInOrder) {
 
 TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers) {
   MediaEngine& engine = MediaEngine::instance();
+  engine.setStreamsPerClock(1);
   const int clocks = engine.clockCount();
   RtpPeer peer;
   RtpPeer sink;
@@ -227,7 +229,8 @@ TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers
 }
 
 TEST(MediaEngine, DigitsOfStreamsOnEveryClockReachTheMainThreadInOrder) {
-  const MediaEngine& engine = MediaEngine::instance();
+  MediaEngine& engine = MediaEngine::instance();
+  engine.setStreamsPerClock(1);
   const int count = 2 * engine.clockCount();
   auto sessions = openSessions(count);
   ASSERT_EQ(int(sessions.size()), count);
@@ -274,7 +277,7 @@ TEST(MediaEngine, DigitsOfStreamsOnEveryClockReachTheMainThreadInOrder) {
 TEST(MediaEngine, StopsCleanlyWithStreamsOnEveryClock) {
   constexpr int kClocks = 4;
   const std::size_t threadsBefore = mediaThreads().size();
-  auto engine = std::make_unique<MediaEngine>(kClocks);
+  auto engine = std::make_unique<MediaEngine>(kClocks, 1);
   ASSERT_EQ(engine->clockCount(), kClocks);
   EXPECT_EQ(mediaThreads().size(), threadsBefore + kClocks);
 
@@ -302,10 +305,38 @@ TEST(MediaEngine, StopsCleanlyWithStreamsOnEveryClock) {
   EXPECT_EQ(peer.packets().size(), sent);
 }
 
+// Streams fill the first clocks up to their share before the next is woken;
+// past every share they go to the least loaded; a stream that leaves makes
+// room on its own clock first.
+TEST(MediaEngine, StreamsFillEachClockToItsShareBeforeTheNext) {
+  MediaEngine engine(3, 2);
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  auto attachOne = [&] {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine.attach(streams.back()));
+  };
+  const std::vector<std::vector<int>> loadsAfterEach = {
+      {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {2, 2, 1}, {2, 2, 2}, {3, 2, 2}, {3, 3, 2}};
+  for (const auto& loads : loadsAfterEach) {
+    attachOne();
+    EXPECT_EQ(engine.clockLoads(), loads);
+  }
+  engine.detach(streams[2]);  // the second clock's first stream
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{3, 2, 2}));
+  attachOne();
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{3, 3, 2}));
+  engine.setStreamsPerClock(5);
+  attachOne();
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{4, 3, 2}));
+  for (const auto& stream : streams) engine.detach(stream);
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{0, 0, 0}));
+}
+
 TEST(MediaEngine, AClockWithoutStreamsSleeps) {
   constexpr int kClocks = 3;
   const std::vector<pid_t> others = mediaThreads();
-  MediaEngine engine(kClocks);
+  MediaEngine engine(kClocks, 1);
   auto clocksAsleep = [&] {
     std::map<pid_t, long> before;
     for (pid_t thread : mediaThreads()) {
