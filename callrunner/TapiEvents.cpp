@@ -25,11 +25,9 @@ QDateTime wholeSeconds(QDateTime moment) {
 // handlers below as they come; each handler puts what changes the flow in
 // the line's order of events (deliver).
 void clsTapi::connectLine() {
-  connect(address_.data(), &telephony::TelephonyAddress::callNotification, this,
+  connect(line_.address(), &telephony::TelephonyAddress::callNotification, this,
           &clsTapi::onCallOffered);
-  connect(address_.data(), &telephony::TelephonyAddress::ringing, this, &clsTapi::onRing);
-  connect(address_.data(), &telephony::TelephonyAddress::registrationChanged, this,
-          &clsTapi::onRegistrationChanged);
+  connect(line_.address(), &telephony::TelephonyAddress::ringing, this, &clsTapi::onRing);
 }
 
 void clsTapi::onCallOffered(TelephonyCall* call) {
@@ -51,7 +49,7 @@ void clsTapi::onCallOffered(TelephonyCall* call) {
 
 void clsTapi::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
   if (releasing_ || state != TelephonyCall::State::Offering) return;
-  logOffering();
+  line_.logOffering();
   deliver([this, state, cause] { OnCallStateEvent(state, cause); });
 }
 
@@ -59,20 +57,8 @@ void clsTapi::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
 // step in progress.
 void clsTapi::onRing() {
   if (releasing_) return;
-  logRing();
+  line_.logRing();
   deliver([this] { OnAddressEvent(); });
-}
-
-// The operator reads the hourly log: a line registered at a PBX reports
-// there whether it is reachable (never with its credentials).
-void clsTapi::onRegistrationChanged(bool registered, int sipCode, const QString& reason) {
-  const QString outcome = QStringLiteral("%1 %2").arg(sipCode).arg(reason);
-  if (registered)
-    log(QStringLiteral("Registration :: %1 :: Registered : ").arg(addressName_) + outcome);
-  else if (sipCode >= 200 && sipCode < 300)
-    log(QStringLiteral("Registration :: %1 :: Unregistered : ").arg(addressName_) + outcome);
-  else
-    log(QStringLiteral("<<Error>> Registration :: %1 :: Failed : ").arg(addressName_) + outcome);
 }
 
 void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
@@ -127,7 +113,7 @@ void clsTapi::onCallStateChanged(TelephonyCall::State state, int cause) {
     OnCallStateEvent(state, cause);
     return;
   }
-  if (state == TelephonyCall::State::Offering) logOffering();
+  if (state == TelephonyCall::State::Offering) line_.logOffering();
   // A step that runs, or a recording, goes on without the caller; the
   // disconnection is handled once it is over.
   if (state == TelephonyCall::State::Disconnected) {
@@ -153,9 +139,9 @@ void clsTapi::onConnectionLost(const QString& reason) {
 }
 
 QVariant clsTapi::dialout(const QString& number) {
-  if (!address_ || releasing_) return {};
+  if (!line_.address() || releasing_) return {};
   QString error;
-  TelephonyCall* call = address_->createCall(number, &error);
+  TelephonyCall* call = line_.createCall(number, &error);
   if (!call) {
     log(QStringLiteral("<<Error>> Dial Out :: Error :: %1 : %2")
             .arg(StepError::kInvalidArgument)
@@ -185,24 +171,9 @@ void clsTapi::onHungUpWhileRecording() {
   launch(StepKind::RecordTimeOver, interpreter_.recordingEndedByHangUp());
 }
 
-// The log lines of an offered call and of its rings are written when they
-// happen; the state they change is changed in the line's order of events.
-void clsTapi::logOffering() {
-  log(QStringLiteral("Tapi Event :: State : Offering"));
-  ringsLogged_ = 0;
-}
-
-void clsTapi::logRing() {
-  log(QStringLiteral("Tapi Event :: Address "));
-  log(QStringLiteral("Ring Count :: ") + QString::number(ringsLogged_));
-  ++ringsLogged_;
-}
-
 void clsTapi::OnAddressEvent() {
   try {
-    ++record_.intcountRings;
-    if (settings_.Rings != record_.intcountRings) return;
-    answerCall();
+    if (line_.countRing()) answerCall();
   } catch (const std::exception& error) {
     dispatcherError(kAddressEvent, error);
   }
@@ -259,7 +230,7 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
       break;
     case TelephonyCall::State::Offering:
       // Logged when the call was offered.
-      record_.intcountRings = 0;
+      line_.resetRingCount();
       break;
     case TelephonyCall::State::Hold:
       log(QStringLiteral("Tapi Event :: State : Hold"));
@@ -281,7 +252,7 @@ void clsTapi::onDisconnected(int cause) {
       {QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1").arg(cause), kDashes});
   // "Diconnected" as the console has always shown it: not a typo to mend.
   writeStatus(QStringLiteral("Call Diconnected .... "));
-  record_.intcountRings = 0;
+  line_.resetRingCount();
   writeStatus(QStringLiteral("Waiting for Call .... "));
   setInputTimer(false);
   interpreter_.StopRecording();

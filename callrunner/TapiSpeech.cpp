@@ -17,11 +17,11 @@ void clsTapi::createVoice() {
 }
 
 void clsTapi::applyVoiceSettings() {
-  voice_->setRate(settings_.Rate);
-  voice_->setVolume(settings_.Volume);
+  voice_->setRate(line_.settings().Rate);
+  voice_->setVolume(line_.settings().Volume);
   const speech::VoiceCatalog voices = voice_->GetVoices();
-  if (settings_.Voice >= 0 && settings_.Voice < voices.Count())
-    voice_->setVoice(voices.Item(settings_.Voice));
+  if (line_.settings().Voice >= 0 && line_.settings().Voice < voices.Count())
+    voice_->setVoice(voices.Item(line_.settings().Voice));
   else if (!voices.isEmpty())
     voice_->setVoice(voices.Item(0));
 }
@@ -54,7 +54,7 @@ StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
         QStringLiteral("In playbyttsThe line has no voice %1").arg(StepError::kObjectNotSet));
     co_return;
   }
-  voice_->setVolume(settings_.Volume);
+  voice_->setVolume(line_.settings().Volume);
   const int stream = voice_->SpeakStream(file, flags);
   if (stream == 0) {
     logGlobally(QStringLiteral("In playbytts") + voice_->errorString() +

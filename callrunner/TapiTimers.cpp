@@ -45,5 +45,5 @@ void clsTapi::StartRecording() {
 }
 
 QString clsTapi::saveRecording() {
-  return recorder_->SaveFile(record_.strClAppPath, record_.intRowNo);
+  return recorder_->SaveFile(record_.strClAppPath, row_.rowNumber());
 }

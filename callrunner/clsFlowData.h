@@ -7,12 +7,10 @@
 // The line's per-call record: what the interpreter, the event handlers and
 // the call-log row share about the call in hand.
 struct clsFlowData {
-  qint16 intcountRings = 0;
   bool blnPlayBeep = false;
   QString strScriptFile;
   bool blnDigitTimerEnabled = false;
   QString strCallerID;
-  qint16 intRowNo = 0;
   qint16 intRecordTime = 0;
   QString strClAppPath;
   QDateTime DtCallTime;

@@ -7,12 +7,8 @@
 #include "callrunner/recording/CallRecorder.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/Voice.h"
-#include "platform/telephony/LineConfig.h"
-#include "platform/telephony/TelephonyAddress.h"
-#include "platform/telephony/TelephonyService.h"
 
-clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), grid_(std::move(grid)) {
-  record_.intcountRings = 0;
+clsTapi::clsTapi(CellWriter grid, QObject* parent) : QObject(parent), row_(std::move(grid)) {
   inputTimer_.setInterval(InputTimerRule::kIntervalMs);
   recordTimer_.setInterval(InputTimerRule::kRecordIntervalMs);
   pauseTimer_.setSingleShot(true);
@@ -42,10 +38,6 @@ QString clsTapi::nowText() {
          locale.toString(now.time(), QLocale::LongFormat);
 }
 
-void clsTapi::writeCell(int column, const QString& text) {
-  if (grid_) grid_(record_.intRowNo, column, text);
-}
-
 void clsTapi::log(const QString& text) { log_.setLog(text); }
 
 void clsTapi::logLines(const QStringList& lines) { log_.setLogLines(lines); }
@@ -65,75 +57,17 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
   if (!strScriptName.isEmpty()) record_.strScriptFile = strScriptName;
   record_.strClAppPath = sClAppPt;
   record_.strBeepFileName = sClAppPt + QStringLiteral("\\greeting\\beep.wav");
-  record_.intRowNo = static_cast<qint16>(iRowNo);
-  addressName_ = sAddress;
-
-  tapi_ = new telephony::TelephonyService(this);
-  QString error;
-  if (!tapi_->initialize(sClAppPt, &error)) {
-    // A failed start is logged and shown in the line's row; nothing else.
-    log(QStringLiteral("<<Error>> Init Tapi :: Error :: %1 : %2")
-            .arg(StepError::kObjectNotCreated)
-            .arg(error));
-    writeCell(kRowNumberColumn, QString::number(iRowNo));
-    writeCell(kAddressColumn, sAddress);
-    writeStatus(QStringLiteral("Error In Initializing TAPI Lines .... "));
-    return;
-  }
-  log(QStringLiteral("Tapi Initialised"));
-  // Only this line's own address is built, so that starting N lines builds
-  // N address objects, not N for every line.
-  const auto candidate = tapi_->address(sAddress);
-  if (candidate && candidate->supportsMediaType(telephony::TelephonyAddress::kMediaTypeAudio) &&
-      !telephony::LineConfig::isReservedName(candidate->name()))
-    address_ = candidate;
-  if (!address_) {
-    logGlobally(QStringLiteral("Invalid Address ::") + sAddress);
-    writeCell(kRowNumberColumn, QString::number(iRowNo));
-    writeCell(kAddressColumn, sAddress);
-    writeStatus(QStringLiteral("Device not found"));
-    return;
-  }
-  log(QStringLiteral("Address :: ") + address_->name());
-  writeCell(kRowNumberColumn, QString::number(iRowNo));
-  writeCell(kAddressColumn, address_->name());
+  row_.setRowNumber(iRowNo);
+  if (!line_.open(sAddress, sClAppPt)) return;
   connectLine();
   // A failed registration is logged and shown by itself; the line still
   // loads its scripts, though no call reaches it.
-  RegisterNotification1();
-  log(QStringLiteral("Token Number :: ") + QString::number(token_));
+  line_.RegisterNotification1();
+  log(QStringLiteral("Token Number :: ") + QString::number(line_.token()));
   // The synthesiser loads on the speech thread now, not when the first
   // caller's voice needs it (the answer waited the whole load).
   speech::SpeechEngine::instance();
   LoadScriptFile();
-}
-
-void clsTapi::RegisterNotification1() {
-  log(QStringLiteral("Event Filter :: 98367"));
-  if (token_ != 0) UnRegisterCallNotifications1();
-  QString error;
-  const int token = tapi_->registerCallNotifications(address_.data(), &error);
-  if (token == 0) {
-    log(QStringLiteral("<<Error>> Register Tapi :: Error :: %1 : %2")
-            .arg(StepError::kInvalidArgument)
-            .arg(error));
-    writeStatus(QStringLiteral("Error In Initializing Device .... "));
-    return;
-  }
-  token_ = token;
-  log(QStringLiteral("Registration Token :: ") + QString::number(token_));
-  writeStatus(QStringLiteral("Waiting for call ...."));
-}
-
-void clsTapi::UnRegisterCallNotifications1() {
-  log(QStringLiteral("Unregister Tapi"));
-  if (token_ != 0) {
-    tapi_->unregisterNotifications(token_);
-    token_ = 0;
-    writeStatus(QStringLiteral("Idle ...."));
-  } else {
-    writeStatus(QStringLiteral("Error In Initializing Device ...."));
-  }
 }
 
 void clsTapi::release(std::function<void()> done) {
@@ -149,13 +83,5 @@ void clsTapi::release(std::function<void()> done) {
   inputTimer_.stop();
   recordTimer_.stop();
   interpreter_.StopRecording();
-  token_ = 0;
-  if (!tapi_) {
-    if (done) done();
-    return;
-  }
-  connect(tapi_, &telephony::TelephonyService::shutdownFinished, this, [done = std::move(done)] {
-    if (done) done();
-  });
-  tapi_->shutdown();
+  line_.release(std::move(done));
 }

@@ -18,6 +18,8 @@
 #include "callrunner/actions/StandardActions.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "callrunner/line/LineAddress.h"
+#include "callrunner/line/LineStatusRow.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
 #include "flowcore/script/colLinedeckS.h"
@@ -52,7 +54,7 @@ class clsTapi : public QObject, private CallControl {
 
  public:
   // Writes one cell of the line's status-grid row in the console.
-  using CellWriter = std::function<void(int row, int column, const QString& text)>;
+  using CellWriter = LineStatusRow::CellWriter;
 
   // Modules of one interpreter step without waiting for the caller, after
   // which the call is ended (a loop of links through modules that never wait).
@@ -61,8 +63,8 @@ class clsTapi : public QObject, private CallControl {
   explicit clsTapi(CellWriter grid, QObject* parent = nullptr);
   ~clsTapi() override;
 
-  void setSettings(const remote::RemoteLineSettings& settings) { settings_ = settings; }
-  remote::RemoteLineSettings Settings() const { return settings_; }
+  void setSettings(const remote::RemoteLineSettings& settings) { line_.setSettings(settings); }
+  remote::RemoteLineSettings Settings() const { return line_.settings(); }
   QString ScriptFile() const { return record_.strScriptFile; }
   void setScriptFile(const QString& path) { record_.strScriptFile = path; }
 
@@ -84,15 +86,6 @@ class clsTapi : public QObject, private CallControl {
   // The kinds of step, each with the log line its failures get.
   enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
 
-  // The columns of the line's row in the console's status grid.
-  static constexpr int kRowNumberColumn = 0;
-  static constexpr int kAddressColumn = 1;
-  static constexpr int kStatusColumn = 2;
-
-  // Line start and stop (clsTapi.cpp).
-  void RegisterNotification1();
-  void UnRegisterCallNotifications1();
-  void writeCell(int column, const QString& text);
   static QString nowText();
 
   // What the interpreter asks of the line and its call (clsTapi.cpp).
@@ -100,7 +93,7 @@ class clsTapi : public QObject, private CallControl {
   void log(const QString& text) override;
   void logLines(const QStringList& lines) override;
   void logGlobally(const QString& text) override;
-  void writeStatus(const QString& text) override { writeCell(kStatusColumn, text); }
+  void writeStatus(const QString& text) override { row_.writeStatus(text); }
   void hangUp() override;
   bool callerGone() const override { return steps_.callerGone(); }
   bool callIsUp() const override;
@@ -110,7 +103,6 @@ class clsTapi : public QObject, private CallControl {
   void onCallOffered(telephony::TelephonyCall* call);
   void onOfferedWhileBusy(telephony::TelephonyCall::State state, int cause);
   void onRing();
-  void onRegistrationChanged(bool registered, int sipCode, const QString& reason);
   void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
   void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void adoptCall(telephony::TelephonyCall* call);
@@ -118,8 +110,6 @@ class clsTapi : public QObject, private CallControl {
   void onDigitReceived(QChar key);
   void onMediaRejected(const QString& reason);
   void onConnectionLost(const QString& reason);
-  void logOffering();
-  void logRing();
   void OnAddressEvent();
   void answerCall();
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
@@ -190,15 +180,10 @@ class clsTapi : public QObject, private CallControl {
   void StartRecording() override;
   QString saveRecording() override;
 
-  CellWriter grid_;
-  remote::RemoteLineSettings settings_;
+  LineStatusRow row_;
   clsFlowData record_;
   lineconf::clsLog log_;
-  QString addressName_;
 
-  telephony::TelephonyService* tapi_ = nullptr;
-  QSharedPointer<telephony::TelephonyAddress> address_;
-  int token_ = 0;
   QPointer<telephony::TelephonyCall> call_;
   QList<QMetaObject::Connection> callConnections_;
   // The call in hand was put on hold: its next Connected takes it back.
@@ -231,9 +216,6 @@ class clsTapi : public QObject, private CallControl {
   // without the caller, up to the first module that needs one.
   StepMachine steps_;
   bool inputTickQueued_ = false;
-  // The rings logged for the call being offered. The log is written as the
-  // rings come, even while a step delays the count that answers the call.
-  int ringsLogged_ = 0;
   bool recordTickQueued_ = false;
   // The last transfer asked for, and what ends it with a failure when the
   // caller hangs up before the far end answers.
@@ -246,7 +228,12 @@ class clsTapi : public QObject, private CallControl {
   QBasicTimer databaseBound_;
   std::function<void()> databaseTimedOut_;
 
-  // Enters the modules of the line's script; declared last, as it works on
-  // the line's state above.
+  // Enters the modules of the line's script; it works on the line's state
+  // above.
   Interpreter interpreter_{*this, StandardActions::table()};
+
+  // The address, its registration, the settings and the rings: what lasts
+  // across calls. Declared last, so that it goes first: the calls its
+  // telephony service ends on the way find the line still whole.
+  LineAddress line_{log_, row_};
 };

@@ -54,6 +54,11 @@ MAY_USE = {
                            "callrunner/FlowPath", "callrunner/placeholders",
                            "callrunner/database", "callrunner/email",
                            "callrunner/CommandLineArguments", "callrunner/ProgramLauncher"],
+    # The line is what lasts across calls (address, registration, rings,
+    # status row): it knows nothing of a call's session, the interpreter or
+    # the line object that wires them together.
+    "callrunner/line": ["lineconf", "platform/telephony", "platform/remote",
+                        "callrunner/StepError"],
     # Never callrunner's code: the console talks to the server through
     # platform/remote only.
     "linedeck": ["lineconf", "platform"],
