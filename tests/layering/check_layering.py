@@ -59,6 +59,17 @@ MAY_USE = {
     # the line object that wires them together.
     "callrunner/line": ["lineconf", "platform/telephony", "platform/remote",
                         "callrunner/StepError"],
+    # The call session serves the caller on the line: it uses the line, runs
+    # the interpreter with the standard actions, and is wired to the line by
+    # the line object, which it never uses.
+    "callrunner/call": ["flowcore", "lineconf", "platform", "callrunner/line",
+                        "callrunner/interpreter", "callrunner/actions",
+                        "callrunner/StepTask", "callrunner/StepMachine",
+                        "callrunner/StepError", "callrunner/clsFlowData",
+                        "callrunner/InputTimerRule", "callrunner/SharedEmailAction",
+                        "callrunner/placeholders", "callrunner/calllog",
+                        "callrunner/scripts", "callrunner/database", "callrunner/email",
+                        "callrunner/recording"],
     # Never callrunner's code: the console talks to the server through
     # platform/remote only.
     "linedeck": ["lineconf", "platform"],

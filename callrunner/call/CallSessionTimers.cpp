@@ -1,9 +1,10 @@
-#include "InputTimerRule.h"
-#include "StepError.h"
+#include "callrunner/InputTimerRule.h"
+#include "callrunner/StepError.h"
 #include "callrunner/recording/CallRecorder.h"
-#include "clsTapi.h"
+#include "CallSession.h"
+#include "callrunner/line/LineStatusRow.h"
 
-void clsTapi::setInputTimer(bool on) {
+void CallSession::setInputTimer(bool on) {
   if (!on) {
     inputTimer_.stop();
   } else if (!inputTimer_.isActive()) {
@@ -11,7 +12,7 @@ void clsTapi::setInputTimer(bool on) {
   }
 }
 
-void clsTapi::onInputTick() {
+void CallSession::onInputTick() {
   if (inputTickQueued_) return;  // ticks that pile up behind a step count once
   inputTickQueued_ = true;
   deliver([this] {
@@ -20,7 +21,7 @@ void clsTapi::onInputTick() {
   });
 }
 
-void clsTapi::onRecordTick() {
+void CallSession::onRecordTick() {
   if (!record_.blnRecord) return;
   if (!recorder_->isTimeOver()) return;
   if (recordTickQueued_) return;
@@ -31,7 +32,7 @@ void clsTapi::onRecordTick() {
   });
 }
 
-void clsTapi::StartRecording() {
+void CallSession::StartRecording() {
   record_.blnRecord = false;
   if (call_ && call_->mediaSession() &&
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
@@ -44,6 +45,6 @@ void clsTapi::StartRecording() {
   logGlobally(QStringLiteral("Unable to Start Recording "));
 }
 
-QString clsTapi::saveRecording() {
+QString CallSession::saveRecording() {
   return recorder_->SaveFile(record_.strClAppPath, row_.rowNumber());
 }

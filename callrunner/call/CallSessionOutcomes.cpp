@@ -1,8 +1,8 @@
-#include "SharedEmailAction.h"
+#include "callrunner/SharedEmailAction.h"
 #include "callrunner/email/EmailAction.h"
-#include "clsTapi.h"
+#include "CallSession.h"
 
-StepMachine::ResultWait<TransferOutcome> clsTapi::transfer(const QString& target) {
+StepMachine::ResultWait<TransferOutcome> CallSession::transfer(const QString& target) {
   auto outcome = std::make_shared<std::optional<TransferOutcome>>();
   // Numbered, so that the late answer to a transfer whose step was dropped
   // never resumes a later one.
@@ -41,7 +41,7 @@ StepMachine::ResultWait<TransferOutcome> clsTapi::transfer(const QString& target
   return wait;
 }
 
-StepMachine::ResultWait<bool> clsTapi::sendMail(const callrunner::EmailFields& fields) {
+StepMachine::ResultWait<bool> CallSession::sendMail(const callrunner::EmailFields& fields) {
   if (!mailer_) mailer_ = &SharedEmailAction::forFolder(record_.strClAppPath);
   auto outcome = std::make_shared<std::optional<bool>>();
   const quint64 request = mailer_->SendMail(fields);

@@ -2,7 +2,7 @@
 
 #include "callrunner/database/ConditionEvaluator.h"
 #include "callrunner/database/DatabaseWorker.h"
-#include "clsTapi.h"
+#include "CallSession.h"
 #include "flowcore/query/QueryRunner.h"
 #include "flowcore/query/QueryTimeouts.h"
 
@@ -29,7 +29,7 @@ QString notAnsweredText(const QString& what, const flowcore::QueryTimeouts& time
 }  // namespace
 
 template <typename Outcome>
-StepMachine::ResultWait<Outcome> clsTapi::startDatabaseWork(const QString& dataSource,
+StepMachine::ResultWait<Outcome> CallSession::startDatabaseWork(const QString& dataSource,
                                                             int boundSeconds,
                                                             std::function<Outcome()> job,
                                                             Outcome timedOut) {
@@ -51,12 +51,12 @@ StepMachine::ResultWait<Outcome> clsTapi::startDatabaseWork(const QString& dataS
   return {&steps_, WaitFor::DatabaseResult, request, outcome};
 }
 
-void clsTapi::stopDatabaseBound() {
+void CallSession::stopDatabaseBound() {
   databaseBound_.stop();
   databaseTimedOut_ = nullptr;
 }
 
-void clsTapi::timerEvent(QTimerEvent* event) {
+void CallSession::timerEvent(QTimerEvent* event) {
   if (event->timerId() != databaseBound_.timerId()) {
     QObject::timerEvent(event);
     return;
@@ -65,7 +65,7 @@ void clsTapi::timerEvent(QTimerEvent* event) {
   if (const auto timedOut = std::exchange(databaseTimedOut_, nullptr)) timedOut();
 }
 
-StepMachine::ResultWait<flowcore::QueryOutcome> clsTapi::runQuery(const QString& connection,
+StepMachine::ResultWait<flowcore::QueryOutcome> CallSession::runQuery(const QString& connection,
                                                                   const SqlStatement& statement) {
   const auto timeouts = flowcore::QueryTimeouts::from(connection);
   flowcore::QueryOutcome timedOut;
@@ -78,7 +78,7 @@ StepMachine::ResultWait<flowcore::QueryOutcome> clsTapi::runQuery(const QString&
                            std::move(timedOut));
 }
 
-StepMachine::ResultWait<ConditionEvaluator::Outcome> clsTapi::evaluateCondition(
+StepMachine::ResultWait<ConditionEvaluator::Outcome> CallSession::evaluateCondition(
     const SqlStatement& condition) {
   const QString appFolder = record_.strClAppPath;
   const flowcore::QueryTimeouts timeouts;

@@ -1,5 +1,5 @@
-#include "StepError.h"
-#include "clsTapi.h"
+#include "callrunner/StepError.h"
+#include "CallSession.h"
 #include "platform/speech/Voice.h"
 
 namespace {
@@ -26,12 +26,12 @@ StepFailureLine failureLineOf(int kind) {
 
 // The root of every step: one guard logs what the step's body let through,
 // in the form of its kind; a dropped step ends silently.
-void clsTapi::launch(StepKind kind, StepTask<void> body) {
+void CallSession::launch(StepKind kind, StepTask<void> body) {
   steps_.launch(std::move(body),
                 [this, kind](const std::exception& error) { logStepFailure(kind, error); });
 }
 
-void clsTapi::logStepFailure(StepKind kind, const std::exception& error) {
+void CallSession::logStepFailure(StepKind kind, const std::exception& error) {
   // A failed time-out tick stops the input timer, so it does not fail again.
   if (kind == StepKind::InputTick) setInputTimer(false);
   const StepFailureLine line = failureLineOf(static_cast<int>(kind));
@@ -45,23 +45,23 @@ void clsTapi::logStepFailure(StepKind kind, const std::exception& error) {
     log(text);
 }
 
-StepTask<void> clsTapi::connectedStep() {
+StepTask<void> CallSession::connectedStep() {
   co_await waitForScripts();
   SelectScript(record_.strScriptFile);
   co_await interpreter_.runStep();
 }
 
-void clsTapi::onPauseOver() {
+void CallSession::onPauseOver() {
   if (steps_.awaits(WaitFor::Pause) || steps_.awaits(WaitFor::Events)) resumeStep();
 }
 
-void clsTapi::resumeStep() {
+void CallSession::resumeStep() {
   pauseTimer_.stop();
   stopDatabaseBound();
   steps_.resume();
 }
 
-void clsTapi::cancelStep() {
+void CallSession::cancelStep() {
   pauseTimer_.stop();
   stopDatabaseBound();
   steps_.cancel();
@@ -71,7 +71,7 @@ void clsTapi::cancelStep() {
 // what does not (e-mail, a query, a condition) goes on, and so does the
 // chain after it up to the first module that needs the caller. The
 // disconnection itself is handled when the step is over.
-void clsTapi::onCallerHungUp() {
+void CallSession::onCallerHungUp() {
   steps_.setCallerGone(true);
   stopSpeech();
   if (StepMachine::needsCaller(steps_.waitingFor())) {

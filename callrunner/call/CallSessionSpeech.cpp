@@ -1,12 +1,13 @@
 #include <QFileInfo>
 
-#include "StepError.h"
-#include "clsTapi.h"
+#include "callrunner/StepError.h"
+#include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
 #include "lineconf/PathResolver.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyCall.h"
 
-void clsTapi::createVoice() {
+void CallSession::createVoice() {
   delete voice_.data();
   voice_ = new speech::Voice(this);
   connect(voice_, &speech::Voice::StartStream, this,
@@ -16,7 +17,7 @@ void clsTapi::createVoice() {
   if (call_ && call_->playout()) voice_->setOutput(call_->playout());
 }
 
-void clsTapi::applyVoiceSettings() {
+void CallSession::applyVoiceSettings() {
   voice_->setRate(line_.settings().Rate);
   voice_->setVolume(line_.settings().Volume);
   const speech::VoiceCatalog voices = voice_->GetVoices();
@@ -26,7 +27,7 @@ void clsTapi::applyVoiceSettings() {
     voice_->setVoice(voices.Item(0));
 }
 
-StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
+StepTask<void> CallSession::PlayText(const QString& text, int flags) {
   if (steps_.callerGone()) co_return;
   if (!voice_) {
     logGlobally(QStringLiteral("In playttsThe line has no voice %1").arg(StepError::kObjectNotSet));
@@ -44,7 +45,7 @@ StepTask<void> clsTapi::PlayText(const QString& text, int flags) {
   if (flags == 0) co_await waitForStream(stream);
 }
 
-StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
+StepTask<void> CallSession::PlayPromptFile(const QString& path, int flags) {
   if (steps_.callerGone()) co_return;
   if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
   const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
@@ -64,27 +65,27 @@ StepTask<void> clsTapi::PlayPromptFile(const QString& path, int flags) {
   if (flags == 0) co_await waitForStream(stream);
 }
 
-void clsTapi::stopSpeech() {
+void CallSession::stopSpeech() {
   if (voice_) voice_->Speak(QString(), speech::Voice::SVSFPurgeBeforeSpeak);
 }
 
-StepMachine::Wait clsTapi::waitForStream(int streamNumber) {
+StepMachine::Wait CallSession::waitForStream(int streamNumber) {
   return steps_.waitFor(WaitFor::PromptEnd, quint64(streamNumber));
 }
 
-StepMachine::Wait clsTapi::pause(int milliseconds) {
+StepMachine::Wait CallSession::pause(int milliseconds) {
   if (!steps_.callerGone()) pauseTimer_.start(milliseconds);
   return steps_.waitFor(WaitFor::Pause);
 }
 
-StepMachine::Wait clsTapi::yieldToEvents() {
+StepMachine::Wait CallSession::yieldToEvents() {
   if (!steps_.callerGone()) pauseTimer_.start(0);
   return steps_.waitFor(WaitFor::Events);
 }
 
-void clsTapi::onStartStream(int) { record_.sMessageStatus = 1; }
+void CallSession::onStartStream(int) { record_.sMessageStatus = 1; }
 
-void clsTapi::onEndStream(int streamNumber) {
+void CallSession::onEndStream(int streamNumber) {
   record_.sMessageStatus = 0;
   // A purge ends the streams before the awaited one too: any stream from
   // the awaited one on ends the wait.

@@ -1,7 +1,9 @@
 #include "callrunner/calllog/CallLogQueue.h"
 #include "callrunner/calllog/CallerIdText.h"
-#include "StepError.h"
-#include "clsTapi.h"
+#include "callrunner/StepError.h"
+#include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
+#include "lineconf/clsLog.h"
 #include "platform/speech/Voice.h"
 #include "platform/telephony/TelephonyAddress.h"
 
@@ -21,16 +23,10 @@ QDateTime wholeSeconds(QDateTime moment) {
 
 }  // namespace
 
-// The address's events and, from adoptCall on, the call's reach the line's
-// handlers below as they come; each handler puts what changes the flow in
-// the line's order of events (deliver).
-void clsTapi::connectLine() {
-  connect(line_.address(), &telephony::TelephonyAddress::callNotification, this,
-          &clsTapi::onCallOffered);
-  connect(line_.address(), &telephony::TelephonyAddress::ringing, this, &clsTapi::onRing);
-}
-
-void clsTapi::onCallOffered(TelephonyCall* call) {
+// The line's offered calls and rings, and from adoptCall on the call's
+// events, reach the session's handlers below as they come; each handler puts
+// what changes the flow in the line's order of events (deliver).
+void CallSession::onCallOffered(TelephonyCall* call) {
   if (releasing_) return;
   log(QStringLiteral("Tapi Event :: Call Notification "));
   // Taken at once when the line is free: the call's own signals must be
@@ -40,14 +36,14 @@ void clsTapi::onCallOffered(TelephonyCall* call) {
   // it comes.
   QMetaObject::Connection early;
   if (steps_.active())
-    early = connect(call, &TelephonyCall::stateChanged, this, &clsTapi::onOfferedWhileBusy);
+    early = connect(call, &TelephonyCall::stateChanged, this, &CallSession::onOfferedWhileBusy);
   deliver([this, next = QPointer<TelephonyCall>(call), early] {
     disconnect(early);
     if (next) OnCallNotificationEvent(next);
   });
 }
 
-void clsTapi::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
+void CallSession::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
   if (releasing_ || state != TelephonyCall::State::Offering) return;
   line_.logOffering();
   deliver([this, state, cause] { OnCallStateEvent(state, cause); });
@@ -55,13 +51,13 @@ void clsTapi::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
 
 // A ring is logged when it comes; counting it (and answering) waits for the
 // step in progress.
-void clsTapi::onRing() {
+void CallSession::onRing() {
   if (releasing_) return;
   line_.logRing();
   deliver([this] { OnAddressEvent(); });
 }
 
-void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
+void CallSession::dispatcherError(int eventKind, const std::exception& error) {
   const int number = StepError::numberOf(error);
   log(QStringLiteral("<<Error>> Tapi Event :: %1 :: Error :: %2 : %3")
           .arg(eventKind)
@@ -72,7 +68,7 @@ void clsTapi::dispatcherError(int eventKind, const std::exception& error) {
   if (StepError::endsTheCall(number) && call_) call_->hangUp();
 }
 
-void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
+void CallSession::OnCallNotificationEvent(TelephonyCall* call) {
   writeStatus(QStringLiteral("Incoming Call ") + nowText());
   adoptCall(call);
   createVoice();
@@ -80,15 +76,15 @@ void clsTapi::OnCallNotificationEvent(TelephonyCall* call) {
 
 // The call becomes the line's: its events reach the line from now on, and
 // the previous call's values never reach this call's row.
-void clsTapi::adoptCall(TelephonyCall* call) {
+void CallSession::adoptCall(TelephonyCall* call) {
   releaseCall();
   call_ = call;
   callHeld_ = false;
   callConnections_ = {
-      connect(call, &TelephonyCall::stateChanged, this, &clsTapi::onCallStateChanged),
-      connect(call, &TelephonyCall::digitReceived, this, &clsTapi::onDigitReceived),
-      connect(call, &TelephonyCall::mediaRejected, this, &clsTapi::onMediaRejected),
-      connect(call, &TelephonyCall::connectionLost, this, &clsTapi::onConnectionLost),
+      connect(call, &TelephonyCall::stateChanged, this, &CallSession::onCallStateChanged),
+      connect(call, &TelephonyCall::digitReceived, this, &CallSession::onDigitReceived),
+      connect(call, &TelephonyCall::mediaRejected, this, &CallSession::onMediaRejected),
+      connect(call, &TelephonyCall::connectionLost, this, &CallSession::onConnectionLost),
   };
   // A call that is never answered keeps the time it came.
   rowPending_ = false;
@@ -97,7 +93,7 @@ void clsTapi::adoptCall(TelephonyCall* call) {
   steps_.setCallerGone(false);
 }
 
-void clsTapi::onCallStateChanged(TelephonyCall::State state, int cause) {
+void CallSession::onCallStateChanged(TelephonyCall::State state, int cause) {
   if (releasing_) return;
   // A call on its way, put on hold or taken back changes nothing of the
   // flow: its line is written when it happens, even while a step runs.
@@ -126,27 +122,27 @@ void clsTapi::onCallStateChanged(TelephonyCall::State state, int cause) {
   deliver([this, state, cause] { OnCallStateEvent(state, cause); });
 }
 
-void clsTapi::onDigitReceived(QChar key) {
+void CallSession::onDigitReceived(QChar key) {
   if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
 }
 
-void clsTapi::onMediaRejected(const QString& reason) {
+void CallSession::onMediaRejected(const QString& reason) {
   log(QStringLiteral("<<Error>> RTP :: Packet Rejected :: ") + reason);
 }
 
-void clsTapi::onConnectionLost(const QString& reason) {
+void CallSession::onConnectionLost(const QString& reason) {
   if (!releasing_) dispatcherError(kCallMediaEvent, StepError(StepError::kLineUnusable, reason));
 }
 
-QVariant clsTapi::dialout(const QString& number) {
-  if (!line_.address() || releasing_) return {};
+void CallSession::dialout(const QString& number) {
+  if (!line_.address() || releasing_) return;
   QString error;
   TelephonyCall* call = line_.createCall(number, &error);
   if (!call) {
     log(QStringLiteral("<<Error>> Dial Out :: Error :: %1 : %2")
             .arg(StepError::kInvalidArgument)
             .arg(error));
-    return {};
+    return;
   }
   log(QStringLiteral("Dial Out :: ") + number);
   adoptCall(call);
@@ -157,21 +153,20 @@ QVariant clsTapi::dialout(const QString& number) {
     log(QStringLiteral("<<Error>> Dial Out :: Error :: %1 : %2")
             .arg(StepError::kObjectNotCreated)
             .arg(error));
-    return {};
+    return;
   }
   createVoice();
   applyVoiceSettings();
-  return {};
 }
 
 // The caller hung up to end a message: the recording keeps what it captured
 // and the module moves on to its finish link, without the caller.
-void clsTapi::onHungUpWhileRecording() {
+void CallSession::onHungUpWhileRecording() {
   steps_.setCallerGone(true);
   launch(StepKind::RecordTimeOver, interpreter_.recordingEndedByHangUp());
 }
 
-void clsTapi::OnAddressEvent() {
+void CallSession::OnAddressEvent() {
   try {
     if (line_.countRing()) answerCall();
   } catch (const std::exception& error) {
@@ -179,7 +174,7 @@ void clsTapi::OnAddressEvent() {
   }
 }
 
-void clsTapi::answerCall() {
+void CallSession::answerCall() {
   if (!call_) throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no call"));
   call_->detectDigits();
   record_.strCallFlow.clear();
@@ -213,7 +208,7 @@ void clsTapi::answerCall() {
   logGlobally(QStringLiteral("Call Connected"));
 }
 
-void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
+void CallSession::OnCallStateEvent(TelephonyCall::State state, int cause) {
   switch (state) {
     case TelephonyCall::State::Idle:
       log(QStringLiteral("Tapi Event :: State : IDLE"));
@@ -238,7 +233,7 @@ void clsTapi::OnCallStateEvent(TelephonyCall::State state, int cause) {
   }
 }
 
-void clsTapi::onConnected() {
+void CallSession::onConnected() {
   log_.setLogLines({kDashes, QStringLiteral("Tapi Event :: State : Connected ")});
   interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
   interpreter_.setDigits(QString());
@@ -246,7 +241,7 @@ void clsTapi::onConnected() {
   launch(StepKind::Connected, connectedStep());
 }
 
-void clsTapi::onDisconnected(int cause) {
+void CallSession::onDisconnected(int cause) {
   saveCallRow();
   log_.setLogLines(
       {QStringLiteral("Tapi Event :: State : Disconnected : Cause :%1").arg(cause), kDashes});
@@ -263,14 +258,14 @@ void clsTapi::onDisconnected(int cause) {
   record_.sMessageStatus = 0;
 }
 
-void clsTapi::saveCallRow() {
+void CallSession::saveCallRow() {
   rowPending_ = false;
   log(QStringLiteral("Save Call Info"));
   // Written in order on the call log's own thread; this line goes on.
   CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
 }
 
-void clsTapi::onCallHubIdle() {
+void CallSession::onCallHubIdle() {
   logGlobally(QStringLiteral("Tapi Event :: CallHub"));
   logGlobally(QStringLiteral("Tapi Event :: CallHub : Call IDLE"));
   // "Diconnected" as the console has always shown it: not a typo to mend.
@@ -280,19 +275,19 @@ void clsTapi::onCallHubIdle() {
   releaseCall();
 }
 
-void clsTapi::releaseCall() {
+void CallSession::releaseCall() {
   for (const auto& connection : callConnections_) disconnect(connection);
   callConnections_.clear();
   call_.clear();
 }
 
-void clsTapi::clearCallResults() {
+void CallSession::clearCallResults() {
   // Digits, recordings and query results belong to one call; the next call
   // starts clean.
   callModules_.clear();
 }
 
-void clsTapi::OnDigitEvent(QChar key) {
+void CallSession::OnDigitEvent(QChar key) {
   try {
     if (interpreter_.takeDigit(key)) launch(StepKind::Digit, interpreter_.runStep());
   } catch (const std::exception& error) {

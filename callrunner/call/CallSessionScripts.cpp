@@ -1,8 +1,8 @@
 #include "callrunner/scripts/ScriptLoadWorker.h"
-#include "StepError.h"
-#include "clsTapi.h"
+#include "callrunner/StepError.h"
+#include "CallSession.h"
 
-void clsTapi::LoadScriptFile() {
+void CallSession::LoadScriptFile() {
   // Read off the main thread: a script that takes long to load (a slow disk,
   // thousands of linked files) holds only this line. A call answered before
   // the load ends waits in its connected step.
@@ -13,7 +13,7 @@ void clsTapi::LoadScriptFile() {
       });
 }
 
-void clsTapi::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded) {
+void CallSession::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded) {
   if (requestId == 0 || requestId != scriptLoad_) return;
   scriptLoad_ = 0;
   scriptSet_ = loaded.scriptSet;
@@ -23,12 +23,12 @@ void clsTapi::onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loa
   if (steps_.awaits(WaitFor::ScriptFiles, requestId)) resumeStep();
 }
 
-StepTask<void> clsTapi::waitForScripts() {
+StepTask<void> CallSession::waitForScripts() {
   if (scriptLoad_ == 0) co_return;
   co_await steps_.waitFor(WaitFor::ScriptFiles, scriptLoad_);
 }
 
-StepTask<void> clsTapi::locateScript(const QString& name) {
+StepTask<void> CallSession::locateScript(const QString& name) {
   // Names found in the set, and names looked up before, need no disk.
   if (name.trimmed().isEmpty() || locatedScripts_.contains(name)) co_return;
   if (!scriptSet_ || scriptSet_->Item(name) ||
@@ -43,13 +43,13 @@ StepTask<void> clsTapi::locateScript(const QString& name) {
   locatedScripts_.insert(name, locatedPath_);
 }
 
-void clsTapi::onScriptLocated(quint64 requestId, const QString& path) {
+void CallSession::onScriptLocated(quint64 requestId, const QString& path) {
   if (requestId == 0 || !steps_.awaits(WaitFor::ScriptFiles, requestId)) return;
   locatedPath_ = path;
   resumeStep();
 }
 
-void clsTapi::SelectScript(const QString& name) {
+void CallSession::SelectScript(const QString& name) {
   currentScript_.reset();
   if (scriptSet_) {
     currentScript_ = scriptSet_->Item(name);

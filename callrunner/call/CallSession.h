@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "callrunner/StepMachine.h"
+#include "callrunner/StepTask.h"
+#include "callrunner/actions/StandardActions.h"
+#include "callrunner/clsFlowData.h"
+#include "callrunner/database/SqlStatement.h"
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
+#include "callrunner/placeholders/CallModuleCopies.h"
+#include "callrunner/scripts/ScriptLoader.h"
+#include "flowcore/clsGeneral.h"
+#include "flowcore/script/colIVRS.h"
+#include "flowcore/script/colLinedeckS.h"
+#include "platform/telephony/TelephonyCall.h"
+
+namespace speech {
+class Voice;
+}
+namespace lineconf {
+class clsLog;
+}
+namespace callrunner {
+class CallRecorder;
+class EmailAction;
+}  // namespace callrunner
+class LineAddress;
+class LineStatusRow;
+
+// The caller on the line: the call and its events, the answer, the voice
+// and the prompts, the recorder, the timers, the waits for transfers, mails
+// and database work, the script the call runs and its call-log row. It is the
+// call interface (CallControl) of the interpreter that runs the line's script
+// on the call. One session serves the line's callers one after another; what
+// belongs to a caller is cleared when the next call is adopted.
+//
+// Where a step of the interpreter has to wait (a prompt played to its end, a
+// pause, a transfer) only this line waits: the step is suspended, the call's
+// own events queue up in order and are handled after it, and every other
+// line goes on.
+class CallSession : public QObject, private CallControl {
+  Q_OBJECT
+
+ public:
+  CallSession(LineAddress& line, LineStatusRow& row, lineconf::clsLog& log,
+              QObject* parent = nullptr);
+  ~CallSession() override;
+
+  const clsFlowData& flowData() const { return record_; }
+  QString ScriptFile() const { return record_.strScriptFile; }
+  void setScriptFile(const QString& path) { record_.strScriptFile = path; }
+  // The line's application folder and script (kept when name is empty).
+  void setLineFiles(const QString& appFolder, const QString& scriptName);
+
+  // Reads the line's script set off the main thread.
+  void LoadScriptFile();
+
+  // The line's address offered a call, or rang for the call offered.
+  void onCallOffered(telephony::TelephonyCall* call);
+  void onRing();
+
+  // The call side of the line's stop: a call in progress is dropped without
+  // a call-log row (a row already due is written first).
+  void release();
+
+  // Places an outgoing call from the line's address; it runs the line's
+  // script when answered.
+  void dialout(const QString& number);
+
+ private:
+  // The kinds of step, each with the log line its failures get.
+  enum class StepKind { Connected, Digit, EndWithoutCall, InputTick, RecordTimeOver };
+
+  static QString nowText();
+
+  // What the interpreter asks of the line and its call (CallSession.cpp).
+  clsFlowData& record() override { return record_; }
+  void log(const QString& text) override;
+  void logLines(const QStringList& lines) override;
+  void logGlobally(const QString& text) override;
+  void writeStatus(const QString& text) override;
+  void hangUp() override;
+  bool callerGone() const override { return steps_.callerGone(); }
+  bool callIsUp() const override;
+
+  // Events (CallSessionEvents.cpp).
+  void onOfferedWhileBusy(telephony::TelephonyCall::State state, int cause);
+  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
+  void OnCallNotificationEvent(telephony::TelephonyCall* call);
+  void adoptCall(telephony::TelephonyCall* call);
+  void onCallStateChanged(telephony::TelephonyCall::State state, int cause);
+  void onDigitReceived(QChar key);
+  void onMediaRejected(const QString& reason);
+  void onConnectionLost(const QString& reason);
+  void OnAddressEvent();
+  void answerCall();
+  void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
+  void onConnected();
+  void onDisconnected(int cause);
+  void saveCallRow();
+  void onCallHubIdle();
+  void onHungUpWhileRecording();
+  void OnDigitEvent(QChar key);
+  void releaseCall();
+  void clearCallResults();
+  void dispatcherError(int eventKind, const std::exception& error);
+
+  // Steps (CallSessionSteps.cpp).
+  void launch(StepKind kind, StepTask<void> body);
+  void logStepFailure(StepKind kind, const std::exception& error);
+  StepTask<void> connectedStep();
+  void onPauseOver();
+  void resumeStep();
+  void cancelStep();
+  void onCallerHungUp();
+
+  // Speech (CallSessionSpeech.cpp).
+  void createVoice();
+  void applyVoiceSettings();
+  StepTask<void> PlayText(const QString& text, int flags) override;
+  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
+  void stopSpeech() override;
+  StepMachine::Wait waitForStream(int streamNumber);
+  StepMachine::Wait pause(int milliseconds) override;
+  StepMachine::Wait yieldToEvents() override;
+  void onStartStream(int streamNumber);
+  void onEndStream(int streamNumber);
+
+  // Script selection (CallSessionScripts.cpp).
+  void onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
+  StepTask<void> waitForScripts();
+  StepTask<void> locateScript(const QString& name) override;
+  void onScriptLocated(quint64 requestId, const QString& path);
+  void SelectScript(const QString& name) override;
+  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return currentScript_; }
+  CallModuleCopies& callModules() override { return callModules_; }
+
+  // Transfers and mail, whose outcomes come back as events
+  // (CallSessionOutcomes.cpp).
+  StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
+  StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
+
+  // Database work, off the main thread (CallSessionDatabase.cpp).
+  StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
+                                                           const SqlStatement& statement) override;
+  StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
+      const SqlStatement& condition) override;
+  // Runs job on dataSource's threads; the step resumes with its outcome, or
+  // with timedOut once boundSeconds have passed without one.
+  template <typename Outcome>
+  StepMachine::ResultWait<Outcome> startDatabaseWork(const QString& dataSource, int boundSeconds,
+                                                     std::function<Outcome()> job,
+                                                     Outcome timedOut);
+  void stopDatabaseBound();
+  void timerEvent(QTimerEvent* event) override;
+
+  // Timers and recording (CallSessionTimers.cpp).
+  void setInputTimer(bool on) override;
+  void stopRecordTimer() override { recordTimer_.stop(); }
+  void onInputTick();
+  void onRecordTick();
+  void StartRecording() override;
+  QString saveRecording() override;
+
+  // The line the session's calls come from: its address, settings and ring
+  // count, its status row and its log.
+  LineAddress& line_;
+  LineStatusRow& row_;
+  lineconf::clsLog& log_;
+
+  clsFlowData record_;
+  QPointer<telephony::TelephonyCall> call_;
+  QList<QMetaObject::Connection> callConnections_;
+  // The call in hand was put on hold: its next Connected takes it back.
+  bool callHeld_ = false;
+  QPointer<speech::Voice> voice_;
+  bool releasing_ = false;
+  // The call has ended and its row is not written yet (its disconnection
+  // waits for the step in progress).
+  bool rowPending_ = false;
+
+  std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
+  std::shared_ptr<flowcore::colIVRS> currentScript_;
+  // The scripts are shared with other lines: what a call writes to a module
+  // is kept here.
+  CallModuleCopies callModules_;
+  QString mainScriptKey_;
+  // Scripts are read off the main thread: the load in progress (0: none),
+  // and the files that open-script modules named, as found on disk.
+  quint64 scriptLoad_ = 0;
+  QHash<QString, QString> locatedScripts_;
+  QString locatedPath_;
+
+  std::unique_ptr<callrunner::CallRecorder> recorder_;
+  QTimer inputTimer_;
+  QTimer recordTimer_;
+  QTimer pauseTimer_;
+
+  // The step in progress, what it waits for and the events that wait for
+  // it. When the caller hangs up during a step, the rest of the step runs
+  // without the caller, up to the first module that needs one.
+  StepMachine steps_;
+  bool inputTickQueued_ = false;
+  bool recordTickQueued_ = false;
+  // The last transfer asked for, and what ends it with a failure when the
+  // caller hangs up before the far end answers.
+  quint64 lastTransferRequest_ = 0;
+  std::function<void(const TransferOutcome&)> failTransfer_;
+  // The process's e-mail sender, taken on the first e-mail module.
+  QPointer<callrunner::EmailAction> mailer_;
+  // The last database request made, and the bound on the wait for it.
+  quint64 lastDatabaseRequest_ = 0;
+  QBasicTimer databaseBound_;
+  std::function<void()> databaseTimedOut_;
+
+  // Enters the modules of the line's script; declared last, as it works on
+  // the session's state above.
+  Interpreter interpreter_{*this, StandardActions::table()};
+};
