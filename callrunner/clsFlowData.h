@@ -5,14 +5,13 @@
 #include <QtGlobal>
 
 // The line's per-call record: what the interpreter, the event handlers and
-// the call-log row share about the call in hand.
+// the call-log row share about the call in hand. What the line keeps across
+// calls (its script, application folder and beep) is its LineFiles.
 struct clsFlowData {
   bool blnPlayBeep = false;
-  QString strScriptFile;
   bool blnDigitTimerEnabled = false;
   QString strCallerID;
   qint16 intRecordTime = 0;
-  QString strClAppPath;
   QDateTime DtCallTime;
   quint8 bytMaxLength = 0;
   quint8 bytMinLength = 0;
@@ -21,7 +20,6 @@ struct clsFlowData {
   qint32 sMessageStatus = 0;
   QString strIvrsStatus;
   QString strDigitString;
-  QString strBeepFileName;
   bool blnRecord = false;
   QString strRecordedFileName;
   QString strCallFlow;

@@ -9,7 +9,10 @@ clsTapi::~clsTapi() = default;
 
 void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAppPt,
                        const QString& strScriptName) {
-  session_.setLineFiles(sClAppPt, strScriptName);
+  LineFiles& files = line_.files();
+  if (!strScriptName.isEmpty()) files.strScriptFile = strScriptName;
+  files.strClAppPath = sClAppPt;
+  files.strBeepFileName = sClAppPt + QStringLiteral("\\greeting\\beep.wav");
   row_.setRowNumber(iRowNo);
   if (!line_.open(sAddress, sClAppPt)) return;
   connectLine();

@@ -40,8 +40,8 @@ class clsTapi : public QObject {
 
   void setSettings(const remote::RemoteLineSettings& settings) { line_.setSettings(settings); }
   remote::RemoteLineSettings Settings() const { return line_.settings(); }
-  QString ScriptFile() const { return session_.ScriptFile(); }
-  void setScriptFile(const QString& path) { session_.setScriptFile(path); }
+  QString ScriptFile() const { return line_.files().strScriptFile; }
+  void setScriptFile(const QString& path) { line_.files().strScriptFile = path; }
 
   void InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAppPt,
                 const QString& strScriptName = QString());

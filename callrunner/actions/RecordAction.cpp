@@ -14,7 +14,7 @@ StepTask<bool> RecordAction::enter(Interpreter& interpreter, const flowcore::cls
   call.log(node.ModuleName() + QStringLiteral(" :: Recording "));
   co_await interpreter.PlayMessage(0);
   if (P::flag(node, QStringLiteral("PlayBeep")))
-    co_await call.PlayPromptFile(flow.strBeepFileName, speech::Voice::SVSFDefault);
+    co_await call.PlayPromptFile(interpreter.lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
   call.StartRecording();
   // A recording that could not start moves on at once.
   co_return !flow.blnRecord;

@@ -25,7 +25,7 @@ StepTask<ActionOutcome> RunProgramAction::process(Interpreter& interpreter,
       file,
       CommandLineArguments::expanded(
           written, [&interpreter](const QString& text) { return interpreter.expand(text); }),
-      flow.strClAppPath);
+      interpreter.lineFiles().strClAppPath);
   if (!launched.started) {
     call.log(QStringLiteral("Run Application :: Could not start :: ") + launched.reason);
     co_return interpreter.follow(node, QStringLiteral("OnFail"));

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "callrunner/InputTimerRule.h"
+#include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "lineconf/clsLog.h"
@@ -33,11 +34,7 @@ CallSession::~CallSession() {
   delete voice_.data();
 }
 
-void CallSession::setLineFiles(const QString& appFolder, const QString& scriptName) {
-  if (!scriptName.isEmpty()) record_.strScriptFile = scriptName;
-  record_.strClAppPath = appFolder;
-  record_.strBeepFileName = appFolder + QStringLiteral("\\greeting\\beep.wav");
-}
+const LineFiles& CallSession::lineFiles() const { return line_.files(); }
 
 QString CallSession::nowText() {
   const QLocale locale = QLocale::system();

@@ -55,10 +55,6 @@ class CallSession : public QObject, private CallControl {
   ~CallSession() override;
 
   const clsFlowData& flowData() const { return record_; }
-  QString ScriptFile() const { return record_.strScriptFile; }
-  void setScriptFile(const QString& path) { record_.strScriptFile = path; }
-  // The line's application folder and script (kept when name is empty).
-  void setLineFiles(const QString& appFolder, const QString& scriptName);
 
   // Reads the line's script set off the main thread.
   void LoadScriptFile();
@@ -83,6 +79,7 @@ class CallSession : public QObject, private CallControl {
 
   // What the interpreter asks of the line and its call (CallSession.cpp).
   clsFlowData& record() override { return record_; }
+  const LineFiles& lineFiles() const override;
   void log(const QString& text) override;
   void logLines(const QStringList& lines) override;
   void logGlobally(const QString& text) override;

@@ -3,6 +3,7 @@
 #include "callrunner/database/ConditionEvaluator.h"
 #include "callrunner/database/DatabaseWorker.h"
 #include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
 #include "flowcore/query/QueryRunner.h"
 #include "flowcore/query/QueryTimeouts.h"
 
@@ -80,7 +81,7 @@ StepMachine::ResultWait<flowcore::QueryOutcome> CallSession::runQuery(const QStr
 
 StepMachine::ResultWait<ConditionEvaluator::Outcome> CallSession::evaluateCondition(
     const SqlStatement& condition) {
-  const QString appFolder = record_.strClAppPath;
+  const QString appFolder = line_.files().strClAppPath;
   const flowcore::QueryTimeouts timeouts;
   ConditionEvaluator::Outcome timedOut;
   timedOut.error = notAnsweredText(QStringLiteral("The call log"), timeouts);

@@ -237,7 +237,7 @@ void CallSession::onConnected() {
   log_.setLogLines({kDashes, QStringLiteral("Tapi Event :: State : Connected ")});
   interpreter_.setCurrentModule(flowcore::clsGeneral::STATE_CONNECTED());
   interpreter_.setDigits(QString());
-  log(QStringLiteral("Script Name :: ") + record_.strScriptFile);
+  log(QStringLiteral("Script Name :: ") + line_.files().strScriptFile);
   launch(StepKind::Connected, connectedStep());
 }
 
@@ -262,7 +262,7 @@ void CallSession::saveCallRow() {
   rowPending_ = false;
   log(QStringLiteral("Save Call Info"));
   // Written in order on the call log's own thread; this line goes on.
-  CallLogQueue::instance().append(CallLogRow::fromRecord(record_));
+  CallLogQueue::instance().append(CallLogRow::fromRecord(record_, line_.files()));
 }
 
 void CallSession::onCallHubIdle() {

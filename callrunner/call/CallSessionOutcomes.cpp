@@ -1,6 +1,7 @@
 #include "callrunner/SharedEmailAction.h"
 #include "callrunner/email/EmailAction.h"
 #include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
 
 StepMachine::ResultWait<TransferOutcome> CallSession::transfer(const QString& target) {
   auto outcome = std::make_shared<std::optional<TransferOutcome>>();
@@ -42,7 +43,7 @@ StepMachine::ResultWait<TransferOutcome> CallSession::transfer(const QString& ta
 }
 
 StepMachine::ResultWait<bool> CallSession::sendMail(const callrunner::EmailFields& fields) {
-  if (!mailer_) mailer_ = &SharedEmailAction::forFolder(record_.strClAppPath);
+  if (!mailer_) mailer_ = &SharedEmailAction::forFolder(line_.files().strClAppPath);
   auto outcome = std::make_shared<std::optional<bool>>();
   const quint64 request = mailer_->SendMail(fields);
   auto finished = std::make_shared<QMetaObject::Connection>();

@@ -48,7 +48,7 @@ StepTask<void> CallSession::PlayText(const QString& text, int flags) {
 StepTask<void> CallSession::PlayPromptFile(const QString& path, int flags) {
   if (steps_.callerGone()) co_return;
   if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
-  const QString file = lineconf::PathResolver::resolve(path, record_.strClAppPath);
+  const QString file = lineconf::PathResolver::resolve(path, line_.files().strClAppPath);
   if (!QFileInfo(file).isFile()) co_return;
   if (!voice_) {
     logGlobally(

@@ -1,5 +1,6 @@
 #include "callrunner/StepError.h"
 #include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
 #include "platform/speech/Voice.h"
 
 namespace {
@@ -47,7 +48,7 @@ void CallSession::logStepFailure(StepKind kind, const std::exception& error) {
 
 StepTask<void> CallSession::connectedStep() {
   co_await waitForScripts();
-  SelectScript(record_.strScriptFile);
+  SelectScript(line_.files().strScriptFile);
   co_await interpreter_.runStep();
 }
 

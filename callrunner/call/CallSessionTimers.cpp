@@ -2,6 +2,7 @@
 #include "callrunner/StepError.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "CallSession.h"
+#include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 
 void CallSession::setInputTimer(bool on) {
@@ -46,5 +47,5 @@ void CallSession::StartRecording() {
 }
 
 QString CallSession::saveRecording() {
-  return recorder_->SaveFile(record_.strClAppPath, row_.rowNumber());
+  return recorder_->SaveFile(line_.files().strClAppPath, row_.rowNumber());
 }

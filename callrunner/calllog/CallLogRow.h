@@ -3,9 +3,10 @@
 #include <QString>
 
 struct clsFlowData;
+struct LineFiles;
 
-// The call-log row of one ended call, taken from the line's record at the
-// moment the call ended, for writing later on another thread.
+// The call-log row of one ended call, taken from the line's record and files
+// at the moment the call ended, for writing later on another thread.
 struct CallLogRow {
   QString appFolder;
   QString callerId;
@@ -14,5 +15,5 @@ struct CallLogRow {
   QString recordingPath;
   QString scriptName;
 
-  static CallLogRow fromRecord(const clsFlowData& record);
+  static CallLogRow fromRecord(const clsFlowData& record, const LineFiles& line);
 };

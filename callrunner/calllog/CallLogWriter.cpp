@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <atomic>
 
+#include "callrunner/LineFiles.h"
 #include "callrunner/clsFlowData.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/PrivateFiles.h"
@@ -60,18 +61,18 @@ CallLogWriter::Result insertRow(QSqlDatabase& database, const CallLogRow& row, Q
 
 }  // namespace
 
-CallLogRow CallLogRow::fromRecord(const clsFlowData& record) {
+CallLogRow CallLogRow::fromRecord(const clsFlowData& record, const LineFiles& line) {
   // Every column is text: a value the call never got is stored as "", not
   // as a database null.
   const auto text = [](const QString& value) {
     return value.isNull() ? QStringLiteral("") : value;
   };
-  return {record.strClAppPath,
+  return {line.strClAppPath,
           text(record.strCallerID),
           text(CallLogWriter::callTimeText(record.DtCallTime)),
           text(record.strCallFlow),
           text(record.strRecordedFileName),
-          text(record.strScriptFile)};
+          text(line.strScriptFile)};
 }
 
 QString CallLogWriter::databasePath(const QString& appFolder) {
@@ -160,9 +161,10 @@ CallLogWriter::Result CallLogWriter::write(const CallLogRow& row, QString* error
   return result;
 }
 
-bool CallLogWriter::SaveCallInfo(const clsFlowData& record, QString* error) {
+bool CallLogWriter::SaveCallInfo(const clsFlowData& record, const LineFiles& line,
+                                 QString* error) {
   CallLogWriter writer;
-  const CallLogRow row = CallLogRow::fromRecord(record);
+  const CallLogRow row = CallLogRow::fromRecord(record, line);
   QElapsedTimer waited;
   waited.start();
   Result result = writer.write(row, error);

@@ -6,6 +6,7 @@
 #include "CallLogRow.h"
 
 struct clsFlowData;
+struct LineFiles;
 
 // Appends call-log rows to "CallLog.db" in the application folder (table
 // CallLog, created when missing, in write-ahead mode so that the console
@@ -47,10 +48,11 @@ class CallLogWriter {
   // connection; worth trying again.
   Result write(const CallLogRow& row, QString* error = nullptr);
 
-  // Writes the row of the call held in the record with a writer of its own,
-  // on the calling thread, trying again while other writers hold the file;
-  // false (and *error) when it could not be written.
-  static bool SaveCallInfo(const clsFlowData& record, QString* error = nullptr);
+  // Writes the row of the call held in the record, on the line of the files,
+  // with a writer of its own on the calling thread, trying again while other
+  // writers hold the file; false (and *error) when it could not be written.
+  static bool SaveCallInfo(const clsFlowData& record, const LineFiles& line,
+                           QString* error = nullptr);
 
  private:
   Result open(const QString& path, QString* reason);

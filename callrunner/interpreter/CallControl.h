@@ -6,6 +6,7 @@
 
 #include "TransferOutcome.h"
 #include "callrunner/StepMachine.h"
+#include "callrunner/LineFiles.h"
 #include "callrunner/StepTask.h"
 #include "callrunner/clsFlowData.h"
 #include "callrunner/database/ConditionEvaluator.h"
@@ -19,6 +20,7 @@ struct EmailFields;
 }
 
 // What the interpreter needs from the line and its call: the call record,
+// the line's files,
 // the log and the status cell, the prompts and pauses, the two timers, the
 // recorder, the outcomes of transfers, mails and database work, the scripts,
 // and the call itself. The line implements it; a test implements it to
@@ -31,6 +33,8 @@ class CallControl {
   virtual ~CallControl() = default;
 
   virtual clsFlowData& record() = 0;
+  // What the line keeps across calls: its script, folder and beep.
+  virtual const LineFiles& lineFiles() const = 0;
 
   // One line of the line's log; several lines written as one entry; one
   // line of the process's log.

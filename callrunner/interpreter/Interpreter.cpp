@@ -18,6 +18,8 @@ using P = flowcore::PropertyReader;
 
 clsFlowData& Interpreter::record() { return call_.record(); }
 
+const LineFiles& Interpreter::lineFiles() const { return call_.lineFiles(); }
+
 StepTask<void> Interpreter::runStep() {
   int actions = 0;
   for (;;) {
@@ -176,7 +178,7 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
   }
   QString file = P::text(*node, QStringLiteral("FileName"));
   if (file.isEmpty()) co_return;
-  file = file.toLower().replace(QStringLiteral("@apppath[]"), record().strClAppPath);
+  file = file.toLower().replace(QStringLiteral("@apppath[]"), lineFiles().strClAppPath);
   // A prompt expression ("@..." numbers, digits, dates) queues its prompt
   // files on the voice in the background, whatever the flags: the step goes
   // on while they play one after another, and the caller's first key in the
@@ -237,8 +239,8 @@ StepTask<void> Interpreter::inputTickStep() {
       break;
     case InputTimerRule::Tick::PlayBeep:
       flow.blnPlayBeep = false;
-      co_await call_.PlayPromptFile(flow.strBeepFileName, speech::Voice::SVSFDefault);
-      call_.log(QStringLiteral("IVR Timer :: Play Beep ") + flow.strBeepFileName);
+      co_await call_.PlayPromptFile(lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
+      call_.log(QStringLiteral("IVR Timer :: Play Beep ") + lineFiles().strBeepFileName);
       flow.intTimerIntervalCounter = 0;
       break;
     case InputTimerRule::Tick::TimeOut:
@@ -308,7 +310,7 @@ void Interpreter::writeCallValue(const flowcore::clsModules& node, const QString
 
 PlaceholderExpander Interpreter::placeholders() const {
   return PlaceholderExpander(call_.currentScript().get(), &call_.callModules(),
-                             call_.record().strClAppPath);
+                             call_.lineFiles().strClAppPath);
 }
 
 QString Interpreter::expand(const QString& text) const {

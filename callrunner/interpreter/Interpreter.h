@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ActionOutcome.h"
+#include "callrunner/LineFiles.h"
 #include "callrunner/StepTask.h"
 #include "callrunner/clsFlowData.h"
 #include "callrunner/placeholders/PlaceholderExpander.h"
@@ -28,6 +29,7 @@ class Interpreter {
 
   CallControl& call() { return call_; }
   clsFlowData& record();
+  const LineFiles& lineFiles() const;
   // The one writer of the current module's key and of the caller's digits
   // in the call record, for the line and the actions alike.
   void setCurrentModule(const QString& key) { record().strIvrsStatus = key; }

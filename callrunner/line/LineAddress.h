@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "callrunner/LineFiles.h"
 #include "platform/remote/RemoteLineSettings.h"
 
 namespace telephony {
@@ -19,7 +20,8 @@ class LineStatusRow;
 
 // The line's side that lasts across calls: the telephony service, the SIP
 // address the line answers on, its registration for call notifications, the
-// line's settings and the count of an offered call's rings that decides when
+// line's settings, the files it works with and the count of an offered
+// call's rings that decides when
 // the call is answered. Calls come and go; this stays from the line's start
 // to its stop.
 class LineAddress : public QObject {
@@ -30,6 +32,8 @@ class LineAddress : public QObject {
 
   void setSettings(const remote::RemoteLineSettings& settings) { settings_ = settings; }
   const remote::RemoteLineSettings& settings() const { return settings_; }
+  LineFiles& files() { return files_; }
+  const LineFiles& files() const { return files_; }
 
   // Starts the telephony service and takes the line's own address. A failure
   // is logged and shown in the line's row, and the line stays without an
@@ -67,6 +71,7 @@ class LineAddress : public QObject {
   lineconf::clsLog& log_;
   LineStatusRow& row_;
   remote::RemoteLineSettings settings_;
+  LineFiles files_;
   QString addressName_;
   telephony::TelephonyService* tapi_ = nullptr;
   QSharedPointer<telephony::TelephonyAddress> address_;

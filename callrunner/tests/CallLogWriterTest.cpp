@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "callrunner/calllog/CallLogWriter.h"
+#include "callrunner/LineFiles.h"
 #include "callrunner/clsFlowData.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -17,12 +18,18 @@ class CallrunnerCallLog : public testing::Test {
  protected:
   clsFlowData record(const QString& caller) {
     clsFlowData r;
-    r.strClAppPath = folder_;
     r.strCallerID = caller;
     r.DtCallTime = QDateTime(QDate(2026, 3, 3), QTime(14, 5, 9));
     r.strCallFlow = "[Connected]  [End Call]";
-    r.strScriptFile = "/scripts/it's.qvs";
     return r;
+  }
+
+  // The line the calls were on.
+  LineFiles line(const QString& folder) {
+    LineFiles files;
+    files.strClAppPath = folder;
+    files.strScriptFile = "/scripts/it's.qvs";
+    return files;
   }
 
   QList<QStringList> rows() { return rowsIn(QDir(folder_).filePath("CallLog.db")); }
@@ -51,7 +58,7 @@ TEST_F(CallrunnerCallLog, CreatesTheTableAndStoresValuesUnchanged) {
   clsFlowData r = record("O'Brien");
   r.strCallFlow = QString(5000, u'x') + "'; DROP TABLE CallLog; --";
   r.strRecordedFileName = "/rec/a.wav";
-  ASSERT_TRUE(CallLogWriter::SaveCallInfo(r));
+  ASSERT_TRUE(CallLogWriter::SaveCallInfo(r, line(folder_)));
   const auto stored = rows();
   ASSERT_EQ(stored.size(), 1);
   EXPECT_EQ(stored[0], (QStringList{"O'Brien", "03/03/2026 02:05 PM", r.strCallFlow, "/rec/a.wav",
@@ -68,7 +75,8 @@ TEST_F(CallrunnerCallLog, TwoWritersAtOnceLoseNoRow) {
   constexpr int kRowsEach = 40;
   auto writer = [this](const QString& caller) {
     return QThread::create([this, caller] {
-      for (int i = 0; i < kRowsEach; ++i) EXPECT_TRUE(CallLogWriter::SaveCallInfo(record(caller)));
+      for (int i = 0; i < kRowsEach; ++i)
+        EXPECT_TRUE(CallLogWriter::SaveCallInfo(record(caller), line(folder_)));
     });
   };
   std::unique_ptr<QThread> first(writer("1001"));
@@ -82,16 +90,17 @@ TEST_F(CallrunnerCallLog, TwoWritersAtOnceLoseNoRow) {
 
 TEST_F(CallrunnerCallLog, AnUnwritableFolderFailsWithAReason) {
   clsFlowData r = record("1");
-  r.strClAppPath = QDir(testenv::scratchFolder()).filePath("no/such/folder");
+  const LineFiles nowhere = line(QDir(testenv::scratchFolder()).filePath("no/such/folder"));
   QString error;
-  EXPECT_FALSE(CallLogWriter::SaveCallInfo(r, &error));
+  EXPECT_FALSE(CallLogWriter::SaveCallInfo(r, nowhere, &error));
   EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(CallrunnerCallLog, ValuesACallNeverGotAreEmptyTextsNotNulls) {
   clsFlowData unanswered;
-  unanswered.strClAppPath = folder_;
-  ASSERT_TRUE(CallLogWriter::SaveCallInfo(unanswered));
+  LineFiles files;
+  files.strClAppPath = folder_;
+  ASSERT_TRUE(CallLogWriter::SaveCallInfo(unanswered, files));
   {
     auto db = QSqlDatabase::addDatabase("QSQLITE", "calllog-nulls");
     db.setDatabaseName(QDir(folder_).filePath("CallLog.db"));
@@ -129,7 +138,8 @@ TEST_P(CallrunnerCallLogGone, TheNextRowGoesToANewFileAtThePath) {
     return callers;
   };
   CallLogWriter writer;
-  ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1001"))), CallLogWriter::Result::Written);
+  ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1001"), line(folder_))),
+            CallLogWriter::Result::Written);
   {
     auto other = QSqlDatabase::addDatabase("QSQLITE", "calllog-other");
     if (c.otherConnection) {
@@ -145,10 +155,10 @@ TEST_P(CallrunnerCallLogGone, TheNextRowGoesToANewFileAtThePath) {
       ASSERT_TRUE(QFile::remove(path));
 
     QString error;
-    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1002")), &error),
+    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1002"), line(folder_)), &error),
               CallLogWriter::Result::Written)
         << error.toStdString();
-    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1003")), &error),
+    ASSERT_EQ(writer.write(CallLogRow::fromRecord(record("1003"), line(folder_)), &error),
               CallLogWriter::Result::Written)
         << error.toStdString();
     EXPECT_EQ(callersIn(path), (QStringList{"1002", "1003"}));

@@ -10,8 +10,8 @@ FakeCall::FakeCall(std::shared_ptr<flowcore::colLinedeckS> scripts, const QStrin
     : scripts_(std::move(scripts)),
       mainKey_(mainKey),
       interpreter_(*this, StandardActions::table()) {
-  flow.strClAppPath = appFolder;
-  flow.strBeepFileName = QStringLiteral("beep.wav");
+  files.strClAppPath = appFolder;
+  files.strBeepFileName = QStringLiteral("beep.wav");
 }
 
 void FakeCall::launch(StepTask<void> body) {
@@ -177,7 +177,7 @@ StepMachine::ResultWait<ConditionEvaluator::Outcome> FakeCall::evaluateCondition
     const SqlStatement& condition) {
   requests << QStringLiteral("condition ") + condition.text;
   auto outcome = std::make_shared<std::optional<ConditionEvaluator::Outcome>>();
-  databaseWork_ = [outcome, condition, folder = flow.strClAppPath] {
+  databaseWork_ = [outcome, condition, folder = files.strClAppPath] {
     *outcome = ConditionEvaluator::evaluate(folder, condition);
   };
   return {&steps_, WaitFor::DatabaseResult, 1, outcome};

@@ -45,9 +45,11 @@ class FakeCall : public CallControl {
   bool stepActive() const { return steps_.active(); }
   WaitFor waitingFor() const { return steps_.waitingFor(); }
   clsFlowData flow;
+  LineFiles files;
 
   // The call interface.
   clsFlowData& record() override { return flow; }
+  const LineFiles& lineFiles() const override { return files; }
   void log(const QString& text) override { logged << text; }
   void logLines(const QStringList& lines) override { logged << lines; }
   void logGlobally(const QString& text) override { logged << text; }

@@ -45,12 +45,14 @@ MAY_USE = {
     "callrunner/interpreter": ["flowcore", "platform/speech",
                                "callrunner/StepTask", "callrunner/StepMachine",
                                "callrunner/StepError", "callrunner/clsFlowData",
+                               "callrunner/LineFiles",
                                "callrunner/FlowPath", "callrunner/InputTimerRule",
                                "callrunner/placeholders", "callrunner/speaking",
                                "callrunner/database", "callrunner/email"],
     "callrunner/actions": ["flowcore", "platform/speech", "callrunner/interpreter",
                            "callrunner/StepTask", "callrunner/StepMachine",
                            "callrunner/StepError", "callrunner/clsFlowData",
+                           "callrunner/LineFiles",
                            "callrunner/FlowPath", "callrunner/placeholders",
                            "callrunner/database", "callrunner/email",
                            "callrunner/CommandLineArguments", "callrunner/ProgramLauncher"],
@@ -58,7 +60,7 @@ MAY_USE = {
     # status row): it knows nothing of a call's session, the interpreter or
     # the line object that wires them together.
     "callrunner/line": ["lineconf", "platform/telephony", "platform/remote",
-                        "callrunner/StepError"],
+                        "callrunner/StepError", "callrunner/LineFiles"],
     # The call session serves the caller on the line: it uses the line, runs
     # the interpreter with the standard actions, and is wired to the line by
     # the line object, which it never uses.
@@ -66,6 +68,7 @@ MAY_USE = {
                         "callrunner/interpreter", "callrunner/actions",
                         "callrunner/StepTask", "callrunner/StepMachine",
                         "callrunner/StepError", "callrunner/clsFlowData",
+                        "callrunner/LineFiles",
                         "callrunner/InputTimerRule", "callrunner/SharedEmailAction",
                         "callrunner/placeholders", "callrunner/calllog",
                         "callrunner/scripts", "callrunner/database", "callrunner/email",
