@@ -4,9 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
-// The line's per-call record: what the interpreter, the event handlers and
-// the call-log row share about the call in hand. What the line keeps across
-// calls (its script, application folder and beep) is its LineFiles.
+// The record of the call in hand, kept by the line's call session: what the
+// interpreter, the event handlers and the call-log row share about the call.
+// What the line keeps across calls (its script, application folder and beep)
+// is its LineFiles.
 struct clsFlowData {
   bool blnPlayBeep = false;
   bool blnDigitTimerEnabled = false;

@@ -20,11 +20,10 @@ struct EmailFields;
 }
 
 // What the interpreter needs from the line and its call: the call record,
-// the line's files,
-// the log and the status cell, the prompts and pauses, the two timers, the
-// recorder, the outcomes of transfers, mails and database work, the scripts,
-// and the call itself. The line implements it; a test implements it to
-// drive the interpreter without a telephone line.
+// the line's files, the log and the status cell, the prompts and pauses, the
+// two timers, the recorder, the outcomes of transfers, mails and database
+// work, the scripts, and the call itself. The line's call session implements
+// it; a test implements it to drive the interpreter without a telephone line.
 //
 // The waits it hands out suspend only this line's step; the line resumes
 // the step when what it waits for has happened.
