@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace lineconf {
 
 // Turns a stored path into the path of the file it means on this system.
 // Stored paths may use "\" as separator and may differ in letter case from
 // the files on disk ("greeting\beep.wav" names "Greeting/beep.wav").
+//
+// The static functions look at the disk afresh each time. An object keeps
+// what it has seen of the disk (the folders that exist, and each folder's
+// listing), for many paths resolved together, such as a script's links: a
+// folder is then listed once, not once per path that needs it matched.
 class PathResolver {
  public:
   // "\" is read as "/". A relative path is taken inside `baseFolder` when one
@@ -19,9 +27,26 @@ class PathResolver {
   // resolve() with relative paths taken inside the application folder.
   static QString resolveInApplicationFolder(const QString& path);
 
+  // resolve(), with what this object has already seen of the disk.
+  QString resolvePath(const QString& path, const QString& baseFolder = QString());
+
  private:
-  static QString matchComponents(const QString& path);
-  static QString findEntryIgnoringCase(const QString& folder, const QString& name, bool folderOnly);
+  // One folder's entries (or its subfolders only), sorted by name, and the
+  // first of them for each case-folded name.
+  struct Listing {
+    QStringList entries;
+    QSet<QString> names;
+    QHash<QString, QString> firstByFoldedName;
+    bool allAscii = true;
+  };
+
+  QString matchComponents(const QString& path);
+  bool exists(const QString& path);
+  QString findEntryIgnoringCase(const QString& folder, const QString& name, bool folderOnly);
+  const Listing& listing(const QString& folder, bool folderOnly);
+
+  QSet<QString> existing_;
+  QHash<QString, Listing> listings_;  // by folder; subfolder-only ones by "\n" + folder
 };
 
 }  // namespace lineconf

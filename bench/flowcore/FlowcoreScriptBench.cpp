@@ -3,16 +3,20 @@
 // second. Then reads scripts of 10,000 and 100,000 links ("AddScript="
 // lines, each naming a script of its own) with every script they link, and
 // prints the time of each: reading a script's links must stay linear in
-// their number.
+// their number. The links are resolved as the call server resolves them
+// (letter case and "\\" matched on disk), so a missing one has its folder
+// looked through.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
 #include <ctime>
 
 #include "flowcore/script/ClsScript.h"
+#include "lineconf/PathResolver.h"
 
 using namespace flowcore;
 
@@ -76,6 +80,9 @@ double readLinkedScripts(const QString& folder, int links, QTextStream& out) {
 
   const double startMs = processorMs();
   ClsScript reader;
+  auto resolver = std::make_shared<lineconf::PathResolver>();
+  reader.setPathResolver(
+      [resolver](const QString& stored) { return resolver->resolvePath(stored); });
   const auto set = reader.ReadAllScript(mainName);
   const double elapsedMs = processorMs() - startMs;
   if (!set || set->Count() != 1 + (links + 9) / 10) {

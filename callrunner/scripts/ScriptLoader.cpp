@@ -1,6 +1,7 @@
 #include "ScriptLoader.h"
 
 #include <QFileInfo>
+#include <memory>
 
 #include "flowcore/script/ClsScript.h"
 #include "flowcore/script/PropertyReader.h"
@@ -31,9 +32,12 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
     return result;
   }
   flowcore::ClsScript reader;
-  // Linked scripts are stored paths too: "\" and letter case as for the main one.
-  reader.setPathResolver([appFolder](const QString& stored) {
-    return lineconf::PathResolver::resolve(stored, appFolder);
+  // Linked scripts are stored paths too: "\" and letter case as for the main
+  // one. One resolver for all of them lists each folder once, however many
+  // links need a name matched in it.
+  auto links = std::make_shared<lineconf::PathResolver>();
+  reader.setPathResolver([appFolder, links](const QString& stored) {
+    return links->resolvePath(stored, appFolder);
   });
   // The check above only chose the message: the reader opens the file
   // without blocking and refuses it if what it opened is not a regular file

@@ -45,12 +45,38 @@ TEST_F(LineconfPath, ResolvesSeparatorsAndLetterCase) {
       {"/scripts\\MAIN.QVS", false, "Scripts/main.qvs"},
       {"/Scripts/other.qvs", false, "Scripts/other.qvs"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const QString resolved = c.relativeToRoot
-                                 ? PathResolver::resolve(QString::fromUtf8(c.path), root_)
-                                 : PathResolver::resolve(root_ + QString::fromUtf8(c.path));
-    EXPECT_EQ(resolved, root_ + "/" + c.expected);
+  // Each path alone, and all of them twice through one resolver that keeps
+  // what it saw of the folders: the same answers.
+  PathResolver shared;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + " pass " + std::to_string(pass));
+      const QString path = QString::fromUtf8(c.path);
+      const QString base = c.relativeToRoot ? root_ : QString();
+      const QString full = c.relativeToRoot ? path : root_ + path;
+      const QString resolved =
+          pass == 0 ? PathResolver::resolve(full, base) : shared.resolvePath(full, base);
+      EXPECT_EQ(resolved, root_ + "/" + c.expected);
+    }
+  }
+}
+
+// Names that differ only in letter case: the first in name order is chosen,
+// by a lone lookup and by a resolver that has listed the folder before; a
+// folder is matched only by a folder.
+TEST_F(LineconfPath, OfNamesDifferingInCaseTheFirstIsChosenEveryTime) {
+  for (const char* file : {"Twins/hello.wav", "Twins/Hello.wav", "Twins/HELLO.wav",
+                           "Mixed/data", "Mixed/DATA/inside.txt"})
+    ASSERT_TRUE(lineconftest::writeFile(root_ + "/" + file, "x"));
+  PathResolver shared;
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    auto resolve = [&](const char* path) {
+      return pass == 0 ? PathResolver::resolve(path, root_) : shared.resolvePath(path, root_);
+    };
+    EXPECT_EQ(resolve("twins/hElLo.WAV"), root_ + "/Twins/HELLO.wav");
+    EXPECT_EQ(resolve("mixed/Data/inside.txt"), root_ + "/Mixed/DATA/inside.txt");
+    EXPECT_EQ(resolve("mixed/Data"), root_ + "/Mixed/DATA");
   }
 }
 

@@ -22,13 +22,13 @@ const QString kEnd = "[End Call]\nType=0\nisTextMsg=True\nTextToPlay=";
 
 class E2eHostileInput : public CallServerFixture {};
 
-// Line 1's script links thousands of files that do not exist, which takes
-// seconds to find out. Meanwhile line 2 starts and answers a call; line 1's
+// Line 1's script links a hundred and fifty thousand files that do not
+// exist, which takes seconds to find out. Meanwhile line 2 starts and answers a call; line 1's
 // first call then runs once its scripts are there, opening a linked script.
 TEST_F(E2eHostileInput, ALineLoadingItsScriptsHoldsOnlyItself) {
   writeScript("Second.qvs", {kStart.arg("[End Call]"), kEnd});
   QString links = "[LinkScript]\nType=98\nAddScript=Second.qvs";
-  for (int i = 0; i < 10000; ++i) links += QStringLiteral("\nAddScript=missing/m%1.qvs").arg(i);
+  for (int i = 0; i < 150000; ++i) links += QStringLiteral("\nAddScript=missing/m%1.qvs").arg(i);
   links += "\nAddScript=missing/last-of-the-links.qvs";
   const QString hostile = writeScript(
       "Hostile.qvs", {kStart.arg("[Open]"), "[Open]\nType=12\nScriptName=second.QVS", kEnd, links});
