@@ -92,9 +92,9 @@ QString PathResolver::findEntryIgnoringCase(const QString& folder, const QString
 }
 
 const PathResolver::Listing& PathResolver::listing(const QString& folder, bool folderOnly) {
-  const QString key = folderOnly ? QLatin1Char('\n') + folder : folder;
-  const auto cached = listings_.constFind(key);
-  if (cached != listings_.constEnd()) return *cached;
+  QHash<QString, Listing>& listings = folderOnly ? folderListings_ : listings_;
+  const auto cached = listings.constFind(folder);
+  if (cached != listings.constEnd()) return *cached;
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::Dirs;
   if (!folderOnly) filters |= QDir::Files;
@@ -107,7 +107,7 @@ const PathResolver::Listing& PathResolver::listing(const QString& folder, bool f
     const QString folded = entry.toCaseFolded();
     if (!made.firstByFoldedName.contains(folded)) made.firstByFoldedName.insert(folded, entry);
   }
-  return *listings_.insert(key, std::move(made));
+  return *listings.insert(folder, std::move(made));
 }
 
 }  // namespace lineconf

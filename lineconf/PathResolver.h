@@ -46,7 +46,8 @@ class PathResolver {
   const Listing& listing(const QString& folder, bool folderOnly);
 
   QSet<QString> existing_;
-  QHash<QString, Listing> listings_;  // by folder; subfolder-only ones by "\n" + folder
+  QHash<QString, Listing> listings_;        // by folder: its files and subfolders
+  QHash<QString, Listing> folderListings_;  // by folder: its subfolders only
 };
 
 }  // namespace lineconf

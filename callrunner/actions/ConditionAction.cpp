@@ -1,12 +1,12 @@
 #include "ConditionAction.h"
 
+#include "StatementLog.h"
+#include "callrunner/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
-#include "StatementLog.h"
-#include "callrunner/StepError.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "flowcore/script/PropertyReader.h"
-
-using P = flowcore::PropertyReader;
 
 StepTask<bool> ConnectedAction::enter(Interpreter&, const flowcore::clsModules&) {
   co_return false;

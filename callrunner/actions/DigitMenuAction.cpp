@@ -1,11 +1,8 @@
 #include "DigitMenuAction.h"
 
+#include "callrunner/FlowPath.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "flowcore/script/PropertyReader.h"
-
-using P = flowcore::PropertyReader;
-#include "callrunner/FlowPath.h"
 #include "flowcore/script/ModuleLinks.h"
 
 StepTask<bool> DigitMenuAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {

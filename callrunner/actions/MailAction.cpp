@@ -1,12 +1,9 @@
 #include "MailAction.h"
 
-#include "callrunner/interpreter/CallControl.h"
-#include "callrunner/interpreter/Interpreter.h"
-#include "flowcore/script/PropertyReader.h"
-
-using P = flowcore::PropertyReader;
 #include "callrunner/StepError.h"
 #include "callrunner/email/EmailFields.h"
+#include "callrunner/interpreter/CallControl.h"
+#include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/modules/clsEmailClass.h"
 
 StepTask<ActionOutcome> MailAction::process(Interpreter& interpreter,

@@ -1,11 +1,8 @@
 #include "NumberInputAction.h"
 
+#include "callrunner/FlowPath.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "flowcore/script/PropertyReader.h"
-
-using P = flowcore::PropertyReader;
-#include "callrunner/FlowPath.h"
 
 StepTask<bool> NumberInputAction::enter(Interpreter& interpreter,
                                         const flowcore::clsModules& node) {

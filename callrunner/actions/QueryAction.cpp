@@ -1,14 +1,14 @@
 #include "QueryAction.h"
 
+#include "StatementLog.h"
+#include "callrunner/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "callrunner/placeholders/CallModuleCopies.h"
+#include "flowcore/modules/clsQueryClass.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
-#include "StatementLog.h"
-#include "callrunner/StepError.h"
-#include "callrunner/placeholders/CallModuleCopies.h"
-#include "flowcore/modules/clsQueryClass.h"
 
 StepTask<ActionOutcome> QueryAction::process(Interpreter& interpreter,
                                              const flowcore::clsModules& node) {

@@ -3,9 +3,9 @@
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/script/PropertyReader.h"
+#include "platform/speech/Voice.h"
 
 using P = flowcore::PropertyReader;
-#include "platform/speech/Voice.h"
 
 StepTask<bool> RecordAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {
   CallControl& call = interpreter.call();

@@ -1,13 +1,13 @@
 #include "RunProgramAction.h"
 
+#include "callrunner/CommandLineArguments.h"
+#include "callrunner/FlowPath.h"
+#include "callrunner/ProgramLauncher.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
-#include "callrunner/CommandLineArguments.h"
-#include "callrunner/FlowPath.h"
-#include "callrunner/ProgramLauncher.h"
 
 StepTask<ActionOutcome> RunProgramAction::process(Interpreter& interpreter,
                                                   const flowcore::clsModules& node) {

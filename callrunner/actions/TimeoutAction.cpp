@@ -2,9 +2,6 @@
 
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "flowcore/script/PropertyReader.h"
-
-using P = flowcore::PropertyReader;
 
 StepTask<bool> TimeoutAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {
   interpreter.call().log(node.ModuleName());

@@ -1,12 +1,12 @@
 #include "TransferAction.h"
 
+#include "callrunner/FlowPath.h"
+#include "callrunner/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
-#include "callrunner/FlowPath.h"
-#include "callrunner/StepError.h"
 
 namespace {
 

@@ -250,7 +250,7 @@ TEST_F(LineconfLogAfterEachTurn, TheHoursFilesAndALargeBatchAreWrittenWithoutWai
   const QByteArray written = lineconftest::readAll(logFile("20240307-11.Log"));
   EXPECT_TRUE(written.startsWith("first of eleven\r\n"));
   EXPECT_GE(written.size(), 64 * 1024);
-  EXPECT_EQ(written.size() % 1002, 17 % 1002);  // whole lines only
+  EXPECT_EQ(written.size() % 1002, 17);  // whole lines only: 17 bytes, then lines of 1002
 }
 
 // A deleted file is noticed at the flush as it is at each line.
