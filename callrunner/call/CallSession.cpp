@@ -12,18 +12,6 @@
 CallSession::CallSession(LineAddress& line, LineStatusRow& row, lineconf::clsLog& log,
                          QObject* parent)
     : QObject(parent), line_(line), row_(row), log_(log) {
-  inputTimer_.setInterval(InputTimerRule::kIntervalMs);
-  recordTimer_.setInterval(InputTimerRule::kRecordIntervalMs);
-  pauseTimer_.setSingleShot(true);
-  // Pauses, input time-outs and recording lengths are counted by these
-  // timers: a coarse timer may fire 5 % early and cut them short. They run
-  // only during a call.
-  inputTimer_.setTimerType(Qt::PreciseTimer);
-  recordTimer_.setTimerType(Qt::PreciseTimer);
-  pauseTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&inputTimer_, &QTimer::timeout, this, &CallSession::onInputTick);
-  connect(&recordTimer_, &QTimer::timeout, this, &CallSession::onRecordTick);
-  connect(&pauseTimer_, &QTimer::timeout, this, &CallSession::onPauseOver);
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
 }
 

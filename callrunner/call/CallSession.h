@@ -157,9 +157,9 @@ class CallSession : public QObject, private CallControl {
                                                      std::function<Outcome()> job,
                                                      Outcome timedOut);
   void stopDatabaseBound();
-  void timerEvent(QTimerEvent* event) override;
 
   // Timers and recording (CallSessionTimers.cpp).
+  void timerEvent(QTimerEvent* event) override;
   void setInputTimer(bool on) override;
   void stopRecordTimer() override { recordTimer_.stop(); }
   void onInputTick();
@@ -197,9 +197,12 @@ class CallSession : public QObject, private CallControl {
   QString locatedPath_;
 
   std::unique_ptr<callrunner::CallRecorder> recorder_;
-  QTimer inputTimer_;
-  QTimer recordTimer_;
-  QTimer pauseTimer_;
+  // Pauses, input time-outs and recording lengths are counted by precise
+  // timers: a coarse timer may fire 5 % early and cut them short. They run
+  // only during a call (see timerEvent).
+  QBasicTimer inputTimer_;
+  QBasicTimer recordTimer_;
+  QBasicTimer pauseTimer_;
 
   // The step in progress, what it waits for and the events that wait for
   // it. When the caller hangs up during a step, the rest of the step runs

@@ -1,5 +1,3 @@
-#include <QTimerEvent>
-
 #include "callrunner/database/ConditionEvaluator.h"
 #include "callrunner/database/DatabaseWorker.h"
 #include "CallSession.h"
@@ -55,15 +53,6 @@ StepMachine::ResultWait<Outcome> CallSession::startDatabaseWork(const QString& d
 void CallSession::stopDatabaseBound() {
   databaseBound_.stop();
   databaseTimedOut_ = nullptr;
-}
-
-void CallSession::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != databaseBound_.timerId()) {
-    QObject::timerEvent(event);
-    return;
-  }
-  databaseBound_.stop();
-  if (const auto timedOut = std::exchange(databaseTimedOut_, nullptr)) timedOut();
 }
 
 StepMachine::ResultWait<flowcore::QueryOutcome> CallSession::runQuery(const QString& connection,

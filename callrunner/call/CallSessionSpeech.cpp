@@ -74,12 +74,12 @@ StepMachine::Wait CallSession::waitForStream(int streamNumber) {
 }
 
 StepMachine::Wait CallSession::pause(int milliseconds) {
-  if (!steps_.callerGone()) pauseTimer_.start(milliseconds);
+  if (!steps_.callerGone()) pauseTimer_.start(milliseconds, Qt::PreciseTimer, this);
   return steps_.waitFor(WaitFor::Pause);
 }
 
 StepMachine::Wait CallSession::yieldToEvents() {
-  if (!steps_.callerGone()) pauseTimer_.start(0);
+  if (!steps_.callerGone()) pauseTimer_.start(0, Qt::PreciseTimer, this);
   return steps_.waitFor(WaitFor::Events);
 }
 

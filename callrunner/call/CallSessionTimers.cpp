@@ -1,3 +1,5 @@
+#include <QTimerEvent>
+
 #include "callrunner/InputTimerRule.h"
 #include "callrunner/StepError.h"
 #include "callrunner/recording/CallRecorder.h"
@@ -5,11 +7,31 @@
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 
+// The session's timers are basic timers rather than QTimer objects: a line
+// keeps its session while idle, and each QTimer with its connection would
+// cost the line about 400 bytes.
+void CallSession::timerEvent(QTimerEvent* event) {
+  const int id = event->timerId();
+  if (id == inputTimer_.timerId()) {
+    onInputTick();
+  } else if (id == recordTimer_.timerId()) {
+    onRecordTick();
+  } else if (id == pauseTimer_.timerId()) {
+    pauseTimer_.stop();
+    onPauseOver();
+  } else if (id == databaseBound_.timerId()) {
+    databaseBound_.stop();
+    if (const auto timedOut = std::exchange(databaseTimedOut_, nullptr)) timedOut();
+  } else {
+    QObject::timerEvent(event);
+  }
+}
+
 void CallSession::setInputTimer(bool on) {
   if (!on) {
     inputTimer_.stop();
   } else if (!inputTimer_.isActive()) {
-    inputTimer_.start();
+    inputTimer_.start(InputTimerRule::kIntervalMs, Qt::PreciseTimer, this);
   }
 }
 
@@ -39,7 +61,7 @@ void CallSession::StartRecording() {
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
     log(QStringLiteral("Start Recording "));
     record_.blnRecord = true;
-    recordTimer_.start();
+    recordTimer_.start(InputTimerRule::kRecordIntervalMs, Qt::PreciseTimer, this);
     return;
   }
   // The module then moves on to its finish link.

@@ -27,11 +27,6 @@ bool TelephonyCall::openMedia(QString* error) {
   });
   // Refusals of our audio only make us ask the far end (CallProbe.cpp).
   connect(media_.get(), &MediaSession::peerGone, this, &TelephonyCall::probePeer);
-  probeTimer_.setSingleShot(true);
-  probeTimer_.setTimerType(Qt::PreciseTimer);
-  probeTimer_.setInterval(kProbeTimeoutMs);
-  connect(&probeTimer_, &QTimer::timeout, this, &TelephonyCall::onProbeTimeout,
-          Qt::UniqueConnection);
   connect(media_.get(), &MediaSession::digitReceived, this, [this](QChar digit) {
     if (digitsOn_ && isUp()) emit digitReceived(digit);
   });

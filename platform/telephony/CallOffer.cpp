@@ -14,7 +14,7 @@ void TelephonyCall::offer() {
   setState(State::Offering);
   if (state_ != State::Offering || hangingUp_ || answered_) return;
   nua_respond(handle_, SIP_180_RINGING, TAG_END());
-  ringTimer_.start();
+  ringTimer_.start(line_->settings().ringIntervalMs, Qt::CoarseTimer, this);
   ring();
 }
 

@@ -31,7 +31,7 @@ void TelephonyCall::probePeer(const QString& reason) {
   probeReason_ = reason;
   qCInfo(lcTelephony).noquote()
       << QStringLiteral("%1: %2; asking the far end with OPTIONS").arg(logName(), reason);
-  probeTimer_.start();
+  probeTimer_.start(kProbeTimeoutMs, Qt::PreciseTimer, this);
   nua_options(handle_, TAG_END());
 }
 

@@ -44,7 +44,7 @@ bool TelephonyCall::blindTransfer(const QString& extension, QString* error) {
     return false;
   }
   transferring_ = true;
-  transferTimer_.start();
+  transferTimer_.start(transferTimeoutMs_, Qt::CoarseTimer, this);
   qCInfo(lcTelephony).noquote() << QStringLiteral("%1: transferring to %2").arg(logName(), target);
   const QByteArray referTo = target.toUtf8();
   nua_refer(handle_, SIPTAG_REFER_TO_STR(referTo.constData()), TAG_END());

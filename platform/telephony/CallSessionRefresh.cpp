@@ -53,7 +53,7 @@ void TelephonyCall::armRefresh() {
   refreshTimer_.stop();
   refreshRetried_ = false;
   if (sessionTimer_->refresher() == SessionTimer::Refresher::Us)
-    refreshTimer_.start(sessionTimer_->refreshDelayMs());
+    refreshTimer_.start(sessionTimer_->refreshDelayMs(), Qt::PreciseTimer, this);
   qCDebug(lcTelephony).noquote()
       << QStringLiteral("%1: session %2").arg(logName(), sessionTimer_->describe());
 }
@@ -102,7 +102,7 @@ void TelephonyCall::onRefreshResponse(int status, const QString& phrase, const s
                           "%2 ms")
                .arg(logName())
                .arg(waitMs);
-    refreshTimer_.start(waitMs);
+    refreshTimer_.start(waitMs, Qt::PreciseTimer, this);
     return;
   }
   if (status == 408 || status == 481) {

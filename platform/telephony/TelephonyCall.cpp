@@ -1,5 +1,7 @@
 #include "TelephonyCall.h"
 
+#include <QTimerEvent>
+
 #include "TelephonyAddress.h"
 #include "platform/telephony/detail/SdpOffer.h"
 #include "platform/telephony/detail/SessionTimer.h"
@@ -9,34 +11,40 @@
 
 namespace telephony {
 
-namespace {
-// A transfer target may ring a while before it answers and the outcome comes.
-const int kTransferTimeoutMs = 60000;
-}  // namespace
-
 TelephonyCall::TelephonyCall(TelephonyAddress* line, nua_handle_s* handle, const SdpOffer& offer,
                              std::optional<QString> callerId)
     : line_(line),
       handle_(handle),
       offer_(std::make_unique<SdpOffer>(offer)),
       callerId_(std::move(callerId)),
-      sessionTimer_(std::make_unique<SessionTimer>()) {
-  ringTimer_.setInterval(line->settings().ringIntervalMs);
-  connect(&ringTimer_, &QTimer::timeout, this, &TelephonyCall::ring);
-  transferTimer_.setSingleShot(true);
-  transferTimer_.setInterval(kTransferTimeoutMs);
-  connect(&transferTimer_, &QTimer::timeout, this,
-          [this] { endTransfer(false, 408, QStringLiteral("Transfer timed out")); });
-  refreshTimer_.setSingleShot(true);
-  refreshTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&refreshTimer_, &QTimer::timeout, this, &TelephonyCall::sendRefresh);
-}
+      sessionTimer_(std::make_unique<SessionTimer>()) {}
 
 TelephonyCall::~TelephonyCall() {
   if (media_) media_->stop();
   if (handle_) {
     nua_handle_bind(handle_, nullptr);
     nua_handle_destroy(handle_);
+  }
+}
+
+// The call's timers are basic timers rather than QTimer objects: with
+// thousands of calls up, a QTimer and its connection each cost about 400
+// bytes per call.
+void TelephonyCall::timerEvent(QTimerEvent* event) {
+  const int id = event->timerId();
+  if (id == ringTimer_.timerId()) {
+    ring();
+  } else if (id == transferTimer_.timerId()) {
+    transferTimer_.stop();
+    endTransfer(false, 408, QStringLiteral("Transfer timed out"));
+  } else if (id == probeTimer_.timerId()) {
+    probeTimer_.stop();
+    onProbeTimeout();
+  } else if (id == refreshTimer_.timerId()) {
+    refreshTimer_.stop();
+    sendRefresh();
+  } else {
+    QObject::timerEvent(event);
   }
 }
 

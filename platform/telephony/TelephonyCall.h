@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -76,7 +76,7 @@ class TelephonyCall : public QObject {
   AudioPlayout* playout() const;
 
   // How long a transfer may wait for its outcome before it counts as failed.
-  void setTransferTimeout(int milliseconds) { transferTimer_.setInterval(milliseconds); }
+  void setTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
 
  signals:
   // cause: the SIP status that ended the call (for example 200 for a BYE,
@@ -96,6 +96,7 @@ class TelephonyCall : public QObject {
   void connectionLost(const QString& reason);
 
  private:
+  void timerEvent(QTimerEvent* event) override;
   friend class TelephonyAddress;
   TelephonyCall(TelephonyAddress* line, nua_handle_s* handle, const SdpOffer& offer,
                 std::optional<QString> callerId);
@@ -130,6 +131,8 @@ class TelephonyCall : public QObject {
   void onProbeTimeout();
   void endProbe(bool peerAlive, const QString& outcome);
   static constexpr int kProbeTimeoutMs = 5000;
+  // A transfer target may ring a while before it answers and the outcome comes.
+  static constexpr int kTransferTimeoutMs = 60000;
   void onNotify(const sip_s* sip);
   void onInviteResponse(int status, const QString& phrase, const sip_s* sip);
   bool openMedia(QString* error);
@@ -162,19 +165,21 @@ class TelephonyCall : public QObject {
   quint64 sdpSessionId_ = 0;
   quint64 sdpVersion_ = 0;
   std::unique_ptr<MediaSession> media_;
-  QTimer ringTimer_;
-  QTimer transferTimer_;
+  // The call's timers (see timerEvent).
+  QBasicTimer ringTimer_;
+  QBasicTimer transferTimer_;
+  int transferTimeoutMs_ = kTransferTimeoutMs;
   bool transferring_ = false;
   QString transferDomain_;  // host of a plain extension's Refer-To address
   QString target_;          // where a call we place goes; empty for incoming calls
   bool dialogReady_ = false;
-  QTimer probeTimer_;      // bounds the wait for the peer's answer to our OPTIONS
+  QBasicTimer probeTimer_;  // bounds the wait for the peer's answer to our OPTIONS
   QString probeReason_;    // why the peer is probed; empty when no probe is out
   bool peerLost_ = false;  // connectionLost was reported
   // Our 200 to a re-INVITE without SDP carried our offer: its ACK answers.
   bool offerInOurAnswer_ = false;
   std::unique_ptr<SessionTimer> sessionTimer_;
-  QTimer refreshTimer_;
+  QBasicTimer refreshTimer_;
   QElapsedTimer sinceRefresh_;
   bool refreshing_ = false;      // our refresh re-INVITE awaits its answer
   bool refreshRetried_ = false;  // a refresh refused with 491 was sent again
