@@ -27,6 +27,15 @@ QString PathResolver::resolve(const QString& path, const QString& baseFolder) {
   return PathResolver().resolvePath(path, baseFolder);
 }
 
+QString PathResolver::resolveFile(const QString& path, const QString& baseFolder) {
+  PathResolver resolver;
+  const QString resolved = resolver.resolvePath(path, baseFolder);
+  // A name matched from a folder's listing was not looked at itself.
+  const bool isFile = resolver.existingFiles_.contains(resolved) ||
+                      (!resolver.existing_.contains(resolved) && QFileInfo(resolved).isFile());
+  return isFile ? resolved : QString();
+}
+
 QString PathResolver::resolveInApplicationFolder(const QString& path) {
   return resolve(path, applicationFolder());
 }
@@ -72,8 +81,10 @@ bool PathResolver::exists(const QString& path) {
     const auto listed = listings_.constFind(path.left(slash));
     if (listed != listings_.constEnd()) return listed->names.contains(path.mid(slash + 1));
   }
-  if (!QFileInfo::exists(path)) return false;
+  const QFileInfo found(path);
+  if (!found.exists()) return false;
   existing_.insert(path);
+  if (found.isFile()) existingFiles_.insert(path);
   return true;
 }
 

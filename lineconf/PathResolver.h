@@ -24,6 +24,10 @@ class PathResolver {
   // still names where the file would be. An empty path gives "".
   static QString resolve(const QString& path, const QString& baseFolder = QString());
 
+  // resolve() when the result names a regular file, otherwise "". A path
+  // that exists as written costs one look at the disk.
+  static QString resolveFile(const QString& path, const QString& baseFolder = QString());
+
   // resolve() with relative paths taken inside the application folder.
   static QString resolveInApplicationFolder(const QString& path);
 
@@ -46,6 +50,7 @@ class PathResolver {
   const Listing& listing(const QString& folder, bool folderOnly);
 
   QSet<QString> existing_;
+  QSet<QString> existingFiles_;  // those of existing_ that are regular files
   QHash<QString, Listing> listings_;        // by folder: its files and subfolders
   QHash<QString, Listing> folderListings_;  // by folder: its subfolders only
 };

@@ -1,7 +1,5 @@
 #include "clsGeneral.h"
 
-#include <QFileInfo>
-
 #include "PathResolver.h"
 
 namespace lineconf {
@@ -10,7 +8,7 @@ QString clsGeneral::ScriptExtension() { return QStringLiteral("qvs"); }
 
 bool clsGeneral::IsFileExists(const QString& astrFilePath, const QString& baseFolder) {
   if (astrFilePath.isEmpty()) return false;
-  return QFileInfo(PathResolver::resolve(astrFilePath, baseFolder)).isFile();
+  return !PathResolver::resolveFile(astrFilePath, baseFolder).isEmpty();
 }
 
 }  // namespace lineconf

@@ -1,5 +1,3 @@
-#include <QFileInfo>
-
 #include "callrunner/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
@@ -48,8 +46,8 @@ StepTask<void> CallSession::PlayText(const QString& text, int flags) {
 StepTask<void> CallSession::PlayPromptFile(const QString& path, int flags) {
   if (steps_.callerGone()) co_return;
   if (path.trimmed().isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) co_return;
-  const QString file = lineconf::PathResolver::resolve(path, line_.files().strClAppPath);
-  if (!QFileInfo(file).isFile()) co_return;
+  const QString file = lineconf::PathResolver::resolveFile(path, line_.files().strClAppPath);
+  if (file.isEmpty()) co_return;
   if (!voice_) {
     logGlobally(
         QStringLiteral("In playbyttsThe line has no voice %1").arg(StepError::kObjectNotSet));

@@ -118,8 +118,12 @@ TEST_F(LineconfPath, IsFileExistsIsTrueOnlyForFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     EXPECT_EQ(clsGeneral::IsFileExists(c.path), c.exists);
+    EXPECT_EQ(PathResolver::resolveFile(c.path).isEmpty(), !c.exists);
   }
   EXPECT_TRUE(clsGeneral::IsFileExists("scripts/MAIN.qvs", root_));
+  // The file is named as on disk, whether the name was looked at or matched.
+  EXPECT_EQ(PathResolver::resolveFile("greeting\\BEEP.wav", root_), root_ + "/Greeting/beep.wav");
+  EXPECT_EQ(PathResolver::resolveFile("Greeting/beep.wav", root_), root_ + "/Greeting/beep.wav");
 }
 
 TEST(LineconfGeneral, ScriptExtensionHasNoDot) { EXPECT_EQ(clsGeneral::ScriptExtension(), "qvs"); }

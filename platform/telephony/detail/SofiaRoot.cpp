@@ -178,23 +178,24 @@ void SofiaRoot::serve() {
 }
 
 void SofiaRoot::scheduleTimers(long millisecondsToNext) {
-  if (millisecondsToNext <= 0) {
-    // No timer at all; or work still waiting, or a timer due within the
-    // millisecond (a step cannot tell them apart). Serving again at once
-    // would spin the thread until such a timer is due, and under load some
-    // timer nearly always is: look again in a millisecond. Packets wake the
-    // root through its descriptor, and queued messages are served whenever
-    // the loop turns, so neither waits for this timer.
+  if (millisecondsToNext < 0) {
     wakeAtMs_ = -1;
-    if (millisecondsToNext < 0)
-      timer_.stop();
-    else
-      timer_.start(1);
+    timer_.stop();
     return;
   }
   const qint64 now = clock_.elapsed();
-  const qint64 wakeAt = wakeUpAt(now, millisecondsToNext);
-  if (wakeAt == wakeAtMs_ && timer_.isActive()) return;
+  // Zero: work still waiting, or a timer due within the millisecond (a step
+  // cannot tell them apart). Serving again at once would spin the thread
+  // until such a timer is due, and under load some timer nearly always is:
+  // look again in a millisecond. Packets wake the root through its
+  // descriptor, and queued messages are served whenever the loop turns, so
+  // neither waits for this timer.
+  const qint64 wakeAt = millisecondsToNext == 0 ? now + 1 : wakeUpAt(now, millisecondsToNext);
+  // Starting a timer walks the thread's list of timers, which is long with
+  // thousands of calls up, and this runs twice at every turn of the loop: a
+  // wake-up already set no later than needed stands (waking early only
+  // serves the root once more).
+  if (timer_.isActive() && wakeAtMs_ >= 0 && wakeAtMs_ <= wakeAt) return;
   wakeAtMs_ = wakeAt;
   timer_.start(int(std::max<qint64>(0, wakeAt - now)));
 }
