@@ -22,26 +22,17 @@ void readLocalTimeZoneOnce() {
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
 }
 
-// How long log lines wait to be written together.
-constexpr int kLogBatchMs = 10;
-
 // A call's events write a score of log lines; written as they come, the
-// writes took a fifth of the main thread under load, and written once per
-// turn of the event loop (thousands of turns a second under load) still a
-// twentieth. They are gathered and written together, at most a hundred
-// times a second. A server killed (not stopped) loses the last batch.
-void writeLogLinesInBatches(QCoreApplication* app) {
-  // Asked with the first line of each batch, from whichever thread logs it.
-  lineconf::clsLog::writeInBatches([app] {
-    QMetaObject::invokeMethod(
-        app,
-        [app] { QTimer::singleShot(kLogBatchMs, app, &lineconf::clsLog::flushWaitingLines); },
-        Qt::QueuedConnection);
+// writes took a fifth of the main thread under load. They are gathered and
+// written once per turn of the event loop.
+void writeLogLinesAfterEachTurn(QCoreApplication* app) {
+  lineconf::clsLog::writeAfterEachTurn([app] {
+    QMetaObject::invokeMethod(app, &lineconf::clsLog::flushWaitingLines, Qt::QueuedConnection);
   });
 }
 
 void writeLogLinesAtOnce() {
-  lineconf::clsLog::writeInBatches({});
+  lineconf::clsLog::writeAfterEachTurn({});
 }
 
 }  // namespace
@@ -67,7 +58,7 @@ int main(int argc, char* argv[]) {
     log.setLog(QStringLiteral("<<Error>> Call Server :: Error :: 0 : ") + server.errorString());
     return 1;
   }
-  writeLogLinesInBatches(&app);
+  writeLogLinesAfterEachTurn(&app);
   log.setLog(QStringLiteral("Call Server Started"));
   QObject::connect(&server, &CallServer::finished, &app, [&log] {
     log.setLog(QStringLiteral("Call Server Stopped"));

@@ -15,13 +15,15 @@ namespace lineconf {
 // the hour moves on, and when the file under its name is no longer the one
 // open (deleted or moved away), so no line goes to a file no one can find.
 //
-// A process that writes many lines can have them gathered and written
-// together a little later (deferWrites): one write and one look at the
-// file's name per batch instead of one of each per line. Each write still holds whole lines only, in the order they
+// A process whose thread writes many lines per turn of its event loop can
+// have them gathered and written together once the turn is over
+// (deferWrites): one write and one look at the file's name instead of one of
+// each per line. Each write still holds whole lines only, in the order they
 // came, so other writers' lines never land inside one.
 class OpenLogFile {
  public:
-  // Asks for flush() to run soon, from any thread.
+  // Asks for flush() to run soon, from any thread (once the writing thread's
+  // event loop turns).
   using FlushRequest = std::function<void()>;
   // Told of lines that could not be written: the file, errno, the lines.
   using LossReport = std::function<void(const QString& path, int error, const QByteArray& lines)>;

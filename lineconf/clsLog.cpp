@@ -86,7 +86,7 @@ void clsLog::append(const QString& entry) {
   OpenLogFile::instance().append(folder, path, entry.toUtf8() + "\r\n", reportLostLines);
 }
 
-void clsLog::writeInBatches(std::function<void()> requestFlush) {
+void clsLog::writeAfterEachTurn(std::function<void()> requestFlush) {
   OpenLogFile::instance().deferWrites(std::move(requestFlush), reportLostLines);
 }
 

@@ -43,10 +43,10 @@ class clsLog {
 
   // Lines of every clsLog of the process wait and go out together when
   // requestFlush (called, from any thread, with the first line of a batch)
-  // has had flushWaitingLines run: a thread that logs many lines makes one
-  // write per batch instead of one per line. An empty requestFlush writes
-  // each line at once again.
-  static void writeInBatches(std::function<void()> requestFlush);
+  // has had flushWaitingLines run: a thread that logs many lines per turn of
+  // its event loop makes one write per turn instead of one per line. An
+  // empty requestFlush writes each line at once again.
+  static void writeAfterEachTurn(std::function<void()> requestFlush);
   static void flushWaitingLines();
 
   // "YYYYMMDD-HH.Log" for the given local time.

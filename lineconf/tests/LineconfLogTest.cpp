@@ -203,9 +203,9 @@ class LineconfLogAfterEachTurn : public LineconfLog {
  protected:
   void SetUp() override {
     LineconfLog::SetUp();
-    clsLog::writeInBatches([this] { ++flushRequests_; });
+    clsLog::writeAfterEachTurn([this] { ++flushRequests_; });
   }
-  void TearDown() override { clsLog::writeInBatches({}); }
+  void TearDown() override { clsLog::writeAfterEachTurn({}); }
 
   int flushRequests_ = 0;
 };
@@ -229,7 +229,7 @@ TEST_F(LineconfLogAfterEachTurn, LinesWaitForTheFlushAndKeepTheirOrder) {
 
   first.setLog("four");
   EXPECT_EQ(flushRequests_, 2);
-  clsLog::writeInBatches({});  // back to writing at once: what waits goes first
+  clsLog::writeAfterEachTurn({});  // back to writing at once: what waits goes first
   first.setLog("five");
   EXPECT_EQ(lineconftest::readAll(logFile("20240307-10.Log")),
             QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n"));
