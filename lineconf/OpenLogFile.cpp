@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "PrivateFiles.h"
 
@@ -16,14 +18,10 @@ OpenLogFile& OpenLogFile::instance() {
   return file;
 }
 
-void OpenLogFile::append(const QString& folder, const QString& path, const QByteArray& bytes,
-                         const LossReport& report) {
+void OpenLogFile::append(const QString& folder, const QString& path, const QByteArray& bytes) {
   std::unique_lock lock(mutex_);
   if (!flushRequest_) {
-    if (const int error = writeLocked(folder, path, bytes); error != 0) {
-      lock.unlock();
-      report(path, error, bytes);
-    }
+    writeLocked(folder, path, bytes);
     return;
   }
   // The hour moved on: what waits belongs to the previous hour's file.
@@ -43,11 +41,10 @@ void OpenLogFile::append(const QString& folder, const QString& path, const QByte
   }
 }
 
-void OpenLogFile::deferWrites(FlushRequest request, LossReport report) {
+void OpenLogFile::deferWrites(FlushRequest request) {
   std::lock_guard lock(mutex_);
   flushLocked();
   flushRequest_ = std::move(request);
-  deferredLossReport_ = std::move(report);
 }
 
 void OpenLogFile::flush() {
@@ -59,11 +56,18 @@ void OpenLogFile::flushLocked() {
   if (pending_.isEmpty()) return;
   const QByteArray lines = std::move(pending_);
   pending_.clear();
-  const int error = writeLocked(pendingFolder_, pendingPath_, lines);
-  if (error != 0 && deferredLossReport_) deferredLossReport_(pendingPath_, error, lines);
+  writeLocked(pendingFolder_, pendingPath_, lines);
 }
 
-int OpenLogFile::writeLocked(const QString& folder, const QString& path, const QByteArray& bytes) {
+void OpenLogFile::writeLocked(const QString& folder, const QString& path,
+                              const QByteArray& bytes) {
+  if (const int error = tryWriteLocked(folder, path, bytes); error != 0)
+    std::fprintf(stderr, "clsLog: cannot write to %s (%s): %s\n", qPrintable(path),
+                 std::strerror(error), bytes.trimmed().constData());
+}
+
+int OpenLogFile::tryWriteLocked(const QString& folder, const QString& path,
+                                const QByteArray& bytes) {
   if (fd_ >= 0 && (path != path_ || !stillNamed())) close();
   if (fd_ < 0) {
     PrivateFiles::makeFolder(folder);

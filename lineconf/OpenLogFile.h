@@ -25,21 +25,18 @@ class OpenLogFile {
   // Asks for flush() to run soon, from any thread (once the writing thread's
   // event loop turns).
   using FlushRequest = std::function<void()>;
-  // Told of lines that could not be written: the file, errno, the lines.
-  using LossReport = std::function<void(const QString& path, int error, const QByteArray& lines)>;
 
   static OpenLogFile& instance();
 
   // Writes bytes (whole lines) to path, making folder when missing; or, while
-  // writes are deferred, keeps them for the next flush. A failed write is
-  // told to report.
-  void append(const QString& folder, const QString& path, const QByteArray& bytes,
-              const LossReport& report);
+  // writes are deferred, keeps them for the next flush. Lines that cannot be
+  // written are told on standard error, with the reason.
+  void append(const QString& folder, const QString& path, const QByteArray& bytes);
 
   // From now on appended lines wait for flush(); request is called when the
   // first line of a batch arrives. An empty request writes every line at
   // once again (after writing what waits).
-  void deferWrites(FlushRequest request, LossReport report);
+  void deferWrites(FlushRequest request);
   // Writes the lines that wait.
   void flush();
 
@@ -47,7 +44,9 @@ class OpenLogFile {
   // Past this, waiting lines are written at once rather than at the flush.
   static constexpr qsizetype kMaxPendingBytes = 64 * 1024;
 
-  int writeLocked(const QString& folder, const QString& path, const QByteArray& bytes);
+  // Writes, and tells of lines it could not write.
+  void writeLocked(const QString& folder, const QString& path, const QByteArray& bytes);
+  int tryWriteLocked(const QString& folder, const QString& path, const QByteArray& bytes);
   void flushLocked();
   bool stillNamed() const;
   int open(const QString& path);
@@ -61,7 +60,6 @@ class OpenLogFile {
   ino_t inode_ = 0;
 
   FlushRequest flushRequest_;
-  LossReport deferredLossReport_;
   QString pendingFolder_;
   QString pendingPath_;
   QByteArray pending_;

@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QTime>
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "ApplicationFolder.h"
 #include "LogText.h"
@@ -43,11 +41,6 @@ class CurrentHour {
   qint64 untilMs_ = 0;
 };
 
-void reportLostLines(const QString& path, int error, const QByteArray& lines) {
-  std::fprintf(stderr, "clsLog: cannot write to %s (%s): %s\n", qPrintable(path),
-               std::strerror(error), lines.trimmed().constData());
-}
-
 }  // namespace
 
 clsLog::clsLog() : clsLog(&QDateTime::currentDateTime) { systemClock_ = true; }
@@ -83,11 +76,11 @@ void clsLog::append(const QString& entry) {
   const QString hour = systemClock_ ? CurrentHour::instance().fileName() : hourFileName(clock_());
   const QString path = folder + QLatin1Char('/') + hour;
   setLogFileName(path);
-  OpenLogFile::instance().append(folder, path, entry.toUtf8() + "\r\n", reportLostLines);
+  OpenLogFile::instance().append(folder, path, entry.toUtf8() + "\r\n");
 }
 
 void clsLog::writeAfterEachTurn(std::function<void()> requestFlush) {
-  OpenLogFile::instance().deferWrites(std::move(requestFlush), reportLostLines);
+  OpenLogFile::instance().deferWrites(std::move(requestFlush));
 }
 
 void clsLog::flushWaitingLines() { OpenLogFile::instance().flush(); }

@@ -107,7 +107,6 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
   setDigits(QString());
   flow.intTimerIntervalCounter = 0;
   flow.blnPlayBeep = false;
-  call_.setInputTimer(false);
   setCurrentModule(node->ModuleName());
   // A kind without an action leaves the caller where it is.
   if (!action) co_return false;

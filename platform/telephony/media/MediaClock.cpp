@@ -40,8 +40,8 @@ MediaClock::MediaClock(std::string threadName) : threadName_(std::move(threadNam
   socketsFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (epollFd_ < 0 || socketsFd_ < 0 || timerFd_ < 0 || wakeFd_ < 0 || !addToEpoll(epollFd_, timerFd_, kTimerKey) ||
-      !addToEpoll(epollFd_, wakeFd_, kWakeKey)) {
+  if (epollFd_ < 0 || socketsFd_ < 0 || timerFd_ < 0 || wakeFd_ < 0 ||
+      !addToEpoll(epollFd_, timerFd_, kTimerKey) || !addToEpoll(epollFd_, wakeFd_, kWakeKey)) {
     qCritical("Media: cannot set up the media thread's clock (errno %d)", errno);
     return;
   }
