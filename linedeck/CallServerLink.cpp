@@ -34,6 +34,7 @@ CallServerLink::CallServerLink(const QString& socketPath, bool serverStarted, in
   connect(&client_, &remote::RemoteClient::connected, this, [this] {
     connecting_ = false;
     everConnected_ = true;
+    emit connected();
   });
   connect(&client_, &remote::RemoteClient::connectFailed, this, &CallServerLink::connectionFailed);
   connect(&client_, &remote::RemoteClient::disconnected, this, &CallServerLink::connectionLost);
@@ -76,6 +77,34 @@ void CallServerLink::ensureConnected() {
   client_.connectToServer(socketPath_, connectTimeoutMs_);
 }
 
+void CallServerLink::startServerAgain() {
+  abandonConnecting();
+  serverStarted_ = false;
+  startedServer_ = startServerProgram(socketPath_);
+  if (startedServer_ <= 0) {
+    // Reported from the event loop, as a failed connection would be.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          emit failed(QStringLiteral("The call server program could not be started: %1")
+                          .arg(ProgramStarter::programPath(kServerProgram)));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  // A new server has not been reached yet; one this console never reaches
+  // goes with it.
+  serverStarted_ = true;
+  everConnected_ = false;
+  ensureConnected();
+}
+
+void CallServerLink::abandonConnecting() {
+  if (!connecting_) return;
+  connecting_ = false;
+  client_.disconnectFromServer();
+}
+
 void CallServerLink::connectionFailed(const QString& error) {
   connecting_ = false;
   serverStarted_ = false;
@@ -85,7 +114,7 @@ void CallServerLink::connectionFailed(const QString& error) {
 void CallServerLink::connectionLost() {
   connecting_ = false;
   serverStarted_ = false;
-  emit failed(QStringLiteral("The connection to the call server was lost"));
+  emit lost(QStringLiteral("The connection to the call server was lost"));
 }
 
 }  // namespace linedeck

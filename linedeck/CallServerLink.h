@@ -46,9 +46,20 @@ class CallServerLink : public QObject {
   // A new line object of the server for the port (owned by the link).
   remote::RemoteLine* createLine(int port);
 
+  // Starts the server program anew and connects to it: connected() or
+  // failed() follow. Fails at once when the program cannot be started.
+  void startServerAgain();
+  // Stops trying to connect; the server started for it is kept, and the
+  // next line connects to it.
+  void abandonConnecting();
+
  signals:
-  // The server could not be reached, or the connection to it was lost.
+  // The connection stands.
+  void connected();
+  // The server could not be reached (nor its program started).
   void failed(const QString& error);
+  // The connection to the server was lost.
+  void lost(const QString& error);
 
  private:
   void ensureConnected();

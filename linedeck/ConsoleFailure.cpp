@@ -8,9 +8,13 @@
 namespace linedeck {
 
 void ConsoleFailure::report(QWidget* parent, const QString& operation, const QString& text) {
+  logOnly(operation, text);
+  MessagePresenter::showMessage(parent, QMessageBox::Critical, text);
+}
+
+void ConsoleFailure::logOnly(const QString& operation, const QString& text) {
   lineconf::clsLog::instance().setLog(QStringLiteral("<<Error>> ") + operation +
                                       QStringLiteral(" :: Error :: ") + text);
-  MessagePresenter::showMessage(parent, QMessageBox::Critical, text);
 }
 
 void ConsoleFailure::guard(QWidget* parent, const QString& operation,

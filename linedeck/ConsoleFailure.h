@@ -13,6 +13,9 @@ namespace linedeck {
 class ConsoleFailure {
  public:
   static void report(QWidget* parent, const QString& operation, const QString& text);
+  // The same log line without the message box, for failures the console
+  // deals with by itself.
+  static void logOnly(const QString& operation, const QString& text);
 
   // Runs the handler; an exception escaping it is reported instead of ending
   // the program.

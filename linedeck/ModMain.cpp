@@ -57,6 +57,12 @@ int ModMain::Main(const QStringList& arguments) {
   // Connected first: a start may come while the first start's wizard is up.
   QObject::connect(&instance, &ConsoleInstance::commandLineReceived, window.get(),
                    &frmAppMain::TakeCommandLine);
+  // Without a call server the console is of no use: it ends with a failure
+  // status, for a service manager to start it (and so its server) again.
+  QObject::connect(window.get(), &frmAppMain::gaveUpOnCallServer, qApp, [](int exitStatus) {
+    std::fprintf(stderr, "linedeck: the call server could not be started again; ending\n");
+    QCoreApplication::exit(exitStatus);
+  });
   window->ShowMe(commandLine);
   log(QStringLiteral("Main After Show Main Form"));
 

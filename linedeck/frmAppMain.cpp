@@ -47,9 +47,11 @@ void log(const QString& line) { lineconf::clsLog::instance().setLog(line); }
 
 }  // namespace
 
-frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link, QWidget* parent)
+frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link,
+                       CallServerSupervisor::Policy restartPolicy, QWidget* parent)
     : QWidget(parent),
       link_(link ? std::move(link) : std::make_unique<CallServerLink>()),
+      supervisor_(std::make_unique<CallServerSupervisor>(*link_, std::move(restartPolicy))),
       modGeneral_(std::make_unique<ModGeneral>()) {
   setObjectName(QStringLiteral("frmAppMain"));
   setWindowTitle(QStringLiteral("Quorvel IVR Runner (Beta)"));
@@ -72,13 +74,18 @@ frmAppMain::frmAppMain(std::unique_ptr<CallServerLink> link, QWidget* parent)
         QString::number(releasesPending_));
     finishRelease();
   });
-  connect(link_.get(), &CallServerLink::failed, this, [this](const QString& error) {
-    serverGone();
-    reportFailure(QStringLiteral("Call Server"), error);
+  connect(link_.get(), &CallServerLink::failed, this, &frmAppMain::serverUnreachable);
+  connect(link_.get(), &CallServerLink::lost, this, &frmAppMain::serverLost);
+  connect(supervisor_.get(), &CallServerSupervisor::serverBack, this, [this] {
+    ConsoleFailure::guard(this, QStringLiteral("Main Form Start Stop"),
+                          [this] { startLinesAgain(); });
   });
+  connect(supervisor_.get(), &CallServerSupervisor::gaveUp, this, &frmAppMain::giveUpOnServer);
 }
 
 frmAppMain::~frmAppMain() {
+  ending_ = true;
+  supervisor_->standDown();
   setBusy(false);
   // Dropping the proxies releases the lines; the settings are saved when
   // their object goes.
@@ -216,7 +223,9 @@ void frmAppMain::CmdStartStop_Click() { runStartStop(); }
 
 void frmAppMain::runStartStop(const std::function<void()>& then) {
   // A stop still waiting for its confirmation is finished first.
-  if (releasing_) return;
+  if (releasing_ || ending_) return;
+  // Whoever starts or stops the lines now also brings up their server.
+  supervisor_->standDown();
   setBusy(true);
   log(QStringLiteral("Main Form Start IVR "));
   releaseLines([this, then] {
@@ -239,13 +248,28 @@ void frmAppMain::finishStartStop(const std::function<void()>& then) {
     } else {
       cmdStartStop_->setText(QStringLiteral("&Stop"));
       runState_ = Running;
-      initialiseStatusGrid();
-      for (qint16 port = 1; port <= ports; ++port) startPort(port);
+      startLines(ports);
     }
   }
   log(QStringLiteral("Main Form End Start IVR"));
   setBusy(false);
   if (then) then();
+}
+
+void frmAppMain::startLines(qint16 ports) {
+  initialiseStatusGrid();
+  for (qint16 port = 1; port <= ports; ++port) startPort(port);
+}
+
+// The server is back after a loss: the lines start as they ran, on the same
+// ports with the same scripts and settings.
+void frmAppMain::startLinesAgain() {
+  if (ending_ || releasing_ || runState_ != Running) return;
+  const qint16 ports = settings_->NoofPort();
+  log(QStringLiteral("Call Server Restart : starting the lines again, No of Ports : ") +
+      QString::number(ports));
+  dropLines();
+  startLines(ports);
 }
 
 void frmAppMain::startPort(qint16 port) {
@@ -330,6 +354,43 @@ void frmAppMain::dropLines() {
   lines_.clear();
 }
 
+void frmAppMain::serverUnreachable(const QString& error) {
+  // The supervisor answers for its own attempts.
+  if (ending_ || supervisor_->isRestarting()) return;
+  serverGone();
+  reportFailure(QStringLiteral("Call Server"), error);
+}
+
+// Running lines are brought back with a new server, without a message box
+// that would wait for a person: the console may run with nobody watching.
+// Anything else is shown as a server that could not be reached.
+void frmAppMain::serverLost(const QString& error) {
+  if (ending_) return;
+  if (runState_ != Running || releasing_) {
+    serverGone();
+    reportFailure(QStringLiteral("Call Server"), error);
+    return;
+  }
+  ConsoleFailure::logOnly(QStringLiteral("Call Server"), error);
+  dropLines();
+  initialiseStatusGrid();
+  supervisor_->serverLost();
+}
+
+void frmAppMain::giveUpOnServer(int attempts) {
+  if (ending_) return;
+  ending_ = true;
+  ConsoleFailure::logOnly(
+      QStringLiteral("Call Server Restart"),
+      QStringLiteral("The call server could not be started again after %1 attempts; the console "
+                     "ends with status %2")
+          .arg(attempts)
+          .arg(CallServerSupervisor::kGaveUpExitStatus));
+  dropLines();
+  runState_ = Stopped;
+  emit gaveUpOnCallServer(CallServerSupervisor::kGaveUpExitStatus);
+}
+
 // Without its server no line runs: the grid shows them stopped at once, as
 // Stop would, and Start starts a new server.
 void frmAppMain::serverGone() {
@@ -364,11 +425,11 @@ void frmAppMain::sendSettings() {
 }
 
 void frmAppMain::CmdConfigration_Click() {
-  if (releasing_) return;
+  if (releasing_ || ending_) return;
   log(QStringLiteral("Before Show Wizard "));
   if (!wizard_) wizard_ = new FrmWizard(this);
   configurationResult_ = wizard_->Popup(settings_.get());
-  if (!configurationResult_) return;
+  if (ending_ || !configurationResult_) return;
   if (runState_ == Running) {
     runStartStop([this] { runStartStop(); });
   } else {
@@ -389,6 +450,8 @@ void frmAppMain::CmdHelp_Click() {
 }
 
 void frmAppMain::CmdExit_Click() {
+  ending_ = true;
+  supervisor_->standDown();
   setBusy(true);
   releaseTimeout_.stop();
   releasing_ = false;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "CallServerSupervisor.h"
+
 class QFrame;
 class QPushButton;
 class QTableWidget;
@@ -41,7 +43,11 @@ class frmAppMain : public QWidget {
   static constexpr int kRestartRetryMs = 100;
 
   // link: the connection to the call server; a default one when null.
-  explicit frmAppMain(std::unique_ptr<CallServerLink> link = nullptr, QWidget* parent = nullptr);
+  // restartPolicy: how the call server is brought back when it is lost.
+  explicit frmAppMain(
+      std::unique_ptr<CallServerLink> link = nullptr,
+      CallServerSupervisor::Policy restartPolicy = CallServerSupervisor::Policy::standard(),
+      QWidget* parent = nullptr);
   ~frmAppMain() override;
 
   // Keeps the command-line script when that file exists, then loads (which
@@ -57,6 +63,13 @@ class frmAppMain : public QWidget {
   QString commandLineScript() const { return commandLineScript_; }
   // True while a stop waits for the server to confirm.
   bool isReleasing() const { return releasing_; }
+  // True while the call server is being brought back.
+  bool isRestartingServer() const { return supervisor_->isRestarting(); }
+
+ signals:
+  // The call server could not be brought back: the program is to end with
+  // this status, so that a service manager starts it again.
+  void gaveUpOnCallServer(int exitStatus);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -82,7 +95,12 @@ class frmAppMain : public QWidget {
   void lineReleased(quint64 generation);
   void finishRelease();
   void dropLines();
+  void serverUnreachable(const QString& error);
+  void serverLost(const QString& error);
   void serverGone();
+  void startLines(qint16 ports);
+  void startLinesAgain();
+  void giveUpOnServer(int attempts);
 
   void initialiseStatusGrid();
   void writeCell(int row, int column, const QString& text);
@@ -91,6 +109,10 @@ class frmAppMain : public QWidget {
   void reportFailure(const QString& operation, const QString& text);
 
   std::unique_ptr<CallServerLink> link_;
+  std::unique_ptr<CallServerSupervisor> supervisor_;
+  // Set once the console gives up on its server or exits: nothing starts
+  // again after that.
+  bool ending_ = false;
   std::unique_ptr<lineconf::clsSettings> settings_;
   std::unique_ptr<ModGeneral> modGeneral_;
   QPointer<FrmWizard> wizard_;

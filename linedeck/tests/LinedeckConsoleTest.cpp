@@ -11,10 +11,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <optional>
 
 #include "LinedeckTestSupport.h"
 #include "lineconf/InterfaceFont.h"
 #include "linedeck/CallServerLink.h"
+#include "linedeck/CallServerSupervisor.h"
 #include "linedeck/ConsoleIcon.h"
 #include "linedeck/FrmCallLog.h"
 #include "linedeck/FrmSplash.h"
@@ -27,6 +29,7 @@
 #include "tests/support/TestEnvironment.h"
 
 using linedeck::CallServerLink;
+using linedeck::CallServerSupervisor;
 using linedeck::frmAppMain;
 using linedeck::FrmWizard;
 using namespace linedecktest;
@@ -44,8 +47,12 @@ class LinedeckConsole : public ::testing::Test {
   void TearDown() override { delete window; }
 
   // The console over the fake server, loaded and shown with the command line.
+  // A lost server is brought back in three quick attempts.
   void openConsole(const QString& commandLine = {}) {
-    window = new frmAppMain(std::make_unique<CallServerLink>(socketPath(), true, 500));
+    window = new frmAppMain(std::make_unique<CallServerLink>(socketPath(), true, 500),
+                            CallServerSupervisor::Policy{{0, 50, 100}, 60000});
+    QObject::connect(window, &frmAppMain::gaveUpOnCallServer,
+                     [this](int status) { exitStatus = status; });
     window->ShowMe(commandLine);
   }
 
@@ -67,6 +74,8 @@ class LinedeckConsole : public ::testing::Test {
   const QString scriptTwo = testenv::scratchFolder() + "/two.qvs";
   RecordingPresenter messages;
   frmAppMain* window = nullptr;
+  // The status the console asked to end with, once it gave up on its server.
+  std::optional<int> exitStatus;
 };
 
 TEST_F(LinedeckConsole, LoadingStartsEveryPortOnTheServer) {
@@ -291,25 +300,202 @@ TEST_F(LinedeckConsole, UnreachableServerIsReportedAndTheConsoleGoesOn) {
   EXPECT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
 }
 
-TEST_F(LinedeckConsole, LostServerIsReportedAndItsLinesShownStoppedAtOnce) {
+// ---- the call server lost while the lines run -------------------------------
+
+// Writes a program into the application folder that appends its working
+// folder and arguments to the marker file at each start and ends: the fake
+// server of the test answers on the socket in its place.
+void writeStartCountingServer(const QString& marker) {
+  const QString program = testenv::appFolder() + "/callrunner";
+  ASSERT_TRUE(writeFile(program, ("#!/bin/sh\necho \"$(pwd) $*\" >> '" + marker + "'\n").toUtf8()));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList markerLines(const QString& marker) {
+  QFile file(marker);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(LinedeckConsole, LostServerIsStartedAgainAndItsLinesAsTheyWere) {
   writeTwoPorts();
+  const QString given = testenv::scratchFolder() + "/given.qvs";
+  writeFile(given, "given");
+  const QString marker = testenv::scratchFolder() + "/server-starts";
+  writeStartCountingServer(marker);
   FakeCallServer server(socketPath());
-  openConsole();
+  openConsole(given);
   ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
   server.writeCell(server.lineOfPort(1)->id, 1, 2, "Call Connected ....");
   ASSERT_TRUE(waitUntil([&] { return cell(1, 2) == "Call Connected ...."; }));
+  const qsizetype logStart = testenv::logText().size();
+
   server.dropConsoles();
-  ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
-  EXPECT_EQ(messages.messages[0].text, "The connection to the call server was lost");
-  // No line runs without the server: the grid says so at once.
-  EXPECT_EQ(window->runState(), frmAppMain::Stopped);
-  EXPECT_EQ(startStop()->text(), "&Start");
-  EXPECT_EQ(cell(1, 2), "");
-  // Start connects again (a new server) and creates every line anew.
-  QTest::mouseClick(startStop(), Qt::LeftButton);
-  ASSERT_TRUE(
-      waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }))
+      << server.requests.join(", ").toStdString();
+  EXPECT_EQ(markerLines(marker), QStringList{testenv::appFolder() + " --socket " + socketPath()});
+  // The same ports on the same rows, scripts and settings as before.
+  const QList<qint32> ids = server.lineIds();
+  ASSERT_EQ(ids.size(), 4);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const FakeCallServer::Line& before = server.line(ids[i]);
+    const FakeCallServer::Line& again = server.line(ids[i + 2]);
+    EXPECT_EQ(again.port, before.port);
+    ASSERT_EQ(again.inits.size(), 1);
+    EXPECT_EQ(again.inits[0], before.inits[0]);
+    EXPECT_EQ(again.inits[0].scriptPath, given);
+    EXPECT_EQ(again.settings, before.settings);
+  }
   EXPECT_EQ(window->runState(), frmAppMain::Running);
+  EXPECT_EQ(startStop()->text(), "&Stop");
+  EXPECT_EQ(grid()->rowCount(), 2);
+  EXPECT_EQ(cell(1, 2), "") << "the lost call's status stays";
+  EXPECT_FALSE(window->isRestartingServer());
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+  EXPECT_FALSE(exitStatus.has_value());
+  const QString log = testenv::logText().mid(logStart);
+  for (const char* line :
+       {"<<Error>> Call Server :: Error :: The connection to the call server was lost\r\n",
+        "Call Server Restart : attempt 1 of 3, after a pause of 0 ms\r\n",
+        "Call Server Restart : the call server answers again\r\n",
+        "Call Server Restart : starting the lines again, No of Ports : 2\r\n"})
+    EXPECT_TRUE(log.contains(line)) << line << "\nin:\n" << log.toStdString();
+
+  // Stopping now releases the lines started again.
+  QTest::mouseClick(startStop(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return server.count("release 2") == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
+}
+
+// A server that cannot be brought back ends the console with a failure
+// status after the last attempt, whether its program does not start or
+// starts and never answers; no message box waits for a person.
+TEST_F(LinedeckConsole, ServerThatCannotBeStartedAgainEndsTheConsoleWithAFailure) {
+  const struct {
+    const char* name;
+    const char* program;  // the call server program, or none
+  } cases[] = {
+      {"no program", nullptr},
+      {"a program that ends without listening", "#!/bin/sh\nexit 1\n"},
+  };
+  writeTwoPorts();
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const QString program = testenv::appFolder() + "/callrunner";
+    QFile::remove(program);
+    if (each.program) {
+      ASSERT_TRUE(writeFile(program, each.program));
+      QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    auto server = std::make_unique<FakeCallServer>(socketPath());
+    exitStatus.reset();
+    openConsole();
+    ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(*server); }));
+    const qsizetype logStart = testenv::logText().size();
+
+    server->dropConsoles();
+    server->server.close();
+    ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }));
+    EXPECT_EQ(*exitStatus, CallServerSupervisor::kGaveUpExitStatus);
+    const QString log = testenv::logText().mid(logStart);
+    EXPECT_EQ(log.count("Call Server Restart : attempt "), 3) << log.toStdString();
+    EXPECT_EQ(log.count("<<Error>> Call Server Restart :: Error :: "), 4) << log.toStdString();
+    EXPECT_TRUE(
+        log.contains("<<Error>> Call Server Restart :: Error :: The call server could "
+                     "not be started again after 3 attempts; the console ends with "
+                     "status 3\r\n"))
+        << log.toStdString();
+    if (!each.program)
+      EXPECT_TRUE(log.contains("The call server program could not be started: " + program));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(server->count("create 1"), 1);
+    // Nothing starts again afterwards.
+    QTest::mouseClick(startStop(), Qt::LeftButton);
+    EXPECT_EQ(server->count("create 1"), 1);
+    delete window;
+    window = nullptr;
+  }
+}
+
+// A server that comes back and dies again before it has run steadily does
+// not reset the count: a server that dies at every start is given up on.
+TEST_F(LinedeckConsole, ServerThatDiesAtEveryStartIsGivenUpOn) {
+  writeTwoPorts();
+  writeStartCountingServer(testenv::scratchFolder() + "/server-starts");
+  FakeCallServer server(socketPath());
+  openConsole();
+  for (int starts = 1; starts <= 4; ++starts) {
+    SCOPED_TRACE(starts);
+    ASSERT_TRUE(waitUntil([&] { return server.count("init 2") == starts; }));
+    server.dropConsoles();
+  }
+  ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }));
+  EXPECT_EQ(*exitStatus, CallServerSupervisor::kGaveUpExitStatus);
+  EXPECT_EQ(server.count("init 2"), 4);
+  EXPECT_EQ(markerLines(testenv::scratchFolder() + "/server-starts").size(), 3);
+}
+
+// Only running lines bring their server back: lines the operator stopped
+// (before or while the server is brought back) and a console that exits
+// start nothing.
+TEST_F(LinedeckConsole, StoppedOrExitingConsolesDoNotBringTheServerBack) {
+  writeTwoPorts();
+  const QString marker = testenv::scratchFolder() + "/server-starts";
+  {
+    SCOPED_TRACE("stopped while the server is brought back");
+    writeStartCountingServer(marker);
+    FakeCallServer server(socketPath());
+    window = new frmAppMain(std::make_unique<CallServerLink>(socketPath(), true, 500),
+                            CallServerSupervisor::Policy{{300, 300}, 60000});
+    window->ShowMe({});
+    ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+    server.dropConsoles();
+    ASSERT_TRUE(waitUntil([&] { return window->isRestartingServer(); }));
+    QTest::mouseClick(startStop(), Qt::LeftButton);
+    EXPECT_EQ(window->runState(), frmAppMain::Stopped);
+    EXPECT_FALSE(window->isRestartingServer());
+    QTest::qWait(500);  // past the pause before the first attempt
+    EXPECT_TRUE(markerLines(marker).isEmpty());
+    EXPECT_EQ(server.count("create 1"), 1);
+    delete window;
+    window = nullptr;
+  }
+  {
+    SCOPED_TRACE("stopped before the server was lost");
+    FakeCallServer server(socketPath());
+    openConsole();
+    ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+    QTest::mouseClick(startStop(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->runState() == frmAppMain::Stopped; }));
+    server.dropConsoles();
+    ASSERT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
+    EXPECT_EQ(messages.messages[0].text, "The connection to the call server was lost");
+    EXPECT_FALSE(window->isRestartingServer());
+    EXPECT_EQ(startStop()->text(), "&Start");
+    // Start starts a server and every line anew.
+    QTest::mouseClick(startStop(), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count("init 1") == 2 && server.count("init 2") == 2; }));
+    EXPECT_EQ(window->runState(), frmAppMain::Running);
+    delete window;
+    window = nullptr;
+  }
+  {
+    SCOPED_TRACE("exit");
+    messages.messages.clear();
+    QFile::remove(marker);
+    FakeCallServer server(socketPath());
+    openConsole();
+    ASSERT_TRUE(waitUntil([&] { return bothPortsStarted(server); }));
+    QTest::mouseClick(child<QPushButton>(window, "CmdExit"), Qt::LeftButton);
+    server.dropConsoles();
+    QTest::qWait(300);
+    EXPECT_FALSE(window->isRestartingServer());
+    EXPECT_TRUE(markerLines(marker).isEmpty());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+    EXPECT_FALSE(exitStatus.has_value());
+  }
 }
 
 // Writes a program into the application folder that notes its working
