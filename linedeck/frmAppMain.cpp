@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <utility>
 
 #include "CallServerLink.h"
 #include "ColumnShares.h"
@@ -16,6 +17,7 @@
 #include "FrmCallLog.h"
 #include "FrmWizard.h"
 #include "HelpViewer.h"
+#include "MessagePresenter.h"
 #include "ModGeneral.h"
 #include "ProgramStarter.h"
 #include "lineconf/ApplicationFolder.h"
@@ -166,8 +168,8 @@ void frmAppMain::TakeCommandLine(const QString& commandLine) {
 }
 
 void frmAppMain::restartOnCommandLineScript() {
-  // A stop in progress ends first; the open wizard restarts the lines itself
-  // when it finishes, on the new script.
+  // A stop in progress ends first. An open wizard keeps the script until it
+  // closes, by Finish or by Cancel, and the lines then restart on it.
   if (releasing_) {
     QTimer::singleShot(kRestartRetryMs, this, [this] {
       ConsoleFailure::guard(this, QStringLiteral("Main Form Start Stop"),
@@ -175,7 +177,17 @@ void frmAppMain::restartOnCommandLineScript() {
     });
     return;
   }
-  if (wizard_ && wizard_->isVisible()) return;
+  if (wizard_ && wizard_->isVisible()) {
+    scriptWaitsForWizard_ = true;
+    log(QStringLiteral("Main Form Script From Another Start Waits For The Wizard : ") +
+        commandLineScript_);
+    return;
+  }
+  restartLines();
+}
+
+// Running lines stop and start again; stopped lines start.
+void frmAppMain::restartLines() {
   if (runState_ == Running) {
     runStartStop([this] { runStartStop(); });
   } else {
@@ -429,12 +441,20 @@ void frmAppMain::CmdConfigration_Click() {
   log(QStringLiteral("Before Show Wizard "));
   if (!wizard_) wizard_ = new FrmWizard(this);
   configurationResult_ = wizard_->Popup(settings_.get());
-  if (ending_ || !configurationResult_) return;
-  if (runState_ == Running) {
-    runStartStop([this] { runStartStop(); });
-  } else {
-    runStartStop();
-  }
+  if (ending_) return;
+  // A script handed over while the wizard was open is applied now, however
+  // the wizard was closed, and only now.
+  const bool handedOver = std::exchange(scriptWaitsForWizard_, false);
+  if (!configurationResult_ && !handedOver) return;
+  if (handedOver)
+    log(QStringLiteral("Main Form Script From Another Start Applied : ") + commandLineScript_);
+  restartLines();
+  if (handedOver)
+    MessagePresenter::showMessage(
+        this, QMessageBox::Information,
+        QStringLiteral("The script handed over while the wizard was open now runs on every "
+                       "port: ") +
+            commandLineScript_);
 }
 
 void frmAppMain::CmdLog_Click() {

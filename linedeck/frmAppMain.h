@@ -55,7 +55,8 @@ class frmAppMain : public QWidget {
   void ShowMe(const QString& astrScriptName);
   // The command line of a console started while this one runs: an existing
   // script replaces every port's script as at start and the lines restart
-  // on it. Either way the window comes to the front.
+  // on it (when the wizard is open, as soon as it closes, which the console
+  // then tells). Either way the window comes to the front.
   void TakeCommandLine(const QString& commandLine);
 
   RunState runState() const { return runState_; }
@@ -87,6 +88,7 @@ class frmAppMain : public QWidget {
   void CmdExit_Click();
 
   void restartOnCommandLineScript();
+  void restartLines();
   void bringToFront();
   void runStartStop(const std::function<void()>& then = {});
   void finishStartStop(const std::function<void()>& then);
@@ -121,6 +123,8 @@ class frmAppMain : public QWidget {
   bool configurationResult_ = false;
   RunState runState_ = Stopped;
   QString commandLineScript_;
+  // A later start's script came while the wizard was open.
+  bool scriptWaitsForWizard_ = false;
   bool loaded_ = false;
   bool busy_ = false;
 

@@ -22,6 +22,7 @@
 #include "LinedeckTestSupport.h"
 #include "linedeck/CallServerLink.h"
 #include "linedeck/ConsoleInstance.h"
+#include "linedeck/FrmWizard.h"
 #include "linedeck/ModMain.h"
 #include "linedeck/frmAppMain.h"
 #include "platform/remote/RemoteSocketPath.h"
@@ -283,6 +284,79 @@ TEST_F(LinedeckLaterStart, ItWaitsForAStopInProgress) {
   server.answerPendingReleases();
   ASSERT_TRUE(waitUntil([&] { return portsStarted(2); }));
   for (int port : {1, 2}) EXPECT_EQ(server.lineOfPort(port)->inits[0].scriptPath, given);
+}
+
+// A start that comes while the wizard is open is applied when the wizard
+// closes, by Finish or by Cancel, and the console says so; it is applied
+// once, not again at a later showing of the wizard.
+TEST_F(LinedeckLaterStart, ItWaitsForTheOpenWizardAndIsAppliedWhenItCloses) {
+  const struct {
+    const char* name;
+    std::function<void(linedeck::FrmWizard*)> close;
+  } cases[] = {
+      {"cancel",
+       [](linedeck::FrmWizard* wizard) {
+         QTest::mouseClick(child<QPushButton>(wizard, "CmdCancel"), Qt::LeftButton);
+       }},
+      {"finish",
+       [](linedeck::FrmWizard* wizard) {
+         QTest::mouseClick(child<QPushButton>(wizard, "CmdNext"), Qt::LeftButton);
+         QTest::mouseClick(child<QPushButton>(wizard, "CmdNext"), Qt::LeftButton);
+         QTest::mouseClick(child<QPushButton>(wizard, "CmdFinish"), Qt::LeftButton);
+       }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    writeStore(2, 0, 80, 0, {{"SIP Line 1", scriptOne}, {"SIP Line 2", scriptTwo}});
+    FakeCallServer server{socketPath() + "." + each.name};
+    window = new frmAppMain(std::make_unique<linedeck::CallServerLink>(
+        socketPath() + "." + each.name, true, 500));
+    window->ShowMe({});
+    messages.messages.clear();
+    const auto started = [&](int times) {
+      return server.count("init 1") == times && server.count("init 2") == times;
+    };
+    ASSERT_TRUE(waitUntil([&] { return started(1); }));
+    const qsizetype logStart = testenv::logText().size();
+
+    bool restartedWhileOpen = true;
+    whenModal<linedeck::FrmWizard>([&](linedeck::FrmWizard* wizard) {
+      window->TakeCommandLine(given);
+      QTest::qWait(100);
+      restartedWhileOpen = server.count("release 1") > 0;
+      screenshot(wizard, QStringLiteral("wizard-with-script-handed-over-%1").arg(each.name));
+      each.close(wizard);
+    });
+    QTest::mouseClick(child<QPushButton>(window, "CmdConfigration"), Qt::LeftButton);
+    EXPECT_FALSE(restartedWhileOpen);
+    ASSERT_TRUE(waitUntil([&] { return started(2); }));
+    for (int port : {1, 2}) EXPECT_EQ(server.lineOfPort(port)->inits[0].scriptPath, given);
+    EXPECT_EQ(window->runState(), frmAppMain::Running);
+    ASSERT_EQ(messages.messages.size(), 1) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(messages.messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(messages.messages[0].text,
+              "The script handed over while the wizard was open now runs on every port: " +
+                  given);
+    const QString log = testenv::logText().mid(logStart);
+    EXPECT_TRUE(log.contains("Main Form Script From Another Start Waits For The Wizard : " +
+                             given + "\r\n"));
+    EXPECT_EQ(log.count("Main Form Script From Another Start Applied : " + given + "\r\n"), 1);
+
+    // A later showing cancelled changes nothing; one finished restarts the
+    // lines as configured, without the hand-over again.
+    whenModal<linedeck::FrmWizard>([](linedeck::FrmWizard* wizard) { wizard->reject(); });
+    QTest::mouseClick(child<QPushButton>(window, "CmdConfigration"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(server.count("init 1"), 2);
+    whenModal<linedeck::FrmWizard>(cases[1].close);
+    QTest::mouseClick(child<QPushButton>(window, "CmdConfigration"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return started(3); }));
+    EXPECT_EQ(messages.messages.size(), 1) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(testenv::logText().mid(logStart).count("Main Form Script From Another Start Applied"),
+              1);
+    delete window;
+    window = nullptr;
+  }
 }
 
 // ---- the programs themselves: a console running with its call server, and
