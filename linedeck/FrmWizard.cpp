@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ColumnShares.h"
+#include "ConsoleError.h"
 #include "ConsoleIcon.h"
 #include "EnterPressesButton.h"
 #include "MessagePresenter.h"
@@ -193,7 +194,16 @@ void FrmWizard::Form_Load() {
   rowCounter_ = 1;
   addresses_ = std::make_unique<lineconf::clsTapiAdd>();
   log(QStringLiteral(" Wizard Popup Initialize Control"));
-  InitializeControls();
+  // A failure leaves the rest of the controls as they are; the wizard opens
+  // all the same.
+  try {
+    InitializeControls();
+  } catch (...) {
+    const ConsoleError error = ConsoleError::current();
+    log(QStringLiteral("<<Error>> Wizard:InitializeControls : %1 : %2")
+            .arg(error.number())
+            .arg(error.text()));
+  }
   showScreen(WelcomeScreen);
   showFinish(false);
   // Focus left on Cancel by the last showing would make the first Enter
@@ -285,6 +295,16 @@ void FrmWizard::showEvent(QShowEvent* event) {
 }
 
 void FrmWizard::CmdNext_Click() {
+  try {
+    goToNextScreen();
+  } catch (...) {
+    const ConsoleError error = ConsoleError::current();
+    message(QStringLiteral("<<Error>> :: %1 : %2").arg(error.number()).arg(error.text()),
+            QMessageBox::Critical);
+  }
+}
+
+void FrmWizard::goToNextScreen() {
   if (screen_ == WelcomeScreen) {
     showScreen(DevicesScreen);
   } else if (screen_ == DevicesScreen) {

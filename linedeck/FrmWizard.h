@@ -47,6 +47,11 @@ class FrmWizard : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
 
+  // Steps that filling the controls and Next go through; virtual so that a
+  // test can make them fail.
+  virtual void addPortRow(const QString& address, const QString& script, int entry);
+  virtual void showScreen(int screen);
+
  private:
   void buildWindow();
   QWidget* buildWelcome();
@@ -56,12 +61,12 @@ class FrmWizard : public QDialog {
   void Form_Load();
   void InitializeControls();
   void fillVoiceList();
-  void showScreen(int screen);
   void showFinish(bool onLastScreen);
   void focusForward();
   void markFocus();
 
   void CmdNext_Click();
+  void goToNextScreen();
   void CmdPrevious_Click();
   void CmdBrowse_Click();
   void CmdAdd_Click();
@@ -69,7 +74,6 @@ class FrmWizard : public QDialog {
   void CmdFinish_Click();
   void CmdCancel_Click();
 
-  void addPortRow(const QString& address, const QString& script, int entry);
   void setCell(int row, int column, const QString& text);
   QString cellText(int row, int column) const;
   int entryOfRow(int row) const;

@@ -7,9 +7,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <stdexcept>
 
 #include "LinedeckTestSupport.h"
 #include "lineconf/clsSettings.h"
+#include "linedeck/ConsoleError.h"
 #include "linedeck/FrmWizard.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -512,6 +514,108 @@ TEST_F(LinedeckWizard, EveryShowingStartsOnTheFirstScreenWithTheFocusOnNext) {
     EXPECT_EQ(focused, "CmdNext");
     EXPECT_TRUE(onDevices) << "the first Enter did not go forward";
     EXPECT_FALSE(finished) << "Escape did not cancel";
+  }
+}
+
+// ---- failures inside the wizard ---------------------------------------------
+
+// The wizard with a fault put into one of its steps: adding the port row of
+// a given address, or showing a given screen.
+class FailingWizard : public FrmWizard {
+ public:
+  std::function<void()> fault;
+  QString failingAddress;
+  int failingScreen = -1;
+
+ protected:
+  void addPortRow(const QString& address, const QString& script, int entry) override {
+    if (address == failingAddress) fault();
+    FrmWizard::addPortRow(address, script, entry);
+  }
+  void showScreen(int screen) override {
+    if (screen == failingScreen) fault();
+    FrmWizard::showScreen(screen);
+  }
+};
+
+struct FaultCase {
+  const char* name;
+  std::function<void()> fault;
+  QString described;  // the error number and text, as shown
+};
+
+const FaultCase kFaults[] = {
+    {"numbered",
+     [] { throw linedeck::ConsoleError(linedeck::ConsoleError::kObjectNotSet, "Object not set"); },
+     "91 : Object not set"},
+    {"without a number", [] { throw std::runtime_error("no such address"); },
+     "5 : no such address"},
+};
+
+// A failure while the controls are filled is logged; the controls filled
+// before it stay, and the wizard opens and works.
+TEST(LinedeckWizardFailure, FillingTheControlsLogsTheFailureAndTheWizardStillOpens) {
+  writeLines({"A", "B", "C"});
+  writeStore(2, 0, 50, 0, {{"A", "a.qvs"}, {"B", "b.qvs"}});
+  for (const FaultCase& each : kFaults) {
+    SCOPED_TRACE(each.name);
+    RecordingPresenter messages;
+    lineconf::clsSettings settings;
+    FailingWizard wizard;
+    wizard.fault = each.fault;
+    wizard.failingAddress = "B";
+    const qsizetype logStart = testenv::logText().size();
+    QStringList rows;
+    bool opened = false;
+    whenModal<FrmWizard>([&](FrmWizard* shown) {
+      opened = true;
+      EXPECT_EQ(shown->currentScreen(), FrmWizard::WelcomeScreen);
+      click(shown, "CmdNext");
+      rows = portRows(shown);
+      click(shown, "CmdCancel");
+    });
+    EXPECT_FALSE(wizard.Popup(&settings));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(rows, QStringList{"1|A|a.qvs"});
+    const QString log = testenv::logText().mid(logStart);
+    EXPECT_TRUE(log.contains("<<Error>> Wizard:InitializeControls : " + each.described + "\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(" Wizard Popup After Initialize Control\r\n"));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(settings.NoofPort(), 2) << "the cancelled wizard changed the settings";
+  }
+}
+
+// A failure on the way to the next screen shows the error in a critical
+// box; the wizard stays where it was and goes on working.
+TEST(LinedeckWizardFailure, NextShowsTheFailureAndStaysOnItsScreen) {
+  writeLines({"A"});
+  writeStore(2, 0, 50, 0, {{"A", "a.qvs"}});
+  for (const FaultCase& each : kFaults) {
+    SCOPED_TRACE(each.name);
+    RecordingPresenter messages;
+    lineconf::clsSettings settings;
+    FailingWizard wizard;
+    wizard.fault = each.fault;
+    wizard.failingScreen = FrmWizard::SettingsScreen;
+    int screen = -1;
+    bool finishShown = true;
+    whenModal<FrmWizard>([&](FrmWizard* shown) {
+      click(shown, "CmdNext");
+      click(shown, "CmdNext");
+      screen = shown->currentScreen();
+      finishShown = button(shown, "CmdFinish")->isVisible();
+      screenshot(shown, "wizard-next-failed");
+      click(shown, "CmdPrevious");
+      click(shown, "CmdCancel");
+    });
+    EXPECT_FALSE(wizard.Popup(&settings));
+    EXPECT_EQ(screen, FrmWizard::DevicesScreen);
+    EXPECT_FALSE(finishShown);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "<<Error>> :: " + each.described);
+    EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(wizard.currentScreen(), FrmWizard::WelcomeScreen);
   }
 }
 
