@@ -280,7 +280,6 @@ def shortest_circle(uses, group):
 
 
 def circle_problems(root, files):
-    sys.setrecursionlimit(max(sys.getrecursionlimit(), 10000))
     for folder in NO_INCLUDE_CIRCLES:
         uses = unit_includes(root, folder, files)
         for group in strongly_connected(uses):
