@@ -4,12 +4,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "frmAppMain.h"
+#include "ProgramIdentity.h"
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpViewer"));
-  setWindowTitle(frmAppMain::programTitle() + QStringLiteral(" Help"));
-  setWindowIcon(frmAppMain::programIcon());
+  setWindowTitle(ProgramIdentity::title() + QStringLiteral(" Help"));
+  setWindowIcon(ProgramIdentity::icon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   m_browser = new QTextBrowser(this);

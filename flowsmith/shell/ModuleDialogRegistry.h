@@ -17,7 +17,7 @@ class ModuleDialogRegistry {
   using ModuleDialogFactory = std::function<ModuleDialog*(QWidget* owner)>;
   using ScriptDialogFactory = std::function<ScriptDialog*(QWidget* owner)>;
 
-  enum class ScriptWide { LinkedScripts, WaveFiles };
+  using ScriptWide = ScriptWideDialog;
 
   static ModuleDialogRegistry& instance();
 

@@ -6,7 +6,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 
-#include "frmAppMain.h"
+#include "ProgramIdentity.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::unique_ptr<QMessageBox> QtMessagePresenter::makeBox(QWidget* parent, QMessa
                                                          const QString& title, const QString& text,
                                                          QMessageBox::StandardButtons buttons) {
   auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
-  box->setWindowIcon(frmAppMain::programIcon());
+  box->setWindowIcon(ProgramIdentity::icon());
   // The box fixes its own size from its layout whenever it is shown, so the
   // width goes in as a spacer across the layout rather than a minimum size.
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))

@@ -80,11 +80,11 @@ void ScriptCanvas::loadDefaultScript() {
   m_arrows.assign(1, arrowTemplate);
 
   VexaModule* start = loadModule(0);
-  m_drawLine.Add(0, *this);
+  addToLinkMatrix(0);
   start->init(mtConnected, bare(clsGeneral::STATE_CONNECTED()));
   start->moveTwips(kStartBoxLeft, kStartBoxTop);
   VexaModule* end = loadModule(1);
-  m_drawLine.Add(1, *this);
+  addToLinkMatrix(1);
   end->init(mtTerminate, bare(clsGeneral::STATE_END()));
   end->moveTwips(kEndBoxLeft, kEndBoxTop);
   ModuleLinks::setValue(*start->ModuleClass(), QStringLiteral("NextModule"),
@@ -97,15 +97,15 @@ void ScriptCanvas::loadDefaultScript() {
 void ScriptCanvas::clearScript() {
   for (int i = arrowUpperBound(); i >= 1; --i) unloadArrow(i);
   for (int i = moduleUpperBound(); i >= 2; --i) unloadModule(i);
-  m_drawLine.Add(0, *this);
-  m_drawLine.Add(1, *this);
+  addToLinkMatrix(0);
+  addToLinkMatrix(1);
 }
 
 int ScriptCanvas::placeNode(const Node& node) {
   const int kind = node->ModuleType();
   const int index = kind == mtConnected ? 0 : kind == mtTerminate ? 1 : FreeModuleIndex();
   VexaModule* box = index < 2 ? cmVexaModule(index) : loadModule(index);
-  m_drawLine.Add(index, *this);
+  addToLinkMatrix(index);
   box->initClass(node);
   float left = 0, top = 0;
   try {
@@ -160,6 +160,11 @@ VexaModule* ScriptCanvas::loadModule(int index) {
   connectBox(box, index);
   box->show();
   return box;
+}
+
+// The matrix only answers; telling the author is the window's part.
+void ScriptCanvas::addToLinkMatrix(int index) {
+  if (!m_drawLine.Add(index, *this)) emit invalidBoxIndex();
 }
 
 void ScriptCanvas::connectBox(VexaModule* box, int index) {
@@ -232,7 +237,7 @@ int ScriptCanvas::AddModuleAt(int ModuleType, float X, float Y) {
   const int index = FreeModuleIndex();
   const QString number = freeModuleNumber(ModuleType, index);
   VexaModule* box = loadModule(index);
-  m_drawLine.Add(index, *this);
+  addToLinkMatrix(index);
   box->init(static_cast<VexaModuleType>(ModuleType), number);
   box->moveTwips(X, Y);
   box->show();

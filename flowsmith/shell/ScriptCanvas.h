@@ -90,6 +90,8 @@ class ScriptCanvas : public QObject, public BoxesAndArrows {
   void deleteRequested(int index);
   void scriptMenuRequested();
   void boxFocused(const QString& caption);
+  // The link matrix has no place for the index of a box just loaded.
+  void invalidBoxIndex();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +101,7 @@ class ScriptCanvas : public QObject, public BoxesAndArrows {
   int FreeArrowIndex() const;
   QString freeModuleNumber(int moduleType, int index) const;
   VexaModule* loadModule(int index);
+  void addToLinkMatrix(int index);
   void connectBox(VexaModule* box, int index);
   void detachBox(VexaModule* box);
   void unloadModule(int index);

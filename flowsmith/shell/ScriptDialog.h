@@ -7,6 +7,9 @@ namespace flowcore {
 class clsModules;
 }
 
+// The two script-wide dialogs of the canvas's popup menu.
+enum class ScriptWideDialog { LinkedScripts, WaveFiles };
+
 // What the two script-wide dialogs (linked scripts, prompt set) offer the
 // canvas. Popup gets the script's common module; the linked-scripts dialog
 // shows itself modeless and returns false at once, the prompt-set dialog

@@ -1,16 +1,14 @@
 #include "clsDrawLine.h"
 
-#include <QMessageBox>
+#include <QWidget>
 #include <stdexcept>
 
 #include "BoxesAndArrows.h"
-#include "DesignerServices.h"
 #include "flowblocks/VexaDirection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/clsSetDirPos.h"
 #include "flowcore/script/ModuleLinks.h"
 #include "flowcore/script/clsModules.h"
-#include "frmAppMain.h"
 
 void clsDrawLine::checkIndex(int index) const {
   if (index < 0 || index > UpperBound())
@@ -46,16 +44,12 @@ void clsDrawLine::fitTo(int upperBound) {
   exist_.resize(size, false);
 }
 
-void clsDrawLine::Add(int Index, const BoxesAndArrows& canvas) {
+bool clsDrawLine::Add(int Index, const BoxesAndArrows& canvas) {
   fitTo(canvas.moduleUpperBound());
-  if (Index < 0 || Index > UpperBound()) {
-    DesignerServices::messages().show(canvas.picMain(), QMessageBox::Critical,
-                                      frmAppMain::programTitle(),
-                                      QStringLiteral("Invalid index value"), QMessageBox::Ok);
-    return;
-  }
+  if (Index < 0 || Index > UpperBound()) return false;
   exist_[Index] = true;
   for (int j = 0; j <= UpperBound(); ++j) rows_[Index][j] = rows_[j][Index] = 0;
+  return true;
 }
 
 void clsDrawLine::Delete(int Index, const BoxesAndArrows& canvas) {

@@ -10,7 +10,8 @@ class BoxesAndArrows;
 // box's module links to the second, and which arrow draws that link.
 // LineMatrix values: 0 no link, above 0 the index of the arrow (a module
 // dialog writes 1 for "a link is wanted here"), -1 the row or column of a
-// deleted box. Indices outside the matrix throw std::out_of_range.
+// deleted box. Indices outside the matrix throw std::out_of_range. The
+// matrix tells nobody anything itself: what it refuses, its caller reports.
 class clsDrawLine {
  public:
   qint16 LineMatrix(int FromIndex, int ToIndex) const;
@@ -23,8 +24,9 @@ class clsDrawLine {
   int UpperBound() const { return static_cast<int>(exist_.size()) - 1; }
 
   // Fits the matrix to the canvas's boxes and makes box Index live with an
-  // empty row and column; "Invalid index value" when there is no such index.
-  void Add(int Index, const BoxesAndArrows& canvas);
+  // empty row and column; false when the canvas has no such index (the
+  // matrix is fitted all the same).
+  bool Add(int Index, const BoxesAndArrows& canvas);
 
   // Fits the matrix to the canvas's boxes and marks box Index deleted.
   void Delete(int Index, const BoxesAndArrows& canvas);

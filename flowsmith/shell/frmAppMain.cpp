@@ -25,6 +25,7 @@
 #include "CommonDialog.h"
 #include "DesignerServices.h"
 #include "HelpViewer.h"
+#include "ModuleDialogRegistry.h"
 #include "flowblocks/TwipsWidget.h"
 #include "flowblocks/frmImage.h"
 #include "flowcore/modules/VexaModuleType.h"
@@ -82,8 +83,6 @@ void setPicture(QToolButton* button, bool pressed) {
 }
 
 }  // namespace
-
-QIcon frmAppMain::programIcon() { return QIcon(frmImage::image(QStringLiteral("imgConnect"))); }
 
 namespace {
 
@@ -382,6 +381,14 @@ void frmAppMain::updateDateAndTime() {
 
 void frmAppMain::setStatusCaption(const QString& caption) { m_statusPanels[0]->setText(caption); }
 
+ModuleDialog* frmAppMain::createModuleDialog(int moduleType) {
+  return ModuleDialogRegistry::instance().createModuleDialog(moduleType, this);
+}
+
+ScriptDialog* frmAppMain::createScriptDialog(ScriptWideDialog which) {
+  return ModuleDialogRegistry::instance().createScriptDialog(which, this);
+}
+
 // ---- settings --------------------------------------------------------------------
 
 void frmAppMain::loadWindowSettings() {
@@ -451,7 +458,7 @@ void frmAppMain::closeEvent(QCloseEvent* event) {
 
 frmScriptViewer* frmAppMain::NewScript() {
   ++m_newWindowCounter;
-  auto* canvas = new frmScriptViewer(this);
+  auto* canvas = new frmScriptViewer(*this);
   canvas->setWindowTitle(QStringLiteral("IVR Script ") + QString::number(m_newWindowCounter));
   QMdiSubWindow* window = m_mdiArea->addSubWindow(canvas);
   window->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "ProgramIdentity.h"
+#include "ScriptViewerHost.h"
+
 class CommonDialog;
 class HelpViewer;
 class QButtonGroup;
@@ -18,12 +21,13 @@ class frmScriptViewer;
 // forwards its commands to the active canvas and owns what canvases and
 // dialogs share: the toolbox choice, the file dialog and the popup menu.
 // Window place and size and the View choices persist in the settings store.
-class frmAppMain : public QMainWindow {
+class frmAppMain : public QMainWindow, public ScriptViewerHost {
   Q_OBJECT
 
  public:
-  static QString programTitle() { return QStringLiteral("Quorvel IVR Script Designer"); }
-  static QIcon programIcon();
+  // The program's title and icon, which the dialogs ask of the main window.
+  static QString programTitle() { return ProgramIdentity::title(); }
+  static QIcon programIcon() { return ProgramIdentity::icon(); }
 
   // The toolbox button that places nothing.
   static constexpr int kPointerTool = 0;
@@ -38,14 +42,19 @@ class frmAppMain : public QMainWindow {
   void OpenWith(const QString& astrFileName = QString());
 
   // The toolbox choice: a module kind, or 0 (places nothing).
-  int SelectedModuleType() const { return m_selectedModuleType; }
-  CommonDialog* dlgCommonDialog() const { return m_commonDialog; }
-  QMenu* mnuScript() const { return m_scriptMenu; }
+  int SelectedModuleType() const override { return m_selectedModuleType; }
+  CommonDialog* dlgCommonDialog() const override { return m_commonDialog; }
+  QMenu* mnuScript() const override { return m_scriptMenu; }
   QMdiArea* mdiArea() const { return m_mdiArea; }
   HelpViewer* helpViewer() const { return m_helpViewer; }
 
   // First panel of the status bar: the caption of the box last focused.
-  void setStatusCaption(const QString& caption);
+  void setStatusCaption(const QString& caption) override;
+
+  QWidget* hostWindow() override { return this; }
+  // Dialogs belong to the main window, so that they stay above every canvas.
+  ModuleDialog* createModuleDialog(int moduleType) override;
+  ScriptDialog* createScriptDialog(ScriptWideDialog which) override;
 
   // The active child window when it is a canvas.
   frmScriptViewer* activeCanvas() const;

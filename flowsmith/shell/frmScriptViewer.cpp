@@ -14,17 +14,17 @@
 #include "CanvasSurface.h"
 #include "CommonDialog.h"
 #include "DesignerServices.h"
-#include "ModuleDialogRegistry.h"
+#include "ModuleDialog.h"
+#include "ProgramIdentity.h"
 #include "ScriptDocument.h"
+#include "ScriptViewerHost.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/clsModules.h"
 #include "flowcore/script/colIVRS.h"
-#include "frmAppMain.h"
 #include "lineconf/ApplicationFolder.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/clsGeneral.h"
-#include "modCommon.h"
 
 using namespace flowcore;
 
@@ -35,8 +35,8 @@ constexpr float kTwipsPerScrollStep = 10;
 
 }  // namespace
 
-frmScriptViewer::frmScriptViewer(frmAppMain* mainWindow, QWidget* parent)
-    : QWidget(parent), m_main(mainWindow) {
+frmScriptViewer::frmScriptViewer(ScriptViewerHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host) {
   setObjectName(QStringLiteral("frmScriptViewer"));
   setWindowTitle(QStringLiteral("Vexa Script"));
   m_canvas = std::make_unique<ScriptCanvas>(this);
@@ -50,20 +50,22 @@ frmScriptViewer::frmScriptViewer(frmAppMain* mainWindow, QWidget* parent)
   connectCanvas();
   setMinimumSize(minimumSizeHint());
   resize(sizeHint());
-  modCommon::SetDialogIcon(this);
+  setWindowIcon(ProgramIdentity::icon());
   m_vertical->setValue(0);
   m_horizontal->setValue(0);
   m_document->loadDefault();
 }
 
 void frmScriptViewer::connectCanvas() {
-  m_canvas->setChosenKind([this] { return m_main ? m_main->SelectedModuleType() : 0; });
+  m_canvas->setChosenKind([this] { return m_host.SelectedModuleType(); });
   connect(m_canvas.get(), &ScriptCanvas::propertiesRequested, this,
           &frmScriptViewer::ShowModuleProperties);
   connect(m_canvas.get(), &ScriptCanvas::deleteRequested, this, &frmScriptViewer::RemoveModule);
   connect(m_canvas.get(), &ScriptCanvas::scriptMenuRequested, this,
           &frmScriptViewer::showScriptMenu);
   connect(m_canvas.get(), &ScriptCanvas::boxFocused, this, &frmScriptViewer::showBoxCaption);
+  connect(m_canvas.get(), &ScriptCanvas::invalidBoxIndex, this,
+          &frmScriptViewer::reportInvalidBoxIndex);
 }
 
 // The MDI frame sizes a new, cascaded or restored window from these; without
@@ -92,19 +94,20 @@ CanvasSurface* frmScriptViewer::picMain() const { return m_canvas->surface(); }
 
 // ---- what the canvas hands out -----------------------------------------------------
 
-void frmScriptViewer::showScriptMenu() {
-  if (m_main) m_main->mnuScript()->popup(QCursor::pos());
-}
+void frmScriptViewer::showScriptMenu() { m_host.mnuScript()->popup(QCursor::pos()); }
 
-void frmScriptViewer::showBoxCaption(const QString& caption) {
-  if (m_main) m_main->setStatusCaption(caption);
+void frmScriptViewer::showBoxCaption(const QString& caption) { m_host.setStatusCaption(caption); }
+
+void frmScriptViewer::reportInvalidBoxIndex() {
+  DesignerServices::messages().show(picMain(), QMessageBox::Critical, ProgramIdentity::title(),
+                                    QStringLiteral("Invalid index value"), QMessageBox::Ok);
 }
 
 void frmScriptViewer::RemoveModule(int Index) {
   VexaModule* box = cmVexaModule(Index);
   if (!box) return;
   const auto answer = DesignerServices::messages().show(
-      this, QMessageBox::Question, frmAppMain::programTitle(),
+      this, QMessageBox::Question, ProgramIdentity::title(),
       QStringLiteral("Do you want to delete module [ ") + box->Caption() + QStringLiteral(" ]"),
       QMessageBox::Yes | QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
@@ -131,7 +134,7 @@ int frmScriptViewer::activeModuleIndex() const {
 
 void frmScriptViewer::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isMinimized() || (m_main && m_main->isMinimized())) return;
+  if (isMinimized() || m_host.hostWindow()->isMinimized()) return;
   layoutScrollBars();
 }
 
@@ -202,7 +205,7 @@ bool frmScriptViewer::QueryUnload() {
   }
   if (!isChanged()) return true;
   const auto answer = DesignerServices::messages().show(
-      this, QMessageBox::Question, frmAppMain::programTitle(),
+      this, QMessageBox::Question, ProgramIdentity::title(),
       QStringLiteral("Do you want to save changes you made to ") + windowTitle(),
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   return answer == QMessageBox::No || (answer == QMessageBox::Yes && SaveScript(false));
@@ -239,8 +242,7 @@ QString scriptFilter() {
 }  // namespace
 
 bool frmScriptViewer::chooseSaveName(QString& fileName) {
-  CommonDialog localDialog;
-  CommonDialog& dialog = m_main ? *m_main->dlgCommonDialog() : localDialog;
+  CommonDialog& dialog = *m_host.dlgCommonDialog();
   dialog.DialogTitle = QStringLiteral("Save");
   dialog.CancelError = false;
   dialog.Flags = CommonDialog::kShowHelp | CommonDialog::kOverwritePrompt;
@@ -284,7 +286,7 @@ void frmScriptViewer::OpenScript(const QString& astrFileName) {
 void frmScriptViewer::RunScript() {
   if (FileName().isEmpty() || isChanged()) {
     const auto answer = DesignerServices::messages().show(
-        this, QMessageBox::Information, frmAppMain::programTitle(),
+        this, QMessageBox::Information, ProgramIdentity::title(),
         QStringLiteral("You must save the script before run.\nDo you want to save it Now?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !SaveScript(false)) return;
@@ -312,7 +314,7 @@ void frmScriptViewer::ShowModuleProperties(int Index) {
   m_linkSnapshot = m_canvas->arrowsLeaving(Index);
   m_previousName = box->ModuleClass()->ModuleName();
   const int kind = box->ModuleType();
-  ModuleDialog* dialog = ModuleDialogRegistry::instance().createModuleDialog(kind, dialogOwner());
+  ModuleDialog* dialog = m_host.createModuleDialog(kind);
   if (!dialog) {
     setEnabled(true);
     return;
@@ -326,9 +328,6 @@ void frmScriptViewer::ShowModuleProperties(int Index) {
   else
     dialog->Popup(box->ModuleClass(), &drawLine(), this, qint16(Index));
 }
-
-// Dialogs belong to the main window, so that they stay above every canvas.
-QWidget* frmScriptViewer::dialogOwner() { return m_main ? static_cast<QWidget*>(m_main) : this; }
 
 void frmScriptViewer::onModuleEditCompleted(int moduleType, int Index, bool Modified) {
   m_openDialog = nullptr;
@@ -355,11 +354,10 @@ void frmScriptViewer::onOtherEditCompleted(bool Modified) {
   if (Modified) m_document->setChanged(true);
 }
 
-void frmScriptViewer::showScriptDialog(int which) {
+void frmScriptViewer::showScriptDialog(ScriptWideDialog which) {
   if (isEditing()) return;
   setEnabled(false);
-  ScriptDialog* dialog = ModuleDialogRegistry::instance().createScriptDialog(
-      static_cast<ModuleDialogRegistry::ScriptWide>(which), dialogOwner());
+  ScriptDialog* dialog = m_host.createScriptDialog(which);
   if (!dialog) {
     setEnabled(true);
     return;
@@ -370,13 +368,9 @@ void frmScriptViewer::showScriptDialog(int which) {
   dialog->Popup(commonModule());
 }
 
-void frmScriptViewer::mnuWaveFiles_Click() {
-  showScriptDialog(int(ModuleDialogRegistry::ScriptWide::WaveFiles));
-}
+void frmScriptViewer::mnuWaveFiles_Click() { showScriptDialog(ScriptWideDialog::WaveFiles); }
 
-void frmScriptViewer::mnuProperty_Click() {
-  showScriptDialog(int(ModuleDialogRegistry::ScriptWide::LinkedScripts));
-}
+void frmScriptViewer::mnuProperty_Click() { showScriptDialog(ScriptWideDialog::LinkedScripts); }
 
 void frmScriptViewer::bindPopupItems(QAction* waveFiles, QAction* property) {
   unbindPopupItems();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptCanvas.h"
+#include "ScriptDialog.h"
 
 class CanvasSurface;
 class QAction;
@@ -15,7 +16,7 @@ class QScrollBar;
 class ScriptDocument;
 class VexaDirection;
 class VexaModule;
-class frmAppMain;
+class ScriptViewerHost;
 
 namespace flowcore {
 class clsModules;
@@ -25,7 +26,8 @@ class clsModules;
 // and arrows inside scroll bars, the document that ties it to a file, and
 // what needs the author: the questions before deleting, closing, saving and
 // running, the file dialog and the property dialogs. The main window's
-// commands reach the script through it.
+// commands reach the script through it; it reaches the main window through
+// the host's interface.
 class frmScriptViewer : public QWidget {
   Q_OBJECT
 
@@ -46,7 +48,7 @@ class frmScriptViewer : public QWidget {
   static constexpr float kLeastHeight = 2250;
 
   // Loads the default script: start and end boxes joined by one arrow.
-  explicit frmScriptViewer(frmAppMain* mainWindow = nullptr, QWidget* parent = nullptr);
+  explicit frmScriptViewer(ScriptViewerHost& host, QWidget* parent = nullptr);
   ~frmScriptViewer() override;
 
   QString FileName() const;
@@ -95,7 +97,6 @@ class frmScriptViewer : public QWidget {
   QScrollBar* scrlHori() const { return m_horizontal; }
   clsDrawLine& drawLine() { return m_canvas->drawLine(); }
   Node commonModule() const;
-  frmAppMain* mainWindow() const { return m_main; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -112,6 +113,7 @@ class frmScriptViewer : public QWidget {
   bool chooseSaveName(QString& fileName);
   void showScriptMenu();
   void showBoxCaption(const QString& caption);
+  void reportInvalidBoxIndex();
 
   int activeModuleIndex() const;
   void RemoveModule(int Index);
@@ -119,8 +121,7 @@ class frmScriptViewer : public QWidget {
   void onModuleEditCompleted(int moduleType, int Index, bool Modified);
   void ApplyModuleEdit(int Index, bool Modified);
   void onOtherEditCompleted(bool Modified);
-  void showScriptDialog(int which);
-  QWidget* dialogOwner();
+  void showScriptDialog(ScriptWideDialog which);
 
   void layoutScrollBars();
   void fitScrollRanges();
@@ -128,7 +129,7 @@ class frmScriptViewer : public QWidget {
   static void scrollBy(QScrollBar* bar, int angle);
   void showCritical(const QString& title, const QString& text);
 
-  frmAppMain* m_main = nullptr;
+  ScriptViewerHost& m_host;
   bool m_closeAgreed = false;
   // The document refers to the canvas: it is declared after it, so that it
   // goes first.

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include "ProgramIdentity.h"
 #include "flowblocks/frmImage.h"
-#include "frmAppMain.h"
 
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmSplash"));
-  setWindowTitle(frmAppMain::programTitle());
+  setWindowTitle(ProgramIdentity::title());
   setFixedSize(420, 220);
 }
 
@@ -29,7 +29,7 @@ void frmSplash::paintEvent(QPaintEvent*) {
   painter.setFont(title);
   painter.setPen(QColor(32, 37, 238));
   painter.drawText(QRect(24, 90, width() - 48, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                   frmAppMain::programTitle());
+                   ProgramIdentity::title());
   QFont plain = font();
   plain.setPointSize(9);
   painter.setFont(plain);

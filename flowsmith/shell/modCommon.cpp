@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "DesignerServices.h"
+#include "ProgramIdentity.h"
 #include "flowblocks/VexaModule.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/clsModules.h"
-#include "frmAppMain.h"
 #include "frmScriptViewer.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/clsGeneral.h"
@@ -27,12 +27,12 @@ bool isCommonModuleName(const QString& trimmedName) {
 }  // namespace
 
 void modCommon::critical(const QString& text) {
-  DesignerServices::messages().show(nullptr, QMessageBox::Critical, frmAppMain::programTitle(),
-                                    text, QMessageBox::Ok);
+  DesignerServices::messages().show(nullptr, QMessageBox::Critical, ProgramIdentity::title(), text,
+                                    QMessageBox::Ok);
 }
 
 void modCommon::SetDialogIcon(QWidget* form) {
-  if (form) form->setWindowIcon(frmAppMain::programIcon());
+  if (form) form->setWindowIcon(ProgramIdentity::icon());
 }
 
 bool modCommon::ValidateModuleName(const std::shared_ptr<flowcore::clsModules>& node,

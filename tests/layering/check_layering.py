@@ -7,7 +7,8 @@ ends to folders and checks each edge against MAY_USE, and each include of a
 library's internals (a "detail" folder) from outside its folder. It also
 fails on the two ways around the include roots of the build: an include that
 climbs out of its folder ("../x.h") or reaches into a subfolder by a relative
-path, and a source folder put on a target's include path.
+path, and a source folder put on a target's include path. In the folders of
+NO_INCLUDE_CIRCLES it fails on files that include each other in a circle.
 
 usage: check_layering.py <repository root>
 """
@@ -92,6 +93,12 @@ TEST_SUPPORT = "tests"
 # the folder above it: only that folder (its sources, tests and fuzzers) may
 # include them. The build does not export them either.
 PRIVATE_FOLDER = "detail"
+
+# Folders whose files may not include each other in a circle, however long.
+# A header and the source of the same name are one unit: a source that
+# includes a header whose unit includes the source's header back closes a
+# circle, though no header includes itself.
+NO_INCLUDE_CIRCLES = ["flowsmith/shell"]
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
@@ -196,6 +203,90 @@ def include_problems(root, path):
                 problem = edge_problem(path, header) or private_problem(path, header)
                 if problem:
                     yield f"{where}: {problem}"
+
+
+# --- include circles --------------------------------------------------------
+
+def unit_of(path):
+    return os.path.splitext(path)[0]
+
+
+def unit_includes(root, folder, files):
+    """Each unit of folder (a header with its source) and the units of the
+    same folder it includes."""
+    uses = {}
+    for path in files:
+        if not path.startswith(folder + "/") or not path.endswith(SOURCE_EXTENSIONS):
+            continue
+        unit = unit_of(path)
+        used = uses.setdefault(unit, set())
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                header = m and included_path(root, path, m.group(1))[0]
+                if header and header.startswith(folder + "/") and unit_of(header) != unit:
+                    used.add(unit_of(header))
+    return uses
+
+
+def strongly_connected(uses):
+    """The groups of units that reach each other (Tarjan's algorithm)."""
+    order, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        order[unit] = low[unit] = len(order)
+        stack.append(unit)
+        on_stack.add(unit)
+        for used in sorted(uses.get(unit, ())):
+            if used not in order:
+                visit(used)
+                low[unit] = min(low[unit], low[used])
+            elif used in on_stack:
+                low[unit] = min(low[unit], order[used])
+        if low[unit] == order[unit]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == unit:
+                    break
+            groups.append(sorted(group))
+
+    for unit in sorted(uses):
+        if unit not in order:
+            visit(unit)
+    return groups
+
+
+def shortest_circle(uses, group):
+    """One circle through the group's first unit, as a list that ends where it began."""
+    start, members = group[0], set(group)
+    came_from, frontier = {}, [start]
+    while frontier:
+        following = []
+        for unit in frontier:
+            for used in sorted(uses.get(unit, ())):
+                if used == start:
+                    path = [unit]
+                    while path[-1] != start:
+                        path.append(came_from[path[-1]])
+                    return [start] + path[::-1][1:] + [start]
+                if used in members and used not in came_from:
+                    came_from[used] = unit
+                    following.append(used)
+        frontier = following
+    return group
+
+
+def circle_problems(root, files):
+    for folder in NO_INCLUDE_CIRCLES:
+        uses = unit_includes(root, folder, files)
+        for group in strongly_connected(uses):
+            if len(group) > 1:
+                circle = " -> ".join(shortest_circle(uses, group))
+                yield f"{folder}: an include circle of {len(group)} files " \
+                      f"(a header with its source is one): {circle}"
 
 
 # --- CMakeLists.txt ---------------------------------------------------------
@@ -308,6 +399,7 @@ def problems(root):
             yield from cmake_problems(root, path, targets)
         else:
             yield from include_problems(root, path)
+    yield from circle_problems(root, files)
 
 
 def main(argv):

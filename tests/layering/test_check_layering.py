@@ -134,6 +134,36 @@ CASES = [
      {"flowsmith/dialogs/FrmCommon.cpp": '#include "../../lineconf/clsGeneral.h"\n',
       "lineconf/clsGeneral.h": ""},
      ["FrmCommon.cpp:1", "a relative path"]),
+    ("the designer shell's units, each including only units below it",
+     {"flowsmith/shell/ProgramIdentity.h": "",
+      "flowsmith/shell/ProgramIdentity.cpp": '#include "ProgramIdentity.h"\n',
+      "flowsmith/shell/HelpViewer.h": "",
+      "flowsmith/shell/HelpViewer.cpp": '#include "HelpViewer.h"\n#include "ProgramIdentity.h"\n',
+      "flowsmith/shell/frmAppMain.h": '#include "ProgramIdentity.h"\n',
+      "flowsmith/shell/frmAppMain.cpp": '#include "frmAppMain.h"\n#include "HelpViewer.h"\n',
+      "flowsmith/shell/tests/HelpTest.cpp": '#include "flowsmith/shell/frmAppMain.h"\n'},
+     []),
+    ("a source of the designer shell including the header whose source includes its own",
+     {"flowsmith/shell/HelpViewer.h": "",
+      "flowsmith/shell/HelpViewer.cpp": '#include "HelpViewer.h"\n'
+                                        '#include "flowsmith/shell/frmAppMain.h"\n',
+      "flowsmith/shell/frmAppMain.h": "",
+      "flowsmith/shell/frmAppMain.cpp": '#include "frmAppMain.h"\n#include "HelpViewer.h"\n'},
+     ["include circle", "flowsmith/shell/HelpViewer -> flowsmith/shell/frmAppMain"
+                        " -> flowsmith/shell/HelpViewer"]),
+    ("a circle through five units of the designer shell, told once",
+     {"flowsmith/shell/clsDrawLine.cpp": '#include "DesignerServices.h"\n',
+      "flowsmith/shell/DesignerServices.h": "",
+      "flowsmith/shell/DesignerServices.cpp": '#include "QtMessagePresenter.h"\n',
+      "flowsmith/shell/QtMessagePresenter.h": "",
+      "flowsmith/shell/QtMessagePresenter.cpp": '#include "frmAppMain.h"\n',
+      "flowsmith/shell/frmAppMain.h": '#include "ScriptCanvas.h"\n',
+      "flowsmith/shell/ScriptCanvas.h": '#include "clsDrawLine.h"\n',
+      "flowsmith/shell/clsDrawLine.h": ""},
+     ["an include circle of 5 files", "flowsmith/shell/DesignerServices -> "
+      "flowsmith/shell/QtMessagePresenter -> flowsmith/shell/frmAppMain -> "
+      "flowsmith/shell/ScriptCanvas -> flowsmith/shell/clsDrawLine -> "
+      "flowsmith/shell/DesignerServices"]),
     ("the repository root on a target's include path",
      {"flowsmith/shell/CMakeLists.txt":
           "target_include_directories(flowsmith_shell PRIVATE ${CMAKE_SOURCE_DIR})\n"},
