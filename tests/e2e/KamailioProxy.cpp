@@ -97,3 +97,14 @@ QString KamailioProxy::log() const {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll().right(6000));
 }
+
+int KamailioProxy::shippedParameter(const QString& module, const QString& name) const {
+  QFile shipped(shippedConfig_);
+  if (!shipped.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpression parameter(
+      QStringLiteral("^modparam\\(\"%1\", \"%2\", (\\d+)\\)")
+          .arg(QRegularExpression::escape(module), QRegularExpression::escape(name)),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = parameter.match(QString::fromUtf8(shipped.readAll()));
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}

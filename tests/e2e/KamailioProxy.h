@@ -23,6 +23,9 @@ class KamailioProxy {
   quint16 port() const { return port_; }
   // What it logged, for failure messages.
   QString log() const;
+  // A number the shipped configuration gives a module's parameter
+  // (modparam("tm", "fr_timer", 2000)), or -1 when it gives none.
+  int shippedParameter(const QString& module, const QString& name) const;
 
  private:
   // A port taken free may be bound by another program before Kamailio binds

@@ -27,9 +27,14 @@ class ProxiedCallServer {
   QString start(const QStringList& scriptSections);
   // Ends the server at once, as a crash would (SIGKILL).
   void kill();
+  // Starts a server again, after kill(), on the same folder and ports, and
+  // its lines as they were.
+  QString restart();
 
   QString appFolder() const { return appFolder_; }
   QString linesFile() const;
+  // The lines' SIP ports, on 127.0.0.1.
+  QList<quint16> sipPorts() const { return sipPorts_; }
   // The lines' latest status texts (the status column of the console).
   QStringList lineStatuses() const;
   // How many lines are in a call now.
@@ -37,9 +42,14 @@ class ProxiedCallServer {
   int callLogRowCount() const;
 
  private:
+  QString writeFiles(const QStringList& scriptSections);
+  QString startLines();
+  QString scriptFile() const;
+
   int index_;
   int lineCount_;
   QString appFolder_;
+  QList<quint16> sipPorts_;
   CallServerProcess process_;
   QList<remote::RemoteLine*> lines_;
   QStringList statuses_;
