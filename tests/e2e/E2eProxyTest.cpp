@@ -4,9 +4,11 @@
 // spread over both servers' lines and end whichever side hangs up, however
 // the caller sends its requests; when one server dies only its calls in
 // progress are lost, its lines leave the set once a probe of theirs goes
-// unanswered, and they come back when they answer again.
+// unanswered, and they come back when they answer again. The registrar
+// configuration, with a line that registers at it, is run as well.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -55,8 +57,9 @@ class E2eProxy : public testing::Test {
       ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(writeDispatcherList());
-    proxy_ = std::make_unique<KamailioProxy>(kSource + "/docs/deploy/kamailio-dispatcher.cfg",
-                                             listFile_);
+    proxy_ = std::make_unique<KamailioProxy>(
+        kSource + "/docs/deploy/kamailio-dispatcher.cfg",
+        QMap<QString, QString>{{"DISPATCHER_LIST", '"' + listFile_ + '"'}});
     const QString error = proxy_->start();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   }
@@ -198,6 +201,87 @@ TEST_F(E2eProxyDeadServer, LinesLeaveTheSetUntilTheyAnswerAgain) {
       probeMs + transactionMs + 10000))
       << "no call reached the server started again\n"
       << proxy_->log().toStdString();
+}
+
+// A call server whose line registers, with a digest password, at Kamailio
+// on the registrar configuration the project ships, its account kept in a
+// db_text folder as the configuration's header says: calls for the line's
+// user reach the line through the proxy and end whichever side hangs up;
+// once the server is dead, a call for that user ends with 408, as the
+// registration has not lapsed.
+class E2eProxyRegistrar : public testing::Test {
+ protected:
+  static constexpr char kUser[] = "ivr";
+  static constexpr char kPassword[] = "line-password";
+
+  void SetUp() override {
+    if (KamailioProxy::executable().isEmpty())
+      GTEST_SKIP() << "kamailio is not installed; scripts/install-deps.sh installs it";
+    ASSERT_NO_FATAL_FAILURE(writeAccounts());
+    proxy_ = std::make_unique<KamailioProxy>(
+        kSource + "/docs/deploy/kamailio-registrar.cfg",
+        QMap<QString, QString>{{"ACCOUNTS_DB", "\"text://" + accounts_ + '"'}});
+    QString error = proxy_->start();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    server_ = std::make_unique<ProxiedCallServer>(
+        0, 1,
+        QStringList{QStringLiteral("Registrar=sip:127.0.0.1:%1").arg(proxy_->port()),
+                    QStringLiteral("User=") + kUser, QStringLiteral("Password=") + kPassword});
+    error = server_->start(menuScript(1));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  }
+
+  void TearDown() override {
+    server_.reset();
+    proxy_.reset();
+  }
+
+  // The package's empty subscriber table with one account: the line's user
+  // in the domain it registers at, with the hash of its password.
+  void writeAccounts() {
+    const QString tables = QStringLiteral("/usr/share/kamailio/dbtext/kamailio/");
+    accounts_ = QDir(testenv::scratchFolder()).filePath("ivr-accounts");
+    ASSERT_TRUE(QDir().mkpath(accounts_));
+    for (const QString table : {"version", "subscriber"})
+      ASSERT_TRUE(QFile::copy(tables + table, QDir(accounts_).filePath(table)))
+          << table.toStdString();
+    const QByteArray ha1 = QCryptographicHash::hash(QByteArray(kUser) + ":127.0.0.1:" + kPassword,
+                                                    QCryptographicHash::Md5)
+                               .toHex();
+    QFile subscriber(QDir(accounts_).filePath("subscriber"));
+    ASSERT_TRUE(subscriber.open(QIODevice::Append));
+    subscriber.write("1:" + QByteArray(kUser) + ":127.0.0.1:unused:" + ha1 + ":unused\n");
+  }
+
+  Callers call(const ProxiedCallers::Run& run) const {
+    return std::make_unique<ProxiedCallers>(proxy_->port(), run);
+  }
+
+  QString accounts_;
+  std::unique_ptr<KamailioProxy> proxy_;
+  std::unique_ptr<ProxiedCallServer> server_;
+};
+
+TEST_F(E2eProxyRegistrar, CallsReachTheRegisteredLineUntilItsServerDies) {
+  // Calls are refused (404) until the line has registered.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return call({kCallerHangsUp, 1, 1, 0, 100})->waitForSuccess();
+      },
+      10000))
+      << proxy_->log().toStdString();
+  for (const QString& scenario : {kCallerHangsUp, kLineHangsUp, kStraightToLine}) {
+    auto callers = call({scenario, 3, 1, 0, 300});
+    EXPECT_TRUE(callers->waitForSuccess())
+        << scenario.toStdString() << ": " << (callers->report() + proxy_->log()).toStdString();
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server_->callLogRowCount() == 10; }, 10000))
+      << server_->callLogRowCount();
+
+  server_->kill();
+  auto refused = call({kCallerHangsUp, 1, 1, 0, 100});
+  EXPECT_FALSE(refused->waitForSuccess());
+  EXPECT_TRUE(refused->report().contains("SIP/2.0 408")) << refused->report().toStdString();
 }
 
 }  // namespace

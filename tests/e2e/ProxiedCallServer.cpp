@@ -23,9 +23,10 @@ QString serverFolder(int index) {
 
 }  // namespace
 
-ProxiedCallServer::ProxiedCallServer(int index, int lineCount)
+ProxiedCallServer::ProxiedCallServer(int index, int lineCount, const QStringList& lineKeys)
     : index_(index),
       lineCount_(lineCount),
+      lineKeys_(lineKeys),
       appFolder_(serverFolder(index)),
       process_(
           appFolder_,
@@ -58,7 +59,7 @@ QString ProxiedCallServer::writeFiles(const QStringList& scriptSections) {
   for (int i = 0; i < lineCount_; ++i) {
     sipPorts_ << testenv::freeUdpPort();
     ini += CallServerProcess::lineGroup(i + 1, QStringLiteral("SIP Line %1").arg(i + 1),
-                                        sipPorts_.back());
+                                        sipPorts_.back(), lineKeys_);
   }
   QFile lines(linesFile());
   if (!lines.open(QIODevice::WriteOnly) || lines.write(ini.toUtf8()) < 0)

@@ -16,8 +16,10 @@ class RemoteLine;
 // stand behind a SIP proxy in a test.
 class ProxiedCallServer {
  public:
-  // index: this server's number in the test, from 0 (its folders).
-  ProxiedCallServer(int index, int lineCount);
+  // index: this server's number in the test, from 0 (its folders);
+  // lineKeys: Lines.ini keys ("Key=Value") every line is given besides its
+  // own name and port.
+  ProxiedCallServer(int index, int lineCount, const QStringList& lineKeys = {});
   ~ProxiedCallServer();
   ProxiedCallServer(const ProxiedCallServer&) = delete;
   ProxiedCallServer& operator=(const ProxiedCallServer&) = delete;
@@ -48,6 +50,7 @@ class ProxiedCallServer {
 
   int index_;
   int lineCount_;
+  QStringList lineKeys_;
   QString appFolder_;
   QList<quint16> sipPorts_;
   CallServerProcess process_;
