@@ -25,7 +25,7 @@
 namespace {
 
 const QString kSource = QStringLiteral(IVR_SOURCE_DIR);
-constexpr int kLinesPerServer = 6;
+constexpr int kLinesPerServer = 8;
 
 // Each call waits in a menu; the line hangs up (the script's end) when no
 // key has come `seconds` after the prompt. A caller that hangs up itself
@@ -120,9 +120,11 @@ class E2eProxy : public testing::Test {
 // caller) and stay busy.
 TEST_F(E2eProxy, CallsThroughTheProxyEndWhicheverSideHangsUp) {
   std::vector<std::pair<QString, Callers>> runs;
-  runs.emplace_back(kCallerHangsUp, call({kCallerHangsUp, 110, 6, 5, 300}));
-  runs.emplace_back(kLineHangsUp, call({kLineHangsUp, 70, 10, 3}));
-  runs.emplace_back(kStraightToLine, call({kStraightToLine, 20, 4, 1}));
+  // At most 12 calls up at once on 16 lines, so that a call refused by a
+  // busy line always finds a free one among those it tries next.
+  runs.emplace_back(kCallerHangsUp, call({kCallerHangsUp, 120, 3, 5, 300}));
+  runs.emplace_back(kLineHangsUp, call({kLineHangsUp, 60, 7, 3}));
+  runs.emplace_back(kStraightToLine, call({kStraightToLine, 20, 2, 1}));
   for (auto& [scenario, callers] : runs)
     EXPECT_TRUE(callers->waitForSuccess()) << scenario.toStdString() << ": " << report(*callers);
 
