@@ -119,6 +119,7 @@ class E2eProxy : public testing::Test {
 // A line whose BYE went unanswered would send it again (and fail its
 // caller) and stay busy.
 TEST_F(E2eProxy, CallsThroughTheProxyEndWhicheverSideHangsUp) {
+  const int before[2] = {rows(0), rows(1)};
   std::vector<std::pair<QString, Callers>> runs;
   // At most 12 calls up at once on 16 lines, so that a call refused by a
   // busy line always finds a free one among those it tries next.
@@ -128,10 +129,11 @@ TEST_F(E2eProxy, CallsThroughTheProxyEndWhicheverSideHangsUp) {
   for (auto& [scenario, callers] : runs)
     EXPECT_TRUE(callers->waitForSuccess()) << scenario.toStdString() << ": " << report(*callers);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return rows(0) + rows(1) >= 200; }, 10000));
-  EXPECT_EQ(rows(0) + rows(1), 200);
-  EXPECT_GT(rows(0), 0);
-  EXPECT_GT(rows(1), 0);
+  const auto added = [&](int server) { return rows(server) - before[server]; };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return added(0) + added(1) >= 200; }, 10000));
+  EXPECT_EQ(added(0) + added(1), 200);
+  EXPECT_GT(added(0), 0);
+  EXPECT_GT(added(1), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return everyLineWaiting(); }, 10000))
       << servers_[0]->lineStatuses().join(" | ").toStdString() << " / "
       << servers_[1]->lineStatuses().join(" | ").toStdString();
@@ -243,6 +245,7 @@ class E2eProxyRegistrar : public testing::Test {
   void writeAccounts() {
     const QString tables = QStringLiteral("/usr/share/kamailio/dbtext/kamailio/");
     accounts_ = QDir(testenv::scratchFolder()).filePath("ivr-accounts");
+    QDir(accounts_).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(accounts_));
     for (const QString table : {"version", "subscriber"})
       ASSERT_TRUE(QFile::copy(tables + table, QDir(accounts_).filePath(table)))
@@ -265,6 +268,7 @@ class E2eProxyRegistrar : public testing::Test {
 };
 
 TEST_F(E2eProxyRegistrar, CallsReachTheRegisteredLineUntilItsServerDies) {
+  const int before = server_->callLogRowCount();
   // Calls are refused (404) until the line has registered.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -277,8 +281,8 @@ TEST_F(E2eProxyRegistrar, CallsReachTheRegisteredLineUntilItsServerDies) {
     EXPECT_TRUE(callers->waitForSuccess())
         << scenario.toStdString() << ": " << (callers->report() + proxy_->log()).toStdString();
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server_->callLogRowCount() == 10; }, 10000))
-      << server_->callLogRowCount();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server_->callLogRowCount() == before + 10; }, 10000))
+      << server_->callLogRowCount() - before;
 
   server_->kill();
   auto refused = call({kCallerHangsUp, 1, 1, 0, 100});
