@@ -20,8 +20,9 @@ QString KamailioProxy::executable() {
   return path;
 }
 
-KamailioProxy::KamailioProxy(const QString& shippedConfig, const QString& dispatcherList)
-    : shippedConfig_(shippedConfig), dispatcherList_(dispatcherList) {
+KamailioProxy::KamailioProxy(const QString& shippedConfig,
+                             const QMap<QString, QString>& definitions)
+    : shippedConfig_(shippedConfig), definitions_(definitions) {
   const QDir scratch(testenv::scratchFolder());
   configFile_ = scratch.filePath(QStringLiteral("kamailio.cfg"));
   logFile_ = scratch.filePath(QStringLiteral("kamailio.log"));
@@ -33,20 +34,22 @@ KamailioProxy::KamailioProxy(const QString& shippedConfig, const QString& dispat
 
 KamailioProxy::~KamailioProxy() { stop(); }
 
-// Only the two definitions the test must change are rewritten; the rest of
-// the shipped file runs as it is.
+// Only the definitions the test must change are rewritten; the rest of the
+// shipped file runs as it is.
 QString KamailioProxy::writeConfig() {
   QFile shipped(shippedConfig_);
   if (!shipped.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + shippedConfig_;
   QString text = QString::fromUtf8(shipped.readAll());
-  const QRegularExpression listen(QStringLiteral("^#!define LISTEN_ADDRESS .*$"),
+  QMap<QString, QString> definitions = definitions_;
+  definitions.insert(QStringLiteral("LISTEN_ADDRESS"),
+                     QStringLiteral("udp:127.0.0.1:%1").arg(port_));
+  for (auto it = definitions.cbegin(); it != definitions.cend(); ++it) {
+    const QRegularExpression line(QStringLiteral("^#!define %1 .*$").arg(it.key()),
                                   QRegularExpression::MultilineOption);
-  const QRegularExpression list(QStringLiteral("^#!define DISPATCHER_LIST .*$"),
-                                QRegularExpression::MultilineOption);
-  if (!text.contains(listen) || !text.contains(list))
-    return QStringLiteral("the shipped configuration defines no LISTEN_ADDRESS or DISPATCHER_LIST");
-  text.replace(listen, QStringLiteral("#!define LISTEN_ADDRESS udp:127.0.0.1:%1").arg(port_));
-  text.replace(list, QStringLiteral("#!define DISPATCHER_LIST \"%1\"").arg(dispatcherList_));
+    if (!text.contains(line))
+      return QStringLiteral("the shipped configuration defines no ") + it.key();
+    text.replace(line, QStringLiteral("#!define %1 %2").arg(it.key(), it.value()));
+  }
   QFile config(configFile_);
   if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(text.toUtf8()) < 0)
     return QStringLiteral("cannot write ") + configFile_;
@@ -96,4 +99,15 @@ QString KamailioProxy::log() const {
   QFile file(logFile_);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll().right(6000));
+}
+
+int KamailioProxy::shippedParameter(const QString& module, const QString& name) const {
+  QFile shipped(shippedConfig_);
+  if (!shipped.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpression parameter(
+      QStringLiteral("^modparam\\(\"%1\", \"%2\", (\\d+)\\)")
+          .arg(QRegularExpression::escape(module), QRegularExpression::escape(name)),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = parameter.match(QString::fromUtf8(shipped.readAll()));
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
 }

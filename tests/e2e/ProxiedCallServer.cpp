@@ -23,9 +23,10 @@ QString serverFolder(int index) {
 
 }  // namespace
 
-ProxiedCallServer::ProxiedCallServer(int index, int lineCount)
+ProxiedCallServer::ProxiedCallServer(int index, int lineCount, const QStringList& lineKeys)
     : index_(index),
       lineCount_(lineCount),
+      lineKeys_(lineKeys),
       appFolder_(serverFolder(index)),
       process_(
           appFolder_,
@@ -36,22 +37,43 @@ ProxiedCallServer::~ProxiedCallServer() { process_.stop(); }
 
 QString ProxiedCallServer::linesFile() const { return QDir(appFolder_).filePath("Lines.ini"); }
 
+QString ProxiedCallServer::scriptFile() const { return QDir(appFolder_).filePath("Proxied.qvs"); }
+
 QString ProxiedCallServer::start(const QStringList& scriptSections) {
+  if (const QString error = writeFiles(scriptSections); !error.isEmpty()) return error;
+  if (const QString error = process_.start(); !error.isEmpty()) return error;
+  return startLines();
+}
+
+QString ProxiedCallServer::restart() {
+  process_.stop();
+  lines_.clear();
+  statuses_.clear();
+  inCall_.clear();
+  if (const QString error = process_.start(); !error.isEmpty()) return error;
+  return startLines();
+}
+
+QString ProxiedCallServer::writeFiles(const QStringList& scriptSections) {
   QString ini;
-  for (int i = 0; i < lineCount_; ++i)
+  for (int i = 0; i < lineCount_; ++i) {
+    sipPorts_ << testenv::freeUdpPort();
     ini += CallServerProcess::lineGroup(i + 1, QStringLiteral("SIP Line %1").arg(i + 1),
-                                        testenv::freeUdpPort());
+                                        sipPorts_.back(), lineKeys_);
+  }
   QFile lines(linesFile());
   if (!lines.open(QIODevice::WriteOnly) || lines.write(ini.toUtf8()) < 0)
     return QStringLiteral("cannot write ") + linesFile();
-  lines.close();
-  const QString script = QDir(appFolder_).filePath("Proxied.qvs");
-  QFile scriptFile(script);
-  if (!scriptFile.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write ") + script;
-  scriptFile.write(scriptSections.join("\n\n").replace("\n", "\r\n").toUtf8() + "\r\n");
-  scriptFile.close();
+  QFile script(scriptFile());
+  if (!script.open(QIODevice::WriteOnly) ||
+      script.write(scriptSections.join("\n\n").replace("\n", "\r\n").toUtf8() + "\r\n") < 0)
+    return QStringLiteral("cannot write ") + scriptFile();
+  return {};
+}
 
-  if (const QString error = process_.start(); !error.isEmpty()) return error;
+// The lines as the console starts them, each answering at the first ring;
+// the status column is followed for each.
+QString ProxiedCallServer::startLines() {
   for (int i = 0; i < lineCount_; ++i) {
     remote::RemoteLine* line = process_.client()->createLine(i + 1);
     statuses_ << QString();
@@ -66,7 +88,7 @@ QString ProxiedCallServer::start(const QStringList& scriptSections) {
                          inCall_[i] = false;
                      });
     line->setSettings({/*Rings*/ 1, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
-    line->InitTAPI(QStringLiteral("SIP Line %1").arg(i + 1), i + 1, appFolder_, script);
+    line->InitTAPI(QStringLiteral("SIP Line %1").arg(i + 1), i + 1, appFolder_, scriptFile());
     lines_ << line;
   }
   if (!QTest::qWaitFor([this] { return statuses_.count(kWaiting) == lineCount_; }, 10000))

@@ -16,8 +16,10 @@ class RemoteLine;
 // stand behind a SIP proxy in a test.
 class ProxiedCallServer {
  public:
-  // index: this server's number in the test, from 0 (its folders).
-  ProxiedCallServer(int index, int lineCount);
+  // index: this server's number in the test, from 0 (its folders);
+  // lineKeys: Lines.ini keys ("Key=Value") every line is given besides its
+  // own name and port.
+  ProxiedCallServer(int index, int lineCount, const QStringList& lineKeys = {});
   ~ProxiedCallServer();
   ProxiedCallServer(const ProxiedCallServer&) = delete;
   ProxiedCallServer& operator=(const ProxiedCallServer&) = delete;
@@ -27,9 +29,14 @@ class ProxiedCallServer {
   QString start(const QStringList& scriptSections);
   // Ends the server at once, as a crash would (SIGKILL).
   void kill();
+  // Starts a server again, after kill(), on the same folder and ports, and
+  // its lines as they were.
+  QString restart();
 
   QString appFolder() const { return appFolder_; }
   QString linesFile() const;
+  // The lines' SIP ports, on 127.0.0.1.
+  QList<quint16> sipPorts() const { return sipPorts_; }
   // The lines' latest status texts (the status column of the console).
   QStringList lineStatuses() const;
   // How many lines are in a call now.
@@ -37,9 +44,15 @@ class ProxiedCallServer {
   int callLogRowCount() const;
 
  private:
+  QString writeFiles(const QStringList& scriptSections);
+  QString startLines();
+  QString scriptFile() const;
+
   int index_;
   int lineCount_;
+  QStringList lineKeys_;
   QString appFolder_;
+  QList<quint16> sipPorts_;
   CallServerProcess process_;
   QList<remote::RemoteLine*> lines_;
   QStringList statuses_;
