@@ -31,10 +31,6 @@ class clsTapi : public QObject {
   // Writes one cell of the line's status-grid row in the console.
   using CellWriter = LineStatusRow::CellWriter;
 
-  // Modules of one interpreter step without waiting for the caller, after
-  // which the call is ended (a loop of links through modules that never wait).
-  static constexpr int kMaxActionsPerStep = Interpreter::kMaxActionsPerStep;
-
   explicit clsTapi(CellWriter grid, QObject* parent = nullptr);
   ~clsTapi() override;
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// What a new box shows for each module kind 0 to 13: its caption (a prefix
-// and the name the canvas passes) and its description. Other kinds have
-// neither.
+// What a new box shows for each kind a box shows (0 to 13), as the kind's
+// description in flowcore gives it: its caption (a prefix and the name the
+// canvas passes) and its description. Other kinds have neither.
 class ModuleKindText {
  public:
   static bool isKnown(int moduleType);

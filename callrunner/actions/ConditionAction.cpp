@@ -4,9 +4,11 @@
 #include "callrunner/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
+using Property = flowcore::ModuleProperty;
 
 namespace {
 
@@ -25,15 +27,15 @@ SqlStatement lowerCased(SqlStatement condition) {
 StepTask<ActionOutcome> ConditionAction::process(Interpreter& interpreter,
                                                  const flowcore::clsModules& node) {
   CallControl& call = interpreter.call();
-  const SqlStatement condition = lowerCased(
-      interpreter.placeholders().expandStatement(P::text(node, QStringLiteral("Condition"))));
+  const SqlStatement condition =
+      lowerCased(interpreter.placeholders().expandStatement(P::text(node, Property::Condition)));
   StatementLog::write(call, QStringLiteral("Condition Values :: "), condition);
   auto finished = call.evaluateCondition(condition);
   const ConditionEvaluator::Outcome outcome = co_await finished;
-  if (outcome.value) co_return interpreter.follow(node, QStringLiteral("OnSuccess"));
+  if (outcome.value) co_return interpreter.follow(node, Property::OnSuccess);
   if (!outcome.error.isEmpty())
     call.log(QStringLiteral("Process Condition :: Error : %1 : %2")
                  .arg(StepError::kInvalidArgument)
                  .arg(outcome.error));
-  co_return interpreter.follow(node, QStringLiteral("OnFail"));
+  co_return interpreter.follow(node, Property::OnFail);
 }

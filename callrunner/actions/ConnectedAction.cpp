@@ -2,6 +2,9 @@
 
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
+
+using Property = flowcore::ModuleProperty;
 
 StepTask<bool> ConnectedAction::enter(Interpreter&, const flowcore::clsModules&) {
   co_return false;
@@ -9,5 +12,5 @@ StepTask<bool> ConnectedAction::enter(Interpreter&, const flowcore::clsModules&)
 
 StepTask<ActionOutcome> ConnectedAction::process(Interpreter& interpreter,
                                                  const flowcore::clsModules& node) {
-  co_return interpreter.follow(node, QStringLiteral("NextModule"));
+  co_return interpreter.follow(node, Property::NextModule);
 }

@@ -4,7 +4,10 @@
 #include "callrunner/email/EmailFields.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/clsEmailClass.h"
+
+using Property = flowcore::ModuleProperty;
 
 StepTask<ActionOutcome> MailAction::process(Interpreter& interpreter,
                                             const flowcore::clsModules& node) {
@@ -18,5 +21,5 @@ StepTask<ActionOutcome> MailAction::process(Interpreter& interpreter,
   // it. The mail sender writes the outcome's log lines.
   auto finished = interpreter.call().sendMail(fields);
   const bool sent = co_await finished;
-  co_return interpreter.follow(node, sent ? QStringLiteral("OnSuccess") : QStringLiteral("OnFail"));
+  co_return interpreter.follow(node, sent ? Property::OnSuccess : Property::OnFail);
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "callrunner/interpreter/ModuleAction.h"
+#include "KeyInputAction.h"
 
 // The number input (kind 5): collects MinLength to MaxLength digits, then
-// follows OnSuccess, or OnTimeout with fewer.
-class NumberInputAction : public ModuleAction {
+// follows OnSuccess, or OnTimeOut with fewer.
+class NumberInputAction : public KeyInputAction {
  public:
-  bool needsCaller() const override { return true; }
   StepTask<bool> enter(Interpreter& interpreter, const flowcore::clsModules& node) override;
   StepTask<ActionOutcome> process(Interpreter& interpreter,
                                   const flowcore::clsModules& node) override;
+
+ private:
+  // Sets the call's input up for the module's lengths and TimeOut, starting
+  // from its PreDefBuffer.
+  static void startInput(Interpreter& interpreter, const flowcore::clsModules& node);
 };

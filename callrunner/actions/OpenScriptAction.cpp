@@ -3,11 +3,28 @@
 #include "callrunner/FlowPath.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
+#include "flowcore/script/PropertyReader.h"
+
+using P = flowcore::PropertyReader;
+using Property = flowcore::ModuleProperty;
+
+// The module's link names a script, not a module of this one: it is taken
+// as written.
+QString OpenScriptAction::scriptName(Interpreter& interpreter, const flowcore::clsModules& node) {
+  try {
+    const QString name = P::text(node, Property::ScriptName);
+    interpreter.call().log(QStringLiteral("Goto Next Script"));
+    return name;
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
 
 StepTask<ActionOutcome> OpenScriptAction::process(Interpreter& interpreter,
                                                   const flowcore::clsModules& node) {
   CallControl& call = interpreter.call();
-  const QString target = interpreter.GetNextModuleName(node, QStringLiteral("ScriptName"));
+  const QString target = scriptName(interpreter, node);
   FlowPath::appendSuffix(interpreter.record().strCallFlow, FlowPath::openScriptSuffix(target));
   call.log(QStringLiteral("New Script :: ") + target);
   co_await call.locateScript(target);

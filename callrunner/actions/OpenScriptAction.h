@@ -8,4 +8,8 @@ class OpenScriptAction : public ModuleAction {
  public:
   StepTask<ActionOutcome> process(Interpreter& interpreter,
                                   const flowcore::clsModules& node) override;
+
+ private:
+  // The script the module names; "" when it names none.
+  static QString scriptName(Interpreter& interpreter, const flowcore::clsModules& node);
 };

@@ -5,10 +5,12 @@
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "callrunner/placeholders/CallModuleCopies.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/clsQueryClass.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
+using Property = flowcore::ModuleProperty;
 
 StepTask<ActionOutcome> QueryAction::process(Interpreter& interpreter,
                                              const flowcore::clsModules& node) {
@@ -24,14 +26,14 @@ StepTask<ActionOutcome> QueryAction::process(Interpreter& interpreter,
   StatementLog::write(call, QStringLiteral("Query Values :: "), statement);
   // Named, not a temporary of the co_await expression: g++ 12 destroys
   // temporaries of a co_await expression twice.
-  auto finished = call.runQuery(P::text(node, QStringLiteral("ConnectionString")), statement);
+  auto finished = call.runQuery(P::text(node, Property::ConnectionString), statement);
   const flowcore::QueryOutcome outcome = co_await finished;
   if (!query->applyOutcome(outcome)) {
     call.log(QStringLiteral("Process Query :: Error : %1 : %2")
                  .arg(StepError::kInvalidArgument)
                  .arg(outcome.error));
-    co_return interpreter.follow(node, QStringLiteral("OnFail"));
+    co_return interpreter.follow(node, Property::OnFail);
   }
-  co_return interpreter.follow(
-      node, query->RecordFound() ? QStringLiteral("OnSuccess") : QStringLiteral("OnNoRecord"));
+  co_return interpreter.follow(node,
+                               query->RecordFound() ? Property::OnSuccess : Property::OnNoRecord);
 }

@@ -10,4 +10,7 @@ class RecordAction : public ModuleAction {
   StepTask<bool> enter(Interpreter& interpreter, const flowcore::clsModules& node) override;
   StepTask<ActionOutcome> process(Interpreter& interpreter,
                                   const flowcore::clsModules& node) override;
+  // A key ends the recording when the module's StopOnDigit is set; it never
+  // goes into the call's input.
+  bool takeKey(Interpreter& interpreter, const flowcore::clsModules& node, QChar key) override;
 };

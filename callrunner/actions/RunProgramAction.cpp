@@ -5,16 +5,18 @@
 #include "callrunner/ProgramLauncher.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
+using Property = flowcore::ModuleProperty;
 
 StepTask<ActionOutcome> RunProgramAction::process(Interpreter& interpreter,
                                                   const flowcore::clsModules& node) {
   CallControl& call = interpreter.call();
   clsFlowData& flow = interpreter.record();
-  const QString file = interpreter.expand(P::text(node, QStringLiteral("FileName")));
-  const QString written = P::text(node, QStringLiteral("CommandLine"));
+  const QString file = interpreter.expand(P::text(node, Property::FileName));
+  const QString written = P::text(node, Property::CommandLine);
   const QString commandLine = interpreter.expand(written);
   call.logLines({QStringLiteral("Run Application :: strAppName "),
                  QStringLiteral("Command Line :: ") + commandLine});
@@ -28,7 +30,7 @@ StepTask<ActionOutcome> RunProgramAction::process(Interpreter& interpreter,
       interpreter.lineFiles().strClAppPath);
   if (!launched.started) {
     call.log(QStringLiteral("Run Application :: Could not start :: ") + launched.reason);
-    co_return interpreter.follow(node, QStringLiteral("OnFail"));
+    co_return interpreter.follow(node, Property::OnFail);
   }
-  co_return interpreter.follow(node, QStringLiteral("OnSuccess"));
+  co_return interpreter.follow(node, Property::OnSuccess);
 }

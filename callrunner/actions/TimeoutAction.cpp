@@ -2,6 +2,9 @@
 
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
+
+using Property = flowcore::ModuleProperty;
 
 StepTask<bool> TimeoutAction::enter(Interpreter& interpreter, const flowcore::clsModules& node) {
   interpreter.call().log(node.ModuleName());
@@ -11,7 +14,7 @@ StepTask<bool> TimeoutAction::enter(Interpreter& interpreter, const flowcore::cl
 
 StepTask<ActionOutcome> TimeoutAction::process(Interpreter& interpreter,
                                                const flowcore::clsModules& node) {
-  const ActionOutcome next = interpreter.follow(node, QStringLiteral("NextModule"));
+  const ActionOutcome next = interpreter.follow(node, Property::NextModule);
   co_await interpreter.PlayMessage(1);
   co_return next;
 }

@@ -4,9 +4,11 @@
 #include "callrunner/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/PropertyReader.h"
 
 using P = flowcore::PropertyReader;
+using Property = flowcore::ModuleProperty;
 
 namespace {
 
@@ -25,7 +27,7 @@ StepTask<bool> TransferAction::enter(Interpreter& interpreter, const flowcore::c
 // next action ends the line's part of the call.
 StepTask<ActionOutcome> TransferAction::process(Interpreter& interpreter,
                                                 const flowcore::clsModules& node) {
-  const QString extension = P::text(node, QStringLiteral("DefaultExt"));
+  const QString extension = P::text(node, Property::DefaultExt);
   co_await TransferCall(interpreter, extension);
   co_return ActionOutcome::continueHere();
 }

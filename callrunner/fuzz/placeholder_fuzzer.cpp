@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/colIVRS.h"
 
 namespace {
@@ -26,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.Add("[A]", flowcore::mtNumberClass)
       ->getModule()
       ->Properties()
-      .Item("DigitBuffer")
+      .Item(flowcore::ModuleProperty::DigitBuffer)
       .setValue(value);
   script.Add("[R]", flowcore::mtRecordClass)
       ->getModule()
       ->Properties()
-      .Item("RecordFileName")
+      .Item(flowcore::ModuleProperty::RecordFileName)
       .setValue(value);
 
   PlaceholderExpander expander(&script, QStringLiteral("/app/folder"), QDate(2026, 12, 14));

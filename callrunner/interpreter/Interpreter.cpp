@@ -8,8 +8,8 @@
 #include "callrunner/placeholders/CallModuleCopies.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"
 #include "flowcore/clsGeneral.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
-#include "flowcore/properties/ValueConversion.h"
 #include "flowcore/script/PropertyReader.h"
 #include "platform/speech/Voice.h"
 
@@ -48,6 +48,7 @@ StepTask<ActionOutcome> Interpreter::ProcessModule() {
   if (flow.strIvrsStatus.isEmpty()) {
     call_.log(QStringLiteral("Process Module :: Null "));
     FlowPath::beginEntry(flow.strCallFlow, FlowPath::noModuleEntry());
+    // Logged as the end module's kind, whose part the missing module plays.
     call_.log(QStringLiteral("Module Type :: ") + QString::number(flowcore::mtTerminate));
     endCall();
     co_return ActionOutcome::stop();
@@ -74,19 +75,14 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
   call_.setInputTimer(false);
   call_.stopRecordTimer();
   const auto script = call_.currentScript();
-  if (name == clsGeneral::STATE_END()) {
-    const auto end = script ? script->Item(name) : nullptr;
-    if (!end || end->ModuleType() != flowcore::mtTerminate) name.clear();
-  }
+  if (name == clsGeneral::STATE_END() && !isEndModule(script ? script->Item(name) : nullptr))
+    name.clear();
   if (name.trimmed().isEmpty()) {
     setCurrentModule(QString());
     co_return true;
   }
-  if (const auto leaving = currentModule()) {
-    const auto kind = leaving->ModuleType();
-    if (kind == flowcore::mtDigitClass || kind == flowcore::mtNumberClass)
-      writeCallValue(*leaving, QStringLiteral("DigitBuffer"), flow.strDigitString);
-  }
+  if (const auto leaving = currentModule())
+    if (ModuleAction* action = actions_.find(leaving->ModuleType())) action->leave(*this, *leaving);
   if (!script)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
   const auto node = script->Item(name);
@@ -113,37 +109,15 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
   co_return co_await action->enter(*this, *node);
 }
 
-void Interpreter::enterNumberInput(const flowcore::clsModules& node) {
-  clsFlowData& flow = record();
-  flow.bytMaxLength = static_cast<quint8>(P::number(node, QStringLiteral("MaxLength")));
-  flow.bytMinLength = static_cast<quint8>(P::number(node, QStringLiteral("MinLength")));
-  flow.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
-  flow.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
-  flow.blnDigitTimerEnabled = true;
-  setDigits(expand(P::text(node, QStringLiteral("PreDefBuffer"))));
-  call_.log(node.ModuleName() + QStringLiteral(" :: Length %1-%2 :  : Timeout %3")
-                                    .arg(flow.bytMinLength)
-                                    .arg(flow.bytMaxLength)
-                                    .arg(flow.lngTimeoutInterval));
-}
-
-void Interpreter::enterDigitMenu(const flowcore::clsModules& node) {
-  clsFlowData& flow = record();
-  flow.bytMaxLength = 1;
-  flow.bytMinLength = 1;
-  flow.blnPlayBeep = P::flag(node, QStringLiteral("PlayBeep"));
-  flow.lngTimeoutInterval = P::number(node, QStringLiteral("TimeOut")) * 1000;
-  flow.blnDigitTimerEnabled = true;
-  call_.log(node.ModuleName() + QStringLiteral(" :: Timeout %1").arg(flow.lngTimeoutInterval));
+bool Interpreter::isEndModule(const std::shared_ptr<flowcore::clsModules>& node) const {
+  if (!node) return false;
+  const ModuleAction* action = actions_.find(node->ModuleType());
+  return action && action->endsCall();
 }
 
 QString Interpreter::GetNextModuleName(const flowcore::clsModules& node, const QString& property) {
   try {
     const QString value = P::text(node, property);
-    if (node.ModuleType() == flowcore::mtOpenScript) {
-      call_.log(QStringLiteral("Goto Next Script"));
-      return value;
-    }
     if (value.trimmed().isEmpty()) return value;
     const auto script = call_.currentScript();
     const auto target = script ? script->Item(value) : nullptr;
@@ -167,15 +141,15 @@ void Interpreter::endCall() {
 
 StepTask<void> Interpreter::PlayMessage(int flags) {
   const auto node = requireCurrentModule();
-  if (P::flag(*node, QStringLiteral("isTextMsg"))) {
-    const QString text = P::text(*node, QStringLiteral("TextToPlay"));
+  if (P::flag(*node, flowcore::ModuleProperty::isTextMsg)) {
+    const QString text = P::text(*node, flowcore::ModuleProperty::TextToPlay);
     if (text.isEmpty()) co_return;
     const QString spoken = expandPrompt(text);
     call_.log(QStringLiteral("Play Message :: ") + spoken);
     co_await call_.PlayText(spoken, flags);
     co_return;
   }
-  QString file = P::text(*node, QStringLiteral("FileName"));
+  QString file = P::text(*node, flowcore::ModuleProperty::FileName);
   if (file.isEmpty()) co_return;
   file = file.toLower().replace(QStringLiteral("@apppath[]"), lineFiles().strClAppPath);
   // A prompt expression ("@..." numbers, digits, dates) queues its prompt
@@ -195,19 +169,15 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
 }
 
 bool Interpreter::takeDigit(QChar key) {
-  clsFlowData& flow = record();
   // "Degit" is the log's fixed wording, which log readers search for.
   call_.log(QStringLiteral("Tapi Event :: Degit Receive : ") + key);
   const auto node = requireCurrentModule();
-  const auto kind = node->ModuleType();
-  if (kind == flowcore::mtRecordClass) {
-    const auto* stop = P::find(*node, QStringLiteral("StopOnDigit"));
-    if (!stop || !flowcore::ValueConversion::toBoolean(stop->Value())) return false;
-    StopRecording();
-    return true;
-  }
-  const bool isDigit = key >= u'0' && key <= u'9';
-  if (!isDigit && kind != flowcore::mtDigitClass) return false;
+  ModuleAction* action = actions_.find(node->ModuleType());
+  return action ? action->takeKey(*this, *node, key) : ModuleAction::takeDigitKey(*this, key);
+}
+
+bool Interpreter::collectKey(QChar key) {
+  clsFlowData& flow = record();
   setDigits(flow.strDigitString + key);
   if (flow.bytMaxLength == 0) {
     setDigits(QString());
@@ -280,7 +250,7 @@ void Interpreter::StopRecording() {
   flow.strRecordedFileName = call_.saveRecording();
   FlowPath::appendSuffix(flow.strCallFlow, FlowPath::recordedSuffix(flow.strRecordedFileName));
   if (const auto node = currentModule())
-    writeCallValue(*node, QStringLiteral("RecordFileName"), flow.strRecordedFileName);
+    writeCallValue(*node, flowcore::ModuleProperty::RecordFileName, flow.strRecordedFileName);
 }
 
 std::shared_ptr<flowcore::clsModules> Interpreter::currentModule() const {

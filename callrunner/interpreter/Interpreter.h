@@ -42,8 +42,6 @@ class Interpreter {
   StepTask<ActionOutcome> ProcessModule();
   // Plays the current module's prompt (flags 0: the step waits for its end).
   StepTask<void> PlayMessage(int flags);
-  void enterNumberInput(const flowcore::clsModules& node);
-  void enterDigitMenu(const flowcore::clsModules& node);
   // The module a link property names, as the script keys it; "" when the
   // link is empty or leads nowhere.
   QString GetNextModuleName(const flowcore::clsModules& node, const QString& property);
@@ -51,9 +49,12 @@ class Interpreter {
   // Hangs up and shows the line waiting.
   void endCall();
 
-  // A key of the caller; true when it completes the input (or ends a
-  // recording) and a step is to run.
+  // A key of the caller, handed to the current module's action; true when
+  // it completes the input (or ends a recording) and a step is to run.
   bool takeDigit(QChar key);
+  // Adds a key to the call's input: the first key stops the prompt, the
+  // last one the module takes ends the input. True when the input is complete.
+  bool collectKey(QChar key);
   // A tick of the input timer: the beep after the prompt, or the time-out.
   StepTask<void> inputTickStep();
   // The recording has reached its length, or the caller hung up during it.
@@ -74,6 +75,9 @@ class Interpreter {
   QString expandPrompt(const QString& text) const;
 
  private:
+  // Whether the node is a module of a kind that ends the call.
+  bool isEndModule(const std::shared_ptr<flowcore::clsModules>& node) const;
+
   CallControl& call_;
   const ActionTable& actions_;
 };

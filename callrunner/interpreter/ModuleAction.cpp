@@ -7,3 +7,14 @@ StepTask<bool> ModuleAction::enter(Interpreter& interpreter, const flowcore::cls
   interpreter.call().log(node.ModuleName());
   co_return true;
 }
+
+bool ModuleAction::takeKey(Interpreter& interpreter, const flowcore::clsModules&, QChar key) {
+  return takeDigitKey(interpreter, key);
+}
+
+void ModuleAction::leave(Interpreter&, const flowcore::clsModules&) {}
+
+bool ModuleAction::takeDigitKey(Interpreter& interpreter, QChar key) {
+  if (key < u'0' || key > u'9') return false;
+  return interpreter.collectKey(key);
+}

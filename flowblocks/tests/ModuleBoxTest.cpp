@@ -14,6 +14,8 @@
 
 #include "Screenshot.h"
 #include "flowblocks/VexaModule.h"
+#include "flowblocks/frmImage.h"
+#include "flowcore/modules/ModuleKinds.h"
 #include "flowcore/script/clsModules.h"
 
 using flowcore::VexaModuleType;
@@ -86,6 +88,18 @@ TEST_P(FlowblocksBoxKind, InitNamesBoxAndNodeAndLaysOutCompact) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FlowblocksBoxKind, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return "Kind" + std::to_string(info.param.kind); });
+
+// A kind described for boxes that lacks its icon would show an empty box.
+TEST(FlowblocksBox, EveryKindShownAsABoxHasAnIconAndNoOtherKindHasOne) {
+  for (const flowcore::ModuleKind& kind : flowcore::ModuleKinds::all()) {
+    SCOPED_TRACE(kind.type);
+    const QString icon = frmImage::iconNameForKind(kind.type);
+    EXPECT_EQ(!icon.isEmpty(), kind.shownAsBox);
+    if (kind.shownAsBox) {
+      EXPECT_FALSE(frmImage::image(icon).isNull());
+    }
+  }
+}
 
 TEST(FlowblocksBox, InitWithUnknownKindKeepsCaptionTextAndIcon) {
   VexaModule box;

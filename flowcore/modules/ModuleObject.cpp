@@ -1,5 +1,6 @@
 #include "ModuleObject.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -21,10 +22,10 @@ ModuleObject::ModuleObject(const Declarations& ownProperties, const Declarations
   for (const Declarations* list : {&ownProperties, &beforeTail})
     for (const Declaration& declaration : *list)
       bag_.AddProperty(declaration.name, declaration.typeCode, declaration.start);
-  bag_.AddProperty(QStringLiteral("Description"), ptString, QVariant::fromValue(QString()));
-  bag_.AddProperty(QStringLiteral("Top"), ptInteger32, QVariant::fromValue<qint16>(0));
-  bag_.AddProperty(QStringLiteral("Left"), ptInteger32, QVariant::fromValue<qint16>(0));
-  bag_.AddProperty(QStringLiteral("Compact"), ptBoolean, QVariant::fromValue(true));
+  bag_.AddProperty(ModuleProperty::Description, ptString, QVariant::fromValue(QString()));
+  bag_.AddProperty(ModuleProperty::Top, ptInteger32, QVariant::fromValue<qint16>(0));
+  bag_.AddProperty(ModuleProperty::Left, ptInteger32, QVariant::fromValue<qint16>(0));
+  bag_.AddProperty(ModuleProperty::Compact, ptBoolean, QVariant::fromValue(true));
 }
 
 }  // namespace flowcore

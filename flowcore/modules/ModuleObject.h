@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/ValueConversion.h"
 #include "flowcore/properties/colProperty.h"
 
@@ -26,15 +27,15 @@ class ModuleObject {
   const colProperty& Properties() const { return bag_; }
 
   void setDescription(const QString& strDescription) {
-    store(QStringLiteral("Description"), strDescription);
+    store(ModuleProperty::Description, strDescription);
   }
-  QString Description() const { return readText(QStringLiteral("Description")); }
-  void setTop(qint32 lngTop) { store(QStringLiteral("Top"), lngTop); }
-  qint32 Top() const { return readLong(QStringLiteral("Top")); }
-  void setLeft(qint32 lngLeft) { store(QStringLiteral("Left"), lngLeft); }
-  qint32 Left() const { return readLong(QStringLiteral("Left")); }
-  void setCompact(bool blnCompact) { store(QStringLiteral("Compact"), blnCompact); }
-  bool Compact() const { return readFlag(QStringLiteral("Compact")); }
+  QString Description() const { return readText(ModuleProperty::Description); }
+  void setTop(qint32 lngTop) { store(ModuleProperty::Top, lngTop); }
+  qint32 Top() const { return readLong(ModuleProperty::Top); }
+  void setLeft(qint32 lngLeft) { store(ModuleProperty::Left, lngLeft); }
+  qint32 Left() const { return readLong(ModuleProperty::Left); }
+  void setCompact(bool blnCompact) { store(ModuleProperty::Compact, blnCompact); }
+  bool Compact() const { return readFlag(ModuleProperty::Compact); }
 
   // A property as a constructor declares it: name, type code, start value.
   struct Declaration {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -10,13 +11,13 @@ namespace flowcore {
 class PromptModuleObject : public ModuleObject {
  public:
   void setTextToPlay(const QString& strTextToPlay) {
-    store(QStringLiteral("TextToPlay"), strTextToPlay);
+    store(ModuleProperty::TextToPlay, strTextToPlay);
   }
-  QString TextToPlay() const { return readText(QStringLiteral("TextToPlay")); }
-  void setFileName(const QString& strFileName) { store(QStringLiteral("FileName"), strFileName); }
-  QString FileName() const { return readText(QStringLiteral("FileName")); }
-  void setIsTextMsg(bool blnTextMsg) { store(QStringLiteral("isTextMsg"), blnTextMsg); }
-  bool isTextMsg() const { return readFlag(QStringLiteral("isTextMsg")); }
+  QString TextToPlay() const { return readText(ModuleProperty::TextToPlay); }
+  void setFileName(const QString& strFileName) { store(ModuleProperty::FileName, strFileName); }
+  QString FileName() const { return readText(ModuleProperty::FileName); }
+  void setIsTextMsg(bool blnTextMsg) { store(ModuleProperty::isTextMsg, blnTextMsg); }
+  bool isTextMsg() const { return readFlag(ModuleProperty::isTextMsg); }
 
  protected:
   explicit PromptModuleObject(const Declarations& ownProperties);

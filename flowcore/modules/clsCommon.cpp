@@ -1,5 +1,7 @@
 #include "clsCommon.h"
 
+#include "flowcore/modules/ModuleProperty.h"
+
 namespace flowcore {
 
 namespace {
@@ -15,13 +17,13 @@ const char* const kLargeNumbers[] = {"30", "40",  "50",   "60",      "70",      
 
 const ModuleObject::Declarations& clsCommon::declarations() {
   static const Declarations declarations = [] {
-    Declarations declarations{text(QStringLiteral("BeepFileName"))};
+    Declarations declarations{text(ModuleProperty::BeepFileName)};
     for (int number = 0; number <= 20; ++number)
-      declarations.push_back(text(QStringLiteral("FileName") + QString::number(number)));
+      declarations.push_back(text(ModuleProperty::FileName + QString::number(number)));
     for (const char* number : kLargeNumbers)
-      declarations.push_back(text(QStringLiteral("FileName") + QLatin1String(number)));
+      declarations.push_back(text(ModuleProperty::FileName + QLatin1String(number)));
     for (int month = 1; month <= kMonthCount; ++month)
-      declarations.push_back(text(QStringLiteral("Month") + QString::number(month)));
+      declarations.push_back(text(ModuleProperty::Month + QString::number(month)));
     return declarations;
   }();
   return declarations;
@@ -31,12 +33,12 @@ clsCommon::clsCommon() : ModuleObject(declarations()) {}
 
 // A negative index builds a name the bag does not hold, so the lookup fails.
 QString clsCommon::numberFileProperty(qint16 index) {
-  if (index <= 20) return QStringLiteral("FileName") + QString::number(index);
-  return QStringLiteral("FileName") + QLatin1String(kLargeNumbers[index - 21]);
+  if (index <= 20) return ModuleProperty::FileName + QString::number(index);
+  return ModuleProperty::FileName + QLatin1String(kLargeNumbers[index - 21]);
 }
 
 QString clsCommon::monthFileProperty(qint16 index) {
-  return QStringLiteral("Month") + QString::number(index + 1);
+  return ModuleProperty::Month + QString::number(index + 1);
 }
 
 QString clsCommon::FileName(qint16 index) const {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -36,9 +37,9 @@ class clsCommon : public ModuleObject {
   qint32 ScriptCount() const { return static_cast<qint32>(linkedScripts_.size()); }
 
   void setBeepFileName(const QString& strBeepFileName) {
-    store(QStringLiteral("BeepFileName"), strBeepFileName);
+    store(ModuleProperty::BeepFileName, strBeepFileName);
   }
-  QString BeepFileName() const { return readText(QStringLiteral("BeepFileName")); }
+  QString BeepFileName() const { return readText(ModuleProperty::BeepFileName); }
 
  private:
   static const Declarations& declarations();

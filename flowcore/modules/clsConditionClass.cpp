@@ -1,5 +1,6 @@
 #include "clsConditionClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -7,8 +8,8 @@ namespace flowcore {
 clsConditionClass::clsConditionClass()
     : ModuleObject([]() -> const Declarations& {
         static const Declarations declarations{
-            text(QStringLiteral("DefaultExt")), text(QStringLiteral("Condition")),
-            text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail"))};
+            text(ModuleProperty::DefaultExt), text(ModuleProperty::Condition),
+            text(ModuleProperty::OnSuccess), text(ModuleProperty::OnFail)};
         return declarations;
       }()) {}
 

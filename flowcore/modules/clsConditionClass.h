@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -9,20 +10,10 @@ class clsConditionClass : public ModuleObject {
  public:
   clsConditionClass();
 
-  void setCondition(const QString& strCondition) {
-    store(QStringLiteral("Condition"), strCondition);
-  }
-  QString Condition() const { return readText(QStringLiteral("Condition")); }
-  void setOnSuccess(const QString& strOnSuccess) {
-    store(QStringLiteral("OnSuccess"), strOnSuccess);
-  }
-  QString OnSuccess() const { return readText(QStringLiteral("OnSuccess")); }
-  void setOnFail(const QString& strOnFail) { store(QStringLiteral("OnFail"), strOnFail); }
-  QString OnFail() const { return readText(QStringLiteral("OnFail")); }
-  void setDefaultExt(const QString& strDefaultExt) {
-    store(QStringLiteral("DefaultExt"), strDefaultExt);
-  }
-  QString DefaultExt() const { return readText(QStringLiteral("DefaultExt")); }
+  QString Condition() const { return readText(ModuleProperty::Condition); }
+  QString OnSuccess() const { return readText(ModuleProperty::OnSuccess); }
+  QString OnFail() const { return readText(ModuleProperty::OnFail); }
+  QString DefaultExt() const { return readText(ModuleProperty::DefaultExt); }
 };
 
 }  // namespace flowcore

@@ -1,38 +1,30 @@
 #include "clsDigitClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
 
 clsDigitClass::clsDigitClass()
     : PromptModuleObject([]() -> const Declarations& {
-        static const Declarations declarations{flag(QStringLiteral("PlayBeep"), false),
-                                               number(QStringLiteral("TimeOut"), ptUnsignedByte),
-                                               text(QStringLiteral("DigitBuffer")),
-                                               text(QStringLiteral("OnTimeOut")),
-                                               text(QStringLiteral("OnDigit0")),
-                                               text(QStringLiteral("OnDigit1")),
-                                               text(QStringLiteral("OnDigit2")),
-                                               text(QStringLiteral("OnDigit3")),
-                                               text(QStringLiteral("OnDigit4")),
-                                               text(QStringLiteral("OnDigit5")),
-                                               text(QStringLiteral("OnDigit6")),
-                                               text(QStringLiteral("OnDigit7")),
-                                               text(QStringLiteral("OnDigit8")),
-                                               text(QStringLiteral("OnDigit9")),
-                                               text(QStringLiteral("OnStar")),
-                                               text(QStringLiteral("OnHash"))};
+        static const Declarations declarations = [] {
+          Declarations list{flag(ModuleProperty::PlayBeep, false),
+                            number(ModuleProperty::TimeOut, ptUnsignedByte),
+                            text(ModuleProperty::DigitBuffer), text(ModuleProperty::OnTimeOut)};
+          for (const QLatin1String link : ModuleProperty::KeyLinks) list.push_back(text(link));
+          return list;
+        }();
         return declarations;
       }()) {}
 
 QString clsDigitClass::getOnDigit(quint8 index) const {
   if (index >= 10) return QString();
-  return readText(QStringLiteral("OnDigit") + QString::number(index));
+  return readText(ModuleProperty::KeyLinks[index]);
 }
 
 void clsDigitClass::setOnDigit(quint8 index, const QString& Action) {
   if (index >= 10) return;
-  store(QStringLiteral("OnDigit") + QString::number(index), Action);
+  store(ModuleProperty::KeyLinks[index], Action);
 }
 
 }  // namespace flowcore

@@ -1,5 +1,6 @@
 #include "clsEmailClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -7,11 +8,11 @@ namespace flowcore {
 clsEmailClass::clsEmailClass()
     : ModuleObject([]() -> const Declarations& {
         static const Declarations declarations{
-            flag(QStringLiteral("UseSMTP"), false), text(QStringLiteral("SMTPServer")),
-            text(QStringLiteral("MailFrom")),       text(QStringLiteral("SendTo")),
-            text(QStringLiteral("Subject")),        text(QStringLiteral("Message")),
-            text(QStringLiteral("Attachment")),     text(QStringLiteral("OnSuccess")),
-            text(QStringLiteral("OnFail"))};
+            flag(ModuleProperty::UseSMTP, false), text(ModuleProperty::SMTPServer),
+            text(ModuleProperty::MailFrom),       text(ModuleProperty::SendTo),
+            text(ModuleProperty::Subject),        text(ModuleProperty::Message),
+            text(ModuleProperty::Attachment),     text(ModuleProperty::OnSuccess),
+            text(ModuleProperty::OnFail)};
         return declarations;
       }()) {}
 

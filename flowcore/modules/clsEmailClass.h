@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -9,30 +10,26 @@ class clsEmailClass : public ModuleObject {
  public:
   clsEmailClass();
 
-  void setUseSMTP(bool blnUseSMTP) { store(QStringLiteral("UseSMTP"), blnUseSMTP); }
-  bool UseSMTP() const { return readFlag(QStringLiteral("UseSMTP")); }
+  void setUseSMTP(bool blnUseSMTP) { store(ModuleProperty::UseSMTP, blnUseSMTP); }
+  bool UseSMTP() const { return readFlag(ModuleProperty::UseSMTP); }
   void setSMTPServer(const QString& strSMTPServer) {
-    store(QStringLiteral("SMTPServer"), strSMTPServer);
+    store(ModuleProperty::SMTPServer, strSMTPServer);
   }
-  QString SMTPServer() const { return readText(QStringLiteral("SMTPServer")); }
-  void setSendTo(const QString& strSendTo) { store(QStringLiteral("SendTo"), strSendTo); }
-  QString SendTo() const { return readText(QStringLiteral("SendTo")); }
-  void setMailFrom(const QString& strMailFrom) { store(QStringLiteral("MailFrom"), strMailFrom); }
-  QString MailFrom() const { return readText(QStringLiteral("MailFrom")); }
-  void setSubject(const QString& strSubject) { store(QStringLiteral("Subject"), strSubject); }
-  QString Subject() const { return readText(QStringLiteral("Subject")); }
-  void setMessage(const QString& strMessage) { store(QStringLiteral("Message"), strMessage); }
-  QString Message() const { return readText(QStringLiteral("Message")); }
+  QString SMTPServer() const { return readText(ModuleProperty::SMTPServer); }
+  void setSendTo(const QString& strSendTo) { store(ModuleProperty::SendTo, strSendTo); }
+  QString SendTo() const { return readText(ModuleProperty::SendTo); }
+  void setMailFrom(const QString& strMailFrom) { store(ModuleProperty::MailFrom, strMailFrom); }
+  QString MailFrom() const { return readText(ModuleProperty::MailFrom); }
+  void setSubject(const QString& strSubject) { store(ModuleProperty::Subject, strSubject); }
+  QString Subject() const { return readText(ModuleProperty::Subject); }
+  void setMessage(const QString& strMessage) { store(ModuleProperty::Message, strMessage); }
+  QString Message() const { return readText(ModuleProperty::Message); }
   void setAttachment(const QString& strAttachment) {
-    store(QStringLiteral("Attachment"), strAttachment);
+    store(ModuleProperty::Attachment, strAttachment);
   }
-  QString Attachment() const { return readText(QStringLiteral("Attachment")); }
-  void setOnSuccess(const QString& strOnSuccess) {
-    store(QStringLiteral("OnSuccess"), strOnSuccess);
-  }
-  QString OnSuccess() const { return readText(QStringLiteral("OnSuccess")); }
-  void setOnFail(const QString& strOnFail) { store(QStringLiteral("OnFail"), strOnFail); }
-  QString OnFail() const { return readText(QStringLiteral("OnFail")); }
+  QString Attachment() const { return readText(ModuleProperty::Attachment); }
+  QString OnSuccess() const { return readText(ModuleProperty::OnSuccess); }
+  QString OnFail() const { return readText(ModuleProperty::OnFail); }
 };
 
 }  // namespace flowcore

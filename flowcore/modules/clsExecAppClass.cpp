@@ -1,5 +1,6 @@
 #include "clsExecAppClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -7,11 +8,11 @@ namespace flowcore {
 clsExecAppClass::clsExecAppClass()
     : ModuleObject([]() -> const Declarations& {
         static const Declarations declarations{
-            text(QStringLiteral("OnSuccess")),
-            text(QStringLiteral("OnFail")),
-            text(QStringLiteral("FileName")),
-            text(QStringLiteral("CommandLine")),
-            {QStringLiteral("RunMode"), ptInteger16, QVariant::fromValue(QString())}};
+            text(ModuleProperty::OnSuccess),
+            text(ModuleProperty::OnFail),
+            text(ModuleProperty::FileName),
+            text(ModuleProperty::CommandLine),
+            {ModuleProperty::RunMode, ptInteger16, QVariant::fromValue(QString())}};
         return declarations;
       }()) {}
 

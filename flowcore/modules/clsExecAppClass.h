@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -10,22 +11,18 @@ class clsExecAppClass : public ModuleObject {
   clsExecAppClass();
 
   // Declared as a 16-bit integer but starting as the empty string, which reads as 0.
-  void setRunMode(qint16 intRunMode) { store(QStringLiteral("RunMode"), intRunMode); }
+  void setRunMode(qint16 intRunMode) { store(ModuleProperty::RunMode, intRunMode); }
   qint16 RunMode() const {
-    return ValueConversion::toLeadingNumber(readValue(QStringLiteral("RunMode")));
+    return ValueConversion::toLeadingNumber(readValue(ModuleProperty::RunMode));
   }
   void setCommandLine(const QString& strCommandLine) {
-    store(QStringLiteral("CommandLine"), strCommandLine);
+    store(ModuleProperty::CommandLine, strCommandLine);
   }
-  QString CommandLine() const { return readText(QStringLiteral("CommandLine")); }
-  void setFileName(const QString& strFileName) { store(QStringLiteral("FileName"), strFileName); }
-  QString FileName() const { return readText(QStringLiteral("FileName")); }
-  void setOnSuccess(const QString& strOnSuccess) {
-    store(QStringLiteral("OnSuccess"), strOnSuccess);
-  }
-  QString OnSuccess() const { return readText(QStringLiteral("OnSuccess")); }
-  void setOnFail(const QString& strOnFail) { store(QStringLiteral("OnFail"), strOnFail); }
-  QString OnFail() const { return readText(QStringLiteral("OnFail")); }
+  QString CommandLine() const { return readText(ModuleProperty::CommandLine); }
+  void setFileName(const QString& strFileName) { store(ModuleProperty::FileName, strFileName); }
+  QString FileName() const { return readText(ModuleProperty::FileName); }
+  QString OnSuccess() const { return readText(ModuleProperty::OnSuccess); }
+  QString OnFail() const { return readText(ModuleProperty::OnFail); }
 };
 
 }  // namespace flowcore

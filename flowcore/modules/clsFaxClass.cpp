@@ -1,5 +1,6 @@
 #include "clsFaxClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -7,8 +8,8 @@ namespace flowcore {
 clsFaxClass::clsFaxClass()
     : ModuleObject([]() -> const Declarations& {
         static const Declarations declarations{
-            text(QStringLiteral("OnSuccess")), text(QStringLiteral("OnFail")),
-            text(QStringLiteral("FileName")), text(QStringLiteral("FaxNumber"))};
+            text(ModuleProperty::OnSuccess), text(ModuleProperty::OnFail),
+            text(ModuleProperty::FileName), text(ModuleProperty::FaxNumber)};
         return declarations;
       }()) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -9,18 +10,11 @@ class clsFaxClass : public ModuleObject {
  public:
   clsFaxClass();
 
-  void setFaxNumber(const QString& strFaxNumber) {
-    store(QStringLiteral("FaxNumber"), strFaxNumber);
-  }
-  QString FaxNumber() const { return readText(QStringLiteral("FaxNumber")); }
-  void setFileName(const QString& strFileName) { store(QStringLiteral("FileName"), strFileName); }
-  QString FileName() const { return readText(QStringLiteral("FileName")); }
-  void setOnSuccess(const QString& strOnSuccess) {
-    store(QStringLiteral("OnSuccess"), strOnSuccess);
-  }
-  QString OnSuccess() const { return readText(QStringLiteral("OnSuccess")); }
-  void setOnFail(const QString& strOnFail) { store(QStringLiteral("OnFail"), strOnFail); }
-  QString OnFail() const { return readText(QStringLiteral("OnFail")); }
+  QString FaxNumber() const { return readText(ModuleProperty::FaxNumber); }
+  void setFileName(const QString& strFileName) { store(ModuleProperty::FileName, strFileName); }
+  QString FileName() const { return readText(ModuleProperty::FileName); }
+  QString OnSuccess() const { return readText(ModuleProperty::OnSuccess); }
+  QString OnFail() const { return readText(ModuleProperty::OnFail); }
 };
 
 }  // namespace flowcore

@@ -1,19 +1,20 @@
 #include "clsNumberClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
 
 clsNumberClass::clsNumberClass()
     : PromptModuleObject([]() -> const Declarations& {
-        static const Declarations declarations{number(QStringLiteral("MinLength"), ptUnsignedByte),
-                                               number(QStringLiteral("MaxLength"), ptUnsignedByte),
-                                               number(QStringLiteral("TimeOut"), ptUnsignedByte),
-                                               flag(QStringLiteral("PlayBeep"), false),
-                                               text(QStringLiteral("DigitBuffer")),
-                                               text(QStringLiteral("OnSuccess")),
-                                               text(QStringLiteral("OnTimeOut")),
-                                               text(QStringLiteral("PreDefBuffer"))};
+        static const Declarations declarations{number(ModuleProperty::MinLength, ptUnsignedByte),
+                                               number(ModuleProperty::MaxLength, ptUnsignedByte),
+                                               number(ModuleProperty::TimeOut, ptUnsignedByte),
+                                               flag(ModuleProperty::PlayBeep, false),
+                                               text(ModuleProperty::DigitBuffer),
+                                               text(ModuleProperty::OnSuccess),
+                                               text(ModuleProperty::OnTimeOut),
+                                               text(ModuleProperty::PreDefBuffer)};
         return declarations;
       }()) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -10,9 +11,9 @@ class clsOpenScriptClass : public ModuleObject {
   clsOpenScriptClass();
 
   void setScriptName(const QString& strScriptName) {
-    store(QStringLiteral("ScriptName"), strScriptName);
+    store(ModuleProperty::ScriptName, strScriptName);
   }
-  QString ScriptName() const { return readText(QStringLiteral("ScriptName")); }
+  QString ScriptName() const { return readText(ModuleProperty::ScriptName); }
 };
 
 }  // namespace flowcore

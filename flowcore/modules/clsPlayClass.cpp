@@ -1,15 +1,15 @@
 #include "clsPlayClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
 
 clsPlayClass::clsPlayClass()
     : PromptModuleObject([]() -> const Declarations& {
-        static const Declarations declarations{
-            number(QStringLiteral("ReplayCount"), ptUnsignedByte),
-            number(QStringLiteral("PauseBetn"), ptUnsignedByte),
-            text(QStringLiteral("NextModule"))};
+        static const Declarations declarations{number(ModuleProperty::ReplayCount, ptUnsignedByte),
+                                               number(ModuleProperty::PauseBetn, ptUnsignedByte),
+                                               text(ModuleProperty::NextModule)};
         return declarations;
       }()) {}
 

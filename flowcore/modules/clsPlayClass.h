@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PromptModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -11,15 +12,12 @@ class clsPlayClass : public PromptModuleObject {
   clsPlayClass();
 
   void setNextModule(const QString& strNextModule) {
-    store(QStringLiteral("NextModule"), strNextModule);
+    store(ModuleProperty::NextModule, strNextModule);
   }
-  QString NextModule() const { return readText(QStringLiteral("NextModule")); }
-  void setPauseBetn(quint8 bytPauseBetn) { store(QStringLiteral("PauseBetn"), bytPauseBetn); }
-  quint8 PauseBetn() const { return readByte(QStringLiteral("PauseBetn")); }
-  void setReplayCount(quint8 bytReplayCount) {
-    store(QStringLiteral("ReplayCount"), bytReplayCount);
-  }
-  quint8 ReplayCount() const { return readByte(QStringLiteral("ReplayCount")); }
+  QString NextModule() const { return readText(ModuleProperty::NextModule); }
+  quint8 PauseBetn() const { return readByte(ModuleProperty::PauseBetn); }
+  void setReplayCount(quint8 bytReplayCount) { store(ModuleProperty::ReplayCount, bytReplayCount); }
+  quint8 ReplayCount() const { return readByte(ModuleProperty::ReplayCount); }
 };
 
 }  // namespace flowcore

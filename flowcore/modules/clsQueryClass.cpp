@@ -1,7 +1,8 @@
 #include "clsQueryClass.h"
 
-#include "flowcore/query/QueryRunner.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/ValueConversion.h"
+#include "flowcore/query/QueryRunner.h"
 
 namespace flowcore {
 
@@ -15,9 +16,9 @@ void setFlag(ReturnRecord* rrFlag, ReturnRecord value) {
 
 const ModuleObject::Declarations& clsQueryClass::declarations() {
   static const Declarations declarations{
-      text(QStringLiteral("ConnectionString")), text(QStringLiteral("QueryString")),
-      text(QStringLiteral("RTQueryString")),    text(QStringLiteral("OnSuccess")),
-      text(QStringLiteral("OnNoRecord")),       text(QStringLiteral("OnFail"))};
+      text(ModuleProperty::ConnectionString), text(ModuleProperty::QueryString),
+      text(ModuleProperty::RTQueryString),    text(ModuleProperty::OnSuccess),
+      text(ModuleProperty::OnNoRecord),       text(ModuleProperty::OnFail)};
   return declarations;
 }
 
@@ -26,11 +27,11 @@ clsQueryClass::clsQueryClass() : PromptModuleObject(declarations()) {}
 clsQueryClass::~clsQueryClass() = default;
 
 QString clsQueryClass::connectionText() const {
-  return ValueConversion::toText(readValue(QStringLiteral("ConnectionString")));
+  return ValueConversion::toText(readValue(ModuleProperty::ConnectionString));
 }
 
 bool clsQueryClass::ExecuteRequest() {
-  const QString statement = ValueConversion::toText(readValue(QStringLiteral("RTQueryString")));
+  const QString statement = ValueConversion::toText(readValue(ModuleProperty::RTQueryString));
   return applyOutcome(QueryRunner::run(connectionText(), statement));
 }
 

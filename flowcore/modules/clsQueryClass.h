@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "PromptModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/query/QueryOutcome.h"
 #include "flowcore/query/ReturnRecord.h"
 
@@ -19,28 +20,18 @@ class clsQueryClass : public PromptModuleObject {
   clsQueryClass();
   ~clsQueryClass() override;
 
-  void setOnSuccess(const QString& strOnSuccess) {
-    store(QStringLiteral("OnSuccess"), strOnSuccess);
-  }
-  QString OnSuccess() const { return readText(QStringLiteral("OnSuccess")); }
-  void setOnFail(const QString& strOnFail) { store(QStringLiteral("OnFail"), strOnFail); }
-  QString OnFail() const { return readText(QStringLiteral("OnFail")); }
-  void setOnNoRecord(const QString& strOnNoRecord) {
-    store(QStringLiteral("OnNoRecord"), strOnNoRecord);
-  }
-  QString OnNoRecord() const { return readText(QStringLiteral("OnNoRecord")); }
+  QString OnSuccess() const { return readText(ModuleProperty::OnSuccess); }
+  QString OnFail() const { return readText(ModuleProperty::OnFail); }
+  QString OnNoRecord() const { return readText(ModuleProperty::OnNoRecord); }
   void setRTQueryString(const QString& strRTQuery) {
-    store(QStringLiteral("RTQueryString"), strRTQuery);
+    store(ModuleProperty::RTQueryString, strRTQuery);
   }
-  QString RTQueryString() const { return readText(QStringLiteral("RTQueryString")); }
-  void setQueryString(const QString& strQueryString) {
-    store(QStringLiteral("QueryString"), strQueryString);
-  }
-  QString QueryString() const { return readText(QStringLiteral("QueryString")); }
+  QString RTQueryString() const { return readText(ModuleProperty::RTQueryString); }
+  QString QueryString() const { return readText(ModuleProperty::QueryString); }
   void setConnectionString(const QString& strConnectionString) {
-    store(QStringLiteral("ConnectionString"), strConnectionString);
+    store(ModuleProperty::ConnectionString, strConnectionString);
   }
-  QString ConnectionString() const { return readText(QStringLiteral("ConnectionString")); }
+  QString ConnectionString() const { return readText(ModuleProperty::ConnectionString); }
 
   // Whether the last row-returning query returned at least one row.
   void setRecordFound(bool blnRecordFound) { recordFound_ = blnRecordFound; }

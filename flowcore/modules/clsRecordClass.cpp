@@ -1,5 +1,6 @@
 #include "clsRecordClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
@@ -7,9 +8,9 @@ namespace flowcore {
 clsRecordClass::clsRecordClass()
     : PromptModuleObject([]() -> const Declarations& {
         static const Declarations declarations{
-            number(QStringLiteral("RecordLen"), ptUnsignedByte), text(QStringLiteral("OnFinish")),
-            flag(QStringLiteral("PlayBeep"), false), text(QStringLiteral("RecordFileName")),
-            flag(QStringLiteral("StopOnDigit"), false)};
+            number(ModuleProperty::RecordLen, ptUnsignedByte), text(ModuleProperty::OnFinish),
+            flag(ModuleProperty::PlayBeep, false), text(ModuleProperty::RecordFileName),
+            flag(ModuleProperty::StopOnDigit, false)};
         return declarations;
       }()) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PromptModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -9,18 +10,12 @@ class clsRecordClass : public PromptModuleObject {
  public:
   clsRecordClass();
 
-  void setRecordFileName(const QString& strRecordFileName) {
-    store(QStringLiteral("RecordFileName"), strRecordFileName);
-  }
-  QString RecordFileName() const { return readText(QStringLiteral("RecordFileName")); }
-  void setStopOnDigit(bool blnStopOnDigit) { store(QStringLiteral("StopOnDigit"), blnStopOnDigit); }
-  bool StopOnDigit() const { return readFlag(QStringLiteral("StopOnDigit")); }
-  void setPlayBeep(bool blnPlayBeep) { store(QStringLiteral("PlayBeep"), blnPlayBeep); }
-  bool PlayBeep() const { return readFlag(QStringLiteral("PlayBeep")); }
-  void setOnFinish(const QString& strOnFinish) { store(QStringLiteral("OnFinish"), strOnFinish); }
-  QString OnFinish() const { return readText(QStringLiteral("OnFinish")); }
-  void setRecordLen(qint16 bytRecordLen) { store(QStringLiteral("RecordLen"), bytRecordLen); }
-  qint16 RecordLen() const { return readShort(QStringLiteral("RecordLen")); }
+  QString RecordFileName() const { return readText(ModuleProperty::RecordFileName); }
+  bool StopOnDigit() const { return readFlag(ModuleProperty::StopOnDigit); }
+  bool PlayBeep() const { return readFlag(ModuleProperty::PlayBeep); }
+  QString OnFinish() const { return readText(ModuleProperty::OnFinish); }
+  void setRecordLen(qint16 bytRecordLen) { store(ModuleProperty::RecordLen, bytRecordLen); }
+  qint16 RecordLen() const { return readShort(ModuleProperty::RecordLen); }
 };
 
 }  // namespace flowcore

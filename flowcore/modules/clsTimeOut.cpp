@@ -1,12 +1,13 @@
 #include "clsTimeOut.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
 
 clsTimeOut::clsTimeOut()
     : PromptModuleObject([]() -> const Declarations& {
-        static const Declarations declarations{text(QStringLiteral("NextModule"))};
+        static const Declarations declarations{text(ModuleProperty::NextModule)};
         return declarations;
       }()) {}
 

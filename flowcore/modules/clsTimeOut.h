@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PromptModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -10,9 +11,9 @@ class clsTimeOut : public PromptModuleObject {
   clsTimeOut();
 
   void setNextModule(const QString& strNextModule) {
-    store(QStringLiteral("NextModule"), strNextModule);
+    store(ModuleProperty::NextModule, strNextModule);
   }
-  QString NextModule() const { return readText(QStringLiteral("NextModule")); }
+  QString NextModule() const { return readText(ModuleProperty::NextModule); }
 };
 
 }  // namespace flowcore

@@ -1,12 +1,13 @@
 #include "clsTransferClass.h"
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 
 namespace flowcore {
 
 clsTransferClass::clsTransferClass()
     : PromptModuleObject([]() -> const Declarations& {
-        static const Declarations declarations{text(QStringLiteral("DefaultExt"))};
+        static const Declarations declarations{text(ModuleProperty::DefaultExt)};
         return declarations;
       }()) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PromptModuleObject.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
@@ -9,10 +10,7 @@ class clsTransferClass : public PromptModuleObject {
  public:
   clsTransferClass();
 
-  void setDefaultExt(const QString& strDefaultExt) {
-    store(QStringLiteral("DefaultExt"), strDefaultExt);
-  }
-  QString DefaultExt() const { return readText(QStringLiteral("DefaultExt")); }
+  QString DefaultExt() const { return readText(ModuleProperty::DefaultExt); }
 };
 
 }  // namespace flowcore

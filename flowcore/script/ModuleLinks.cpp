@@ -1,51 +1,25 @@
 #include "ModuleLinks.h"
 
 #include "PropertyReader.h"
-#include "flowcore/modules/VexaModuleType.h"
 #include "clsModules.h"
+#include "flowcore/modules/ModuleKinds.h"
+#include "flowcore/modules/ModuleProperty.h"
 
 namespace flowcore {
 
-namespace {
-
-constexpr int kStarPosition = 10;
-constexpr int kHashPosition = 11;
-
-}  // namespace
-
 QStringList ModuleLinks::linkProperties(int moduleType) {
-  switch (moduleType) {
-    case mtConnected:
-    case mtTimeout:
-    case mtPlayClass:
-      return {QStringLiteral("NextModule")};
-    case mtDigitClass:
-      return keyLinks() << QStringLiteral("OnTimeOut");
-    case mtNumberClass:
-      return {QStringLiteral("OnSuccess"), QStringLiteral("OnTimeOut")};
-    case mtRecordClass:
-      return {QStringLiteral("OnFinish")};
-    case mtQueryClass:
-      return {QStringLiteral("OnSuccess"), QStringLiteral("OnFail"), QStringLiteral("OnNoRecord")};
-    case mtEmailClass:
-    case mtExecuteApp:
-    case mtCondition:
-      return {QStringLiteral("OnSuccess"), QStringLiteral("OnFail")};
-    default:
-      return {};
-  }
-}
-
-QStringList ModuleLinks::keyLinks() {
   QStringList names;
-  for (int digit = 0; digit <= 9; ++digit) names << QStringLiteral("OnDigit%1").arg(digit);
-  return names << QStringLiteral("OnStar") << QStringLiteral("OnHash");
+  if (const ModuleKind* kind = ModuleKinds::find(moduleType))
+    for (const QLatin1String link : kind->links) names << link;
+  return names;
 }
 
 QString ModuleLinks::keyLink(QChar key) {
-  if (key == u'*') return keyLinks().at(kStarPosition);
-  if (key == u'#') return keyLinks().at(kHashPosition);
-  if (key >= u'0' && key <= u'9') return keyLinks().at(key.unicode() - u'0');
+  constexpr int kStarPosition = 10;
+  constexpr int kHashPosition = 11;
+  if (key == u'*') return ModuleProperty::KeyLinks[kStarPosition];
+  if (key == u'#') return ModuleProperty::KeyLinks[kHashPosition];
+  if (key >= u'0' && key <= u'9') return ModuleProperty::KeyLinks[key.unicode() - u'0'];
   return QString();
 }
 

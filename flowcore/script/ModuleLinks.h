@@ -8,16 +8,14 @@ namespace flowcore {
 
 class clsModules;
 
-// The link properties of each module kind, in their fixed order: the one
-// table behind opening a script, renaming and deleting a module, the
-// dialogs, and the interpreter's choice of the next module.
+// The links of a module: which properties they are (each kind's, in its
+// fixed order, as its description in ModuleKinds names them) and how their
+// values name a module. Opening a script, renaming and deleting a module,
+// the dialogs and the interpreter's choice of the next module use it.
 class ModuleLinks {
  public:
   static QStringList linkProperties(int moduleType);
 
-  // A digit menu's links in key order: "OnDigit0" to "OnDigit9", "OnStar",
-  // "OnHash" (positions 0 to 11).
-  static QStringList keyLinks();
   // The digit menu's link for a caller's key; "" for a key without one.
   static QString keyLink(QChar key);
 

@@ -342,6 +342,8 @@ TEST_F(FlowcoreScriptFile, AcceptsOddButValidFiles) {
                        ->ScriptCount(),
                    1);
        }},
+      {"a time-out link in the other spelling", start + "[N]\r\nType=5\r\nOnTimeout=[X]\r\n",
+       [](colIVRS& s) { EXPECT_EQ(valueOf(s, "[N]", "OnTimeOut"), "[X]"); }},
       {"a later line replaces the earlier", start + "NextModule=[A]\r\nNextModule=[B]\r\n",
        [](colIVRS& s) { EXPECT_EQ(valueOf(s, "[Connected]", "NextModule"), "[B]"); }},
       {"blank lines and lines of blanks anywhere else",

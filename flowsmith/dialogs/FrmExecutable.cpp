@@ -10,9 +10,12 @@
 
 #include "FormRows.h"
 #include "SharedFileDialog.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
 #include "flowcore/modules/clsExecAppClass.h"
 #include "flowsmith/shell/CommonDialog.h"
+
+using Property = flowcore::ModuleProperty;
 
 FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmExecutable"));
@@ -34,9 +37,9 @@ FrmExecutable::FrmExecutable(QWidget* owner) : ModuleDialogBase(owner) {
   row = FormRows::add(grid, row, QStringLiteral("Arguments"), txtArguments);
   row = FormRows::add(grid, row, QStringLiteral("Run Mode"), cboRunMode);
   row = FormRows::add(grid, row, QStringLiteral("On Success"),
-                      createLinkList(QStringLiteral("cboSuccess"), QStringLiteral("OnSuccess")));
+                      createLinkList(QStringLiteral("cboSuccess"), Property::OnSuccess));
   FormRows::add(grid, row, QStringLiteral("On Fail"),
-                createLinkList(QStringLiteral("cboFail"), QStringLiteral("OnFail")));
+                createLinkList(QStringLiteral("cboFail"), Property::OnFail));
   layout->addLayout(grid);
   layout->addLayout(createButtons());
 }
@@ -53,8 +56,8 @@ void FrmExecutable::FillModuleLists() {
 void FrmExecutable::LoadProperties() {
   loadModuleName();
   loadLinkLists();
-  TxtFileName->setText(textProperty(QStringLiteral("FileName")));
-  txtArguments->setText(textProperty(QStringLiteral("CommandLine")));
+  TxtFileName->setText(textProperty(Property::FileName));
+  txtArguments->setText(textProperty(Property::CommandLine));
   const int runMode = storedRunMode();
   cboRunMode->setCurrentIndex(runMode >= 0 && runMode < cboRunMode->count() ? runMode : -1);
 }
@@ -75,9 +78,9 @@ void FrmExecutable::SaveProperties() {
   clearLinkRow();
   saveModuleName();
   saveLinkLists();
-  setTextProperty(QStringLiteral("CommandLine"), txtArguments->text());
-  setTextProperty(QStringLiteral("FileName"), TxtFileName->text());
-  setShortProperty(QStringLiteral("RunMode"), std::max(cboRunMode->currentIndex(), 0));
+  setTextProperty(Property::CommandLine, txtArguments->text());
+  setTextProperty(Property::FileName, TxtFileName->text());
+  setShortProperty(Property::RunMode, std::max(cboRunMode->currentIndex(), 0));
 }
 
 void FrmExecutable::cmdBrowse_Click() {

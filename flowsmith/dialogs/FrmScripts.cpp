@@ -9,9 +9,12 @@
 
 #include "FormRows.h"
 #include "FrmCommon.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
 #include "flowcore/modules/clsCommon.h"
 #include "flowcore/script/clsModules.h"
+
+using Property = flowcore::ModuleProperty;
 
 FrmScripts::FrmScripts(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("FrmScripts"));
@@ -51,7 +54,7 @@ void FrmScripts::FillModuleLists() {
       m_commonModule ? std::dynamic_pointer_cast<flowcore::clsCommon>(m_commonModule->getModule())
                      : nullptr;
   if (!common) return;
-  const QString current = textProperty(QStringLiteral("ScriptName"));
+  const QString current = textProperty(Property::ScriptName);
   for (qint16 i = 1; i <= common->ScriptCount(); ++i) {
     cboScripts->addItem(common->ScriptName(i));
     if (m_rememberedEntry < 0 && common->ScriptName(i) == current)
@@ -67,7 +70,7 @@ void FrmScripts::LoadProperties() {
 
 void FrmScripts::SaveProperties() {
   saveModuleName();
-  setTextProperty(QStringLiteral("ScriptName"),
+  setTextProperty(Property::ScriptName,
                   cboScripts->currentIndex() >= 0 ? cboScripts->currentText() : QString());
 }
 

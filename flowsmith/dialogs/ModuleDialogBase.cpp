@@ -15,15 +15,18 @@
 #include "PromptSection.h"
 #include "flowblocks/VexaModule.h"
 #include "flowblocks/frmImage.h"
-#include "flowcore/script/ModuleLinks.h"
 #include "flowcore/modules/ModuleObject.h"
-#include "flowcore/script/PropertyReader.h"
-#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/properties/ValueConversion.h"
+#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/script/PropertyReader.h"
 #include "flowcore/script/clsModules.h"
 #include "flowsmith/shell/clsDrawLine.h"
 #include "flowsmith/shell/frmScriptViewer.h"
 #include "flowsmith/shell/modCommon.h"
+
+using Property = flowcore::ModuleProperty;
 
 using flowcore::ModuleLinks;
 using flowcore::PropertyReader;
@@ -138,16 +141,15 @@ void ModuleDialogBase::saveModuleName() {
 
 void ModuleDialogBase::loadPrompt() {
   if (!m_prompt) return;
-  m_prompt->load(flagProperty(QStringLiteral("isTextMsg")),
-                 textProperty(QStringLiteral("TextToPlay")),
-                 textProperty(QStringLiteral("FileName")));
+  m_prompt->load(flagProperty(Property::isTextMsg), textProperty(Property::TextToPlay),
+                 textProperty(Property::FileName));
 }
 
 void ModuleDialogBase::savePrompt() {
   if (!m_prompt) return;
-  setFlagProperty(QStringLiteral("isTextMsg"), m_prompt->isTextMsg());
-  setTextProperty(QStringLiteral("TextToPlay"), m_prompt->textToPlay());
-  setTextProperty(QStringLiteral("FileName"), m_prompt->fileName());
+  setFlagProperty(Property::isTextMsg, m_prompt->isTextMsg());
+  setTextProperty(Property::TextToPlay, m_prompt->textToPlay());
+  setTextProperty(Property::FileName, m_prompt->fileName());
 }
 
 void ModuleDialogBase::loadSpinBox(QSpinBox* spinBox, const QString& property) {

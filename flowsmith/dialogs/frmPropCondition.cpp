@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include "FormRows.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropCondition::frmPropCondition(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropCondition"));
@@ -20,9 +23,9 @@ frmPropCondition::frmPropCondition(QWidget* owner) : ModuleDialogBase(owner) {
   connect(txtCondition, &QPlainTextEdit::textChanged, this, [this] { setChanged(true); });
   int row = FormRows::add(grid, 1, QStringLiteral("Condition"), txtCondition);
   row = FormRows::add(grid, row, QStringLiteral("On Success goto"),
-                      createLinkList(QStringLiteral("cboSuccess"), QStringLiteral("OnSuccess")));
+                      createLinkList(QStringLiteral("cboSuccess"), Property::OnSuccess));
   FormRows::add(grid, row, QStringLiteral("On Fail goto"),
-                createLinkList(QStringLiteral("cboFail"), QStringLiteral("OnFail")));
+                createLinkList(QStringLiteral("cboFail"), Property::OnFail));
   layout->addLayout(grid);
   layout->addLayout(createButtons());
 }
@@ -30,12 +33,12 @@ frmPropCondition::frmPropCondition(QWidget* owner) : ModuleDialogBase(owner) {
 void frmPropCondition::LoadProperties() {
   loadModuleName();
   loadLinkLists();
-  txtCondition->setPlainText(textProperty(QStringLiteral("Condition")));
+  txtCondition->setPlainText(textProperty(Property::Condition));
 }
 
 void frmPropCondition::SaveProperties() {
   clearLinkRow();
   saveModuleName();
   saveLinkLists();
-  setTextProperty(QStringLiteral("Condition"), txtCondition->toPlainText());
+  setTextProperty(Property::Condition, txtCondition->toPlainText());
 }

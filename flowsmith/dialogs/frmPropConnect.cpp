@@ -1,5 +1,9 @@
 #include "frmPropConnect.h"
 
+#include "flowcore/modules/ModuleProperty.h"
+
+using Property = flowcore::ModuleProperty;
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,8 +14,8 @@ frmPropConnect::frmPropConnect(QWidget* owner) : ModuleDialogBase(owner) {
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("On connect goto"), this));
-  m_cboCurrModule = createLinkList(QStringLiteral("cboCurrModule"), QStringLiteral("NextModule"),
-                                   nullptr, -1, false);
+  m_cboCurrModule =
+      createLinkList(QStringLiteral("cboCurrModule"), Property::NextModule, nullptr, -1, false);
   row->addWidget(m_cboCurrModule, 1);
   layout->addLayout(row);
   layout->addLayout(createButtons());

@@ -13,8 +13,11 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
-#include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/script/ModuleLinks.h"
+
+using Property = flowcore::ModuleProperty;
 
 namespace {
 constexpr int kFlowLists = 13;
@@ -77,8 +80,8 @@ void frmPropDigit::LoadProperties() {
   loadModuleName();
   loadLinkLists();
   loadPrompt();
-  loadCheckBox(m_chkPlayBeep, QStringLiteral("PlayBeep"));
-  loadSpinBox(m_txtTimeOut, QStringLiteral("TimeOut"));
+  loadCheckBox(m_chkPlayBeep, Property::PlayBeep);
+  loadSpinBox(m_txtTimeOut, Property::TimeOut);
   DialogPages::show(m_tabs, m_pages, 0);
 }
 
@@ -87,6 +90,6 @@ void frmPropDigit::SaveProperties() {
   clearLinkRow();
   saveLinkLists();
   savePrompt();
-  setFlagProperty(QStringLiteral("PlayBeep"), m_chkPlayBeep->isChecked());
-  setByteProperty(QStringLiteral("TimeOut"), m_txtTimeOut->value());
+  setFlagProperty(Property::PlayBeep, m_chkPlayBeep->isChecked());
+  setByteProperty(Property::TimeOut, m_txtTimeOut->value());
 }

@@ -10,8 +10,11 @@
 
 #include "FormRows.h"
 #include "SharedFileDialog.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/CommonDialog.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropEMail::frmPropEMail(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropEMail"));
@@ -34,9 +37,9 @@ frmPropEMail::frmPropEMail(QWidget* owner) : ModuleDialogBase(owner) {
   row = FormRows::add(grid, row, QStringLiteral("Attachment"), txtAttachment, browse);
   row = FormRows::add(grid, row, QStringLiteral("Message"), txtMessage);
   row = FormRows::add(grid, row, QStringLiteral("On Success goto"),
-                      createLinkList(QStringLiteral("cboSuccess"), QStringLiteral("OnSuccess")));
+                      createLinkList(QStringLiteral("cboSuccess"), Property::OnSuccess));
   FormRows::add(grid, row, QStringLiteral("On Fail goto"),
-                createLinkList(QStringLiteral("cboFail"), QStringLiteral("OnFail")));
+                createLinkList(QStringLiteral("cboFail"), Property::OnFail));
   layout->addLayout(grid);
   layout->addLayout(createButtons());
 }
@@ -44,22 +47,22 @@ frmPropEMail::frmPropEMail(QWidget* owner) : ModuleDialogBase(owner) {
 void frmPropEMail::LoadProperties() {
   loadModuleName();
   loadLinkLists();
-  txtTo->setText(textProperty(QStringLiteral("SendTo")));
-  txtFrom->setText(textProperty(QStringLiteral("MailFrom")));
-  txtSubject->setText(textProperty(QStringLiteral("Subject")));
-  txtAttachment->setText(textProperty(QStringLiteral("Attachment")));
-  txtMessage->setPlainText(textProperty(QStringLiteral("Message")));
+  txtTo->setText(textProperty(Property::SendTo));
+  txtFrom->setText(textProperty(Property::MailFrom));
+  txtSubject->setText(textProperty(Property::Subject));
+  txtAttachment->setText(textProperty(Property::Attachment));
+  txtMessage->setPlainText(textProperty(Property::Message));
 }
 
 void frmPropEMail::SaveProperties() {
   clearLinkRow();
   saveModuleName();
   saveLinkLists();
-  setTextProperty(QStringLiteral("SendTo"), txtTo->text());
-  setTextProperty(QStringLiteral("MailFrom"), txtFrom->text());
-  setTextProperty(QStringLiteral("Subject"), txtSubject->text());
-  setTextProperty(QStringLiteral("Attachment"), txtAttachment->text());
-  setTextProperty(QStringLiteral("Message"), txtMessage->toPlainText());
+  setTextProperty(Property::SendTo, txtTo->text());
+  setTextProperty(Property::MailFrom, txtFrom->text());
+  setTextProperty(Property::Subject, txtSubject->text());
+  setTextProperty(Property::Attachment, txtAttachment->text());
+  setTextProperty(Property::Message, txtMessage->toPlainText());
 }
 
 void frmPropEMail::cmdBrowse_Click() {

@@ -13,9 +13,12 @@
 
 #include "DialogPages.h"
 #include "PromptSection.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
 #include "flowsmith/shell/DesignerServices.h"
 #include "flowsmith/shell/frmAppMain.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropNumber::frmPropNumber(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropNumber"));
@@ -77,9 +80,9 @@ QWidget* frmPropNumber::buildFlowPage() {
   auto* linkFrame = new QGroupBox(page);
   auto* linkLayout = new QVBoxLayout(linkFrame);
   linkLayout->addWidget(linkRow(QStringLiteral("On Success goto"), QStringLiteral("cboSuccess"),
-                                QStringLiteral("OnSuccess"), linkFrame));
+                                Property::OnSuccess, linkFrame));
   linkLayout->addWidget(linkRow(QStringLiteral("On Timeout goto"), QStringLiteral("cboTimeout"),
-                                QStringLiteral("OnTimeOut"), linkFrame));
+                                Property::OnTimeOut, linkFrame));
   layout->addWidget(linkFrame);
   return page;
 }
@@ -88,11 +91,11 @@ void frmPropNumber::LoadProperties() {
   loadModuleName();
   loadLinkLists();
   loadPrompt();
-  m_txtPreDefBuffer->setText(textProperty(QStringLiteral("PreDefBuffer")));
-  loadCheckBox(m_chkPlayBeep, QStringLiteral("PlayBeep"));
-  loadSpinBox(m_txtTimeOut, QStringLiteral("TimeOut"));
-  loadSpinBox(m_txtMinDigits, QStringLiteral("MinLength"));
-  loadSpinBox(m_txtMaxDigits, QStringLiteral("MaxLength"));
+  m_txtPreDefBuffer->setText(textProperty(Property::PreDefBuffer));
+  loadCheckBox(m_chkPlayBeep, Property::PlayBeep);
+  loadSpinBox(m_txtTimeOut, Property::TimeOut);
+  loadSpinBox(m_txtMinDigits, Property::MinLength);
+  loadSpinBox(m_txtMaxDigits, Property::MaxLength);
   DialogPages::show(m_tabs, m_pages, 0);
 }
 
@@ -112,9 +115,9 @@ void frmPropNumber::SaveProperties() {
   saveModuleName();
   saveLinkLists();
   savePrompt();
-  setFlagProperty(QStringLiteral("PlayBeep"), m_chkPlayBeep->isChecked());
-  setTextProperty(QStringLiteral("PreDefBuffer"), m_txtPreDefBuffer->text().trimmed());
-  setByteProperty(QStringLiteral("TimeOut"), m_txtTimeOut->value());
-  setByteProperty(QStringLiteral("MinLength"), m_txtMinDigits->value());
-  setByteProperty(QStringLiteral("MaxLength"), m_txtMaxDigits->value());
+  setFlagProperty(Property::PlayBeep, m_chkPlayBeep->isChecked());
+  setTextProperty(Property::PreDefBuffer, m_txtPreDefBuffer->text().trimmed());
+  setByteProperty(Property::TimeOut, m_txtTimeOut->value());
+  setByteProperty(Property::MinLength, m_txtMinDigits->value());
+  setByteProperty(Property::MaxLength, m_txtMaxDigits->value());
 }

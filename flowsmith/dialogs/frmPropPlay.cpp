@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropPlay::frmPropPlay(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropPlay"));
@@ -30,7 +33,7 @@ frmPropPlay::frmPropPlay(QWidget* owner) : ModuleDialogBase(owner) {
   auto* linkRow = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("On complete goto"), this);
   label->setObjectName(QStringLiteral("Label1"));
-  m_cboNext = createLinkList(QStringLiteral("cboNext"), QStringLiteral("NextModule"));
+  m_cboNext = createLinkList(QStringLiteral("cboNext"), Property::NextModule);
   linkRow->addWidget(label);
   linkRow->addWidget(m_cboNext, 1);
   layout->addLayout(linkRow);
@@ -41,8 +44,8 @@ void frmPropPlay::LoadProperties() {
   loadLinkLists();
   loadModuleName();
   loadPrompt();
-  loadSpinBox(m_txtReplayCount, QStringLiteral("ReplayCount"));
-  loadSpinBox(m_txtPauseBetn, QStringLiteral("PauseBetn"));
+  loadSpinBox(m_txtReplayCount, Property::ReplayCount);
+  loadSpinBox(m_txtPauseBetn, Property::PauseBetn);
 }
 
 void frmPropPlay::SaveProperties() {
@@ -50,6 +53,6 @@ void frmPropPlay::SaveProperties() {
   saveModuleName();
   saveLinkLists();
   savePrompt();
-  setByteProperty(QStringLiteral("ReplayCount"), m_txtReplayCount->value());
-  setByteProperty(QStringLiteral("PauseBetn"), m_txtPauseBetn->value());
+  setByteProperty(Property::ReplayCount, m_txtReplayCount->value());
+  setByteProperty(Property::PauseBetn, m_txtPauseBetn->value());
 }

@@ -10,7 +10,10 @@
 
 #include "ConnectionStringBuilder.h"
 #include "FormRows.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropQuery::frmPropQuery(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropQuery"));
@@ -28,11 +31,11 @@ frmPropQuery::frmPropQuery(QWidget* owner) : ModuleDialogBase(owner) {
   int row = FormRows::add(grid, 1, QStringLiteral("Query"), txtQuery);
   row = FormRows::add(grid, row, QStringLiteral("Connection String"), txtConString, browse);
   row = FormRows::add(grid, row, QStringLiteral("On Success goto"),
-                      createLinkList(QStringLiteral("cboSuccess"), QStringLiteral("OnSuccess")));
+                      createLinkList(QStringLiteral("cboSuccess"), Property::OnSuccess));
   row = FormRows::add(grid, row, QStringLiteral("On Fail goto"),
-                      createLinkList(QStringLiteral("cboFail"), QStringLiteral("OnFail")));
+                      createLinkList(QStringLiteral("cboFail"), Property::OnFail));
   FormRows::add(grid, row, QStringLiteral("On No Record goto"),
-                createLinkList(QStringLiteral("cboNoRecord"), QStringLiteral("OnNoRecord")));
+                createLinkList(QStringLiteral("cboNoRecord"), Property::OnNoRecord));
   layout->addLayout(grid);
   layout->addLayout(createButtons());
 }
@@ -40,16 +43,16 @@ frmPropQuery::frmPropQuery(QWidget* owner) : ModuleDialogBase(owner) {
 void frmPropQuery::LoadProperties() {
   loadModuleName();
   loadLinkLists();
-  txtQuery->setPlainText(textProperty(QStringLiteral("QueryString")));
-  txtConString->setText(textProperty(QStringLiteral("ConnectionString")));
+  txtQuery->setPlainText(textProperty(Property::QueryString));
+  txtConString->setText(textProperty(Property::ConnectionString));
 }
 
 void frmPropQuery::SaveProperties() {
   clearLinkRow();
   saveModuleName();
   saveLinkLists();
-  setTextProperty(QStringLiteral("ConnectionString"), txtConString->text());
-  setTextProperty(QStringLiteral("QueryString"), txtQuery->toPlainText());
+  setTextProperty(Property::ConnectionString, txtConString->text());
+  setTextProperty(Property::QueryString, txtQuery->toPlainText());
 }
 
 void frmPropQuery::cmdBrowse_Click() {

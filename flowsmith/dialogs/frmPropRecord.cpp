@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropRecord::frmPropRecord(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropRecord"));
@@ -42,7 +45,7 @@ frmPropRecord::frmPropRecord(QWidget* owner) : ModuleDialogBase(owner) {
   auto* linkRow = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("On complete goto"), recordFrame);
   label->setObjectName(QStringLiteral("Label1"));
-  m_cboNext = createLinkList(QStringLiteral("cboNext"), QStringLiteral("OnFinish"), recordFrame);
+  m_cboNext = createLinkList(QStringLiteral("cboNext"), Property::OnFinish, recordFrame);
   linkRow->addWidget(label);
   linkRow->addWidget(m_cboNext, 1);
   recordLayout->addLayout(linkRow);
@@ -54,9 +57,9 @@ void frmPropRecord::LoadProperties() {
   loadModuleName();
   loadLinkLists();
   loadPrompt();
-  loadSpinBox(m_txtRecordLen, QStringLiteral("RecordLen"));
-  loadCheckBox(m_chkPlayBeep, QStringLiteral("PlayBeep"));
-  loadCheckBox(m_chkStopRecordOnDigit, QStringLiteral("StopOnDigit"));
+  loadSpinBox(m_txtRecordLen, Property::RecordLen);
+  loadCheckBox(m_chkPlayBeep, Property::PlayBeep);
+  loadCheckBox(m_chkStopRecordOnDigit, Property::StopOnDigit);
 }
 
 void frmPropRecord::SaveProperties() {
@@ -64,7 +67,7 @@ void frmPropRecord::SaveProperties() {
   saveModuleName();
   saveLinkLists();
   savePrompt();
-  setFlagProperty(QStringLiteral("StopOnDigit"), m_chkStopRecordOnDigit->isChecked());
-  setShortProperty(QStringLiteral("RecordLen"), m_txtRecordLen->value());
-  setFlagProperty(QStringLiteral("PlayBeep"), m_chkPlayBeep->isChecked());
+  setFlagProperty(Property::StopOnDigit, m_chkStopRecordOnDigit->isChecked());
+  setShortProperty(Property::RecordLen, m_txtRecordLen->value());
+  setFlagProperty(Property::PlayBeep, m_chkPlayBeep->isChecked());
 }

@@ -7,7 +7,10 @@
 #include <QVBoxLayout>
 
 #include "PromptSection.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
+
+using Property = flowcore::ModuleProperty;
 
 frmPropTransfer::frmPropTransfer(QWidget* owner) : ModuleDialogBase(owner) {
   setObjectName(QStringLiteral("frmPropTransfer"));
@@ -35,13 +38,13 @@ frmPropTransfer::frmPropTransfer(QWidget* owner) : ModuleDialogBase(owner) {
 
 void frmPropTransfer::LoadProperties() {
   loadModuleName();
-  m_txtExtNo->setText(textProperty(QStringLiteral("DefaultExt")));
+  m_txtExtNo->setText(textProperty(Property::DefaultExt));
   loadPrompt();
 }
 
 void frmPropTransfer::SaveProperties() {
   clearLinkRow();
   saveModuleName();
-  setTextProperty(QStringLiteral("DefaultExt"), m_txtExtNo->text());
+  setTextProperty(Property::DefaultExt, m_txtExtNo->text());
   savePrompt();
 }

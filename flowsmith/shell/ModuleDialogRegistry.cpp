@@ -1,7 +1,7 @@
 #include "ModuleDialogRegistry.h"
 
 #include "GenericModuleDialog.h"
-#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/modules/ModuleKinds.h"
 
 using namespace flowcore;
 
@@ -24,23 +24,8 @@ void ModuleDialogRegistry::clear() {
 }
 
 bool ModuleDialogRegistry::hasDialog(int moduleType) {
-  switch (moduleType) {
-    case mtConnected:
-    case mtDigitClass:
-    case mtNumberClass:
-    case mtPlayClass:
-    case mtCondition:
-    case mtQueryClass:
-    case mtRecordClass:
-    case mtTransferClass:
-    case mtExecuteApp:
-    case mtOpenScript:
-    case mtEmailClass:
-    case mtTerminate:
-      return true;
-    default:
-      return false;
-  }
+  const ModuleKind* kind = ModuleKinds::find(moduleType);
+  return kind && kind->hasDialog;
 }
 
 ModuleDialog* ModuleDialogRegistry::createModuleDialog(int moduleType, QWidget* owner) const {

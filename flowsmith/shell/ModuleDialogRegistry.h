@@ -25,7 +25,8 @@ class ModuleDialogRegistry {
   void registerScriptDialog(ScriptWide which, ScriptDialogFactory factory);
   void clear();
 
-  // True for the kinds that have a property dialog: 0, 1, 3 to 9, 11 to 13.
+  // True for the kinds whose description gives them a property dialog (0, 1,
+  // 3 to 9, 11 to 13).
   static bool hasDialog(int moduleType);
 
   // A new dialog for the kind; nullptr for a kind without a dialog.

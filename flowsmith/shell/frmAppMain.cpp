@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "CommonDialog.h"
 #include "DesignerServices.h"
@@ -28,7 +30,7 @@
 #include "ModuleDialogRegistry.h"
 #include "flowblocks/TwipsWidget.h"
 #include "flowblocks/frmImage.h"
-#include "flowcore/modules/VexaModuleType.h"
+#include "flowcore/modules/ModuleKinds.h"
 #include "frmScriptViewer.h"
 #include "frmSplash.h"
 #include "lineconf/ApplicationFolder.h"
@@ -89,29 +91,32 @@ namespace {
 // The toolbox, top to bottom: the kind each button places and its tooltip.
 struct ToolboxTool {
   int kind;
-  const char* tip;
+  QString tip;
 };
 
-const ToolboxTool kToolbox[] = {
-    {frmAppMain::kPointerTool, "Select"},
-    {flowcore::mtPlayClass, "Play Message"},
-    {flowcore::mtDigitClass, "get Digits"},
-    {flowcore::mtNumberClass, "get Number Buffer"},
-    {flowcore::mtTransferClass, "Transfer Call"},
-    {flowcore::mtRecordClass, "Record Message"},
-    {flowcore::mtQueryClass, "Database Query"},
-    {flowcore::mtCondition, "Check Condition"},
-    {flowcore::mtEmailClass, "Send E-Mail"},
-    {flowcore::mtExecuteApp, "Run Other Application"},
-    {flowcore::mtOpenScript, "Start Other Vexa IVR Script"},
-};
+// The pointer, then the kinds whose description places them on the toolbox,
+// in their places.
+const std::vector<ToolboxTool>& toolboxTools() {
+  static const std::vector<ToolboxTool> tools = [] {
+    std::vector<const flowcore::ModuleKind*> placed;
+    for (const flowcore::ModuleKind& kind : flowcore::ModuleKinds::all())
+      if (kind.toolboxPosition > 0) placed.push_back(&kind);
+    std::sort(placed.begin(), placed.end(),
+              [](const auto* a, const auto* b) { return a->toolboxPosition < b->toolboxPosition; });
+    std::vector<ToolboxTool> list{{frmAppMain::kPointerTool, QStringLiteral("Select")}};
+    for (const flowcore::ModuleKind* kind : placed)
+      list.push_back({kind->type, QString(kind->toolboxTip)});
+    return list;
+  }();
+  return tools;
+}
 
 }  // namespace
 
 const QList<int>& frmAppMain::toolboxKinds() {
   static const QList<int> kinds = [] {
     QList<int> list;
-    for (const ToolboxTool& tool : kToolbox) list << tool.kind;
+    for (const ToolboxTool& tool : toolboxTools()) list << tool.kind;
     return list;
   }();
   return kinds;
@@ -331,12 +336,12 @@ void frmAppMain::buildToolbox() {
   auto* toolboxLayout = new QVBoxLayout(column);
   toolboxLayout->setContentsMargins(2, 4, 2, 4);
   toolboxLayout->setSpacing(TwipsWidget::toPixels(540 - 495));
-  for (const ToolboxTool& tool : kToolbox) {
+  for (const ToolboxTool& tool : toolboxTools()) {
     const int kind = tool.kind;
     auto* button = new QToolButton(column);
     button->setObjectName(QStringLiteral("cmdModule"));
     button->setProperty("Index", kind);
-    button->setToolTip(QLatin1String(tool.tip));
+    button->setToolTip(tool.tip);
     button->setCheckable(true);
     button->setIcon(kind == kPointerTool ? QIcon(pointerPicture())
                                          : QIcon(frmImage::image(frmImage::iconNameForKind(kind))));
