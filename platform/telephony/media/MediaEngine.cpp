@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "MediaClock.h"
+#include "MediaStream.h"
 
 namespace telephony {
 
@@ -28,10 +29,18 @@ int MediaEngine::clockCountFor(unsigned hardwareThreads) {
   return static_cast<int>(std::clamp<unsigned>(hardwareThreads, 1, kMaxClocks));
 }
 
-MediaEngine::MediaEngine(int clocks, int streamsPerClock)
+MediaEngine::MediaEngine(int clocks, int streamsPerClock, const ClockSystemCalls& calls)
     : streamsPerClock_(std::max(streamsPerClock, 1)) {
+  // A clock that fails at once waits here for its place in the tables.
+  std::lock_guard lock(mutex_);
   for (int i = 0; i < std::max(clocks, 1); ++i) {
-    auto clock = std::make_unique<MediaClock>(clockThreadName(i));
+    const int index = static_cast<int>(clocks_.size());
+    auto clock = std::make_unique<MediaClock>(
+        clockThreadName(i),
+        [this, index](std::vector<std::shared_ptr<MediaStream>> streams) {
+          moveStreamsOff(index, std::move(streams));
+        },
+        calls);
     // A clock that could not start has said why; the others carry the load.
     if (clock->isRunning()) clocks_.push_back(std::move(clock));
   }
@@ -39,7 +48,19 @@ MediaEngine::MediaEngine(int clocks, int streamsPerClock)
   if (clocks_.empty()) qCritical("Media: no media thread could be started");
 }
 
-MediaEngine::~MediaEngine() = default;
+MediaEngine::~MediaEngine() {
+  {
+    // A clock failing now keeps its streams: they go with it.
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  clocks_.clear();
+}
+
+int MediaEngine::liveClockCount() const {
+  return static_cast<int>(std::count_if(clocks_.begin(), clocks_.end(),
+                                        [](const auto& clock) { return clock->isRunning(); }));
+}
 
 std::vector<int> MediaEngine::clockLoads() const {
   std::lock_guard lock(mutex_);
@@ -51,21 +72,52 @@ void MediaEngine::setStreamsPerClock(int streams) {
   streamsPerClock_ = std::max(streams, 1);
 }
 
+// The first live clock below its share, else the least loaded live one;
+// -1 when none is live.
 int MediaEngine::clockForNewStream() const {
-  const auto notFull = std::find_if(loads_.begin(), loads_.end(),
-                                    [this](int load) { return load < streamsPerClock_; });
-  if (notFull != loads_.end()) return static_cast<int>(notFull - loads_.begin());
-  return static_cast<int>(std::min_element(loads_.begin(), loads_.end()) - loads_.begin());
+  int quietest = -1;
+  for (int index = 0; index < static_cast<int>(clocks_.size()); ++index) {
+    if (!clocks_[index]->isRunning()) continue;
+    if (loads_[index] < streamsPerClock_) return index;
+    if (quietest < 0 || loads_[index] < loads_[quietest]) quietest = index;
+  }
+  return quietest;
 }
 
 bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   std::lock_guard lock(mutex_);
-  if (clocks_.empty() || clockOf_.count(stream.get()) != 0) return false;
+  if (clockOf_.count(stream.get()) != 0) return false;
+  return attachLocked(stream);
+}
+
+bool MediaEngine::attachLocked(const std::shared_ptr<MediaStream>& stream) {
   const int index = clockForNewStream();
-  if (!clocks_[index]->attach(stream)) return false;
+  if (index < 0 || !clocks_[index]->attach(stream)) return false;
   ++loads_[index];
   clockOf_.emplace(stream.get(), index);
   return true;
+}
+
+// On the dead clock's thread. A stream its owner detached meanwhile is no
+// longer in the tables and is let go here.
+void MediaEngine::moveStreamsOff(int clock, std::vector<std::shared_ptr<MediaStream>> streams) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  int moved = 0;
+  for (const std::shared_ptr<MediaStream>& stream : streams) {
+    const auto found = clockOf_.find(stream.get());
+    if (found == clockOf_.end() || found->second != clock) continue;
+    clockOf_.erase(found);
+    --loads_[clock];
+    if (attachLocked(stream)) {
+      ++moved;
+      continue;
+    }
+    qCritical("Media: no media thread is left for the call on RTP port %u: its audio ends",
+              unsigned(stream->localPort()));
+    stream->stop();
+  }
+  if (moved > 0) qWarning("Media: %d calls moved to the other media threads", moved);
 }
 
 void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {
