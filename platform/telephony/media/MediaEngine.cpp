@@ -90,12 +90,18 @@ bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   return attachLocked(stream);
 }
 
+// A clock that dies between the choice and the attach refuses the stream;
+// the next choice passes it over.
 bool MediaEngine::attachLocked(const std::shared_ptr<MediaStream>& stream) {
-  const int index = clockForNewStream();
-  if (index < 0 || !clocks_[index]->attach(stream)) return false;
-  ++loads_[index];
-  clockOf_.emplace(stream.get(), index);
-  return true;
+  for (int index = clockForNewStream(); index >= 0; index = clockForNewStream()) {
+    if (clocks_[index]->attach(stream)) {
+      ++loads_[index];
+      clockOf_.emplace(stream.get(), index);
+      return true;
+    }
+    if (clocks_[index]->isRunning()) return false;
+  }
+  return false;
 }
 
 // On the dead clock's thread. A stream its owner detached meanwhile is no

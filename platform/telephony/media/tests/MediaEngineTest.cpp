@@ -53,8 +53,8 @@ std::vector<pid_t> mediaThreads() {
   return threads;
 }
 
-// How often the thread has gone to sleep of its own accord: a clock that
-// beats wakes every millisecond, one that sleeps does not.
+// How often the thread has gone to sleep of its own accord: a clock with
+// streams wakes for their beats, one without streams does not.
 long voluntarySwitches(pid_t thread) {
   QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
   if (!status.open(QIODevice::ReadOnly)) return -1;
