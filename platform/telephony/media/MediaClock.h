@@ -31,15 +31,21 @@ class MediaStream;
 // disarmed and the thread sleeps.
 //
 // What arrives on its streams' sockets is read after each beat's sends, and
-// between beats as soon as it comes, but at most once per kReadPause: a
-// caller's key waits no longer than that to be read, while a thread of a few
-// hundred calls whose callers all send audio is not woken for every packet.
+// between beats as soon as it comes, but at most once per read pause: a
+// caller's key waits no longer than that to be read (a quiet thread reads it
+// at once), while a thread of a few hundred calls whose callers all send
+// audio is not woken for every packet.
 //
 // A clock whose wait or timer fails is dead: it takes no new stream, and its
 // streams go to onStopped (the engine moves them to a live clock).
 class MediaClock {
  public:
+  // After a read that found packets, the sockets wait this long before the
+  // next packet wakes the thread again.
   static constexpr long kReadPauseNanoseconds = 4'000'000;
+  // Streams fill a slot up to this many before the next slot is used (see
+  // TickSchedule): a slot's sends take a few hundred microseconds at most.
+  static constexpr int kStreamsPerSlot = 50;
 
   // threadName: what profiles and the tests see (at most 15 characters).
   // onStopped: called on the media thread when the clock fails, with the
@@ -53,10 +59,6 @@ class MediaClock {
 
   // False when the thread or its clock could not be set up, or failed since.
   bool isRunning() const { return running_ && !dead_.load(std::memory_order_acquire); }
-
-  // The slot share: streams fill a slot up to this many before the next is
-  // used (see TickSchedule).
-  static constexpr int kStreamsPerSlot = 50;
 
   // False when the clock is not running or the socket cannot be watched.
   bool attach(const std::shared_ptr<MediaStream>& stream);
