@@ -48,14 +48,16 @@ class TickSchedule {
   // The slot holding the fewest streams; `join` and `leave` keep the counts.
   int quietestSlot() const;
   // For a stream that joins: the fullest slot that holds streams and fewer
-  // than `share` of them, so that no new wake-up is needed; else the
-  // quietest slot.
+  // than `share` of them, so that no new wake-up is needed; else the empty
+  // slot farthest from the busy ones; else the quietest slot.
   int slotToJoin(int share) const;
   int streamsIn(int slot) const { return load_[slot]; }
   void join(int slot) { ++load_[slot]; }
   void leave(int slot) { --load_[slot]; }
 
  private:
+  int farthestEmptySlot() const;
+
   std::uint64_t beat_ = 0;
   std::array<int, kSlots> load_{};
 };

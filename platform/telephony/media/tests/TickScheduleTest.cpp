@@ -74,8 +74,9 @@ TEST(TickSchedule, JoiningStreamsSpreadEvenlyAndRefillFreedSlots) {
 }
 
 // Streams fill a slot to its share before another slot (another wake-up
-// of the clock) is taken; a slot with room is refilled first, the fullest
-// such one; past every slot's share they spread as before.
+// of the clock) is taken, the one farthest from the busy slots, so that
+// the bursts of sends lie apart; a slot with room is refilled first, the
+// fullest such one; past every slot's share they spread as before.
 TEST(TickSchedule, JoiningStreamsFillASlotToItsShareBeforeTheNext) {
   constexpr int kShare = 3;
   TickSchedule schedule;
@@ -84,21 +85,34 @@ TEST(TickSchedule, JoiningStreamsFillASlotToItsShareBeforeTheNext) {
     schedule.join(slot);
     return slot;
   };
-  EXPECT_EQ((std::vector<int>{joinOne(), joinOne(), joinOne(), joinOne(), joinOne()}),
-            (std::vector<int>{0, 0, 0, 1, 1}));
+  std::vector<int> slots;
+  for (int i = 0; i < 5; ++i) slots.push_back(joinOne());
+  EXPECT_EQ(slots, (std::vector<int>{0, 0, 0, 10, 10}));
   schedule.leave(0);
   schedule.leave(0);
-  // Slot 1 holds two, slot 0 one: the fuller one with room first.
-  EXPECT_EQ(joinOne(), 1);
+  // Slot 10 holds two, slot 0 one: the fuller one with room first.
+  EXPECT_EQ(joinOne(), 10);
   EXPECT_EQ(joinOne(), 0);
   EXPECT_EQ(joinOne(), 0);
-  EXPECT_EQ(joinOne(), 2);
+  // Both full: halfway between them.
+  EXPECT_EQ(joinOne(), 5);
 
   TickSchedule full;
   for (int i = 0; i < TickSchedule::kSlots; ++i) full.join(i);
   EXPECT_EQ(full.slotToJoin(1), 0);
   full.join(0);
   EXPECT_EQ(full.slotToJoin(1), 1);
+}
+
+// Each new slot halves the largest stretch of the period without sends.
+TEST(TickSchedule, NewSlotsLieAsFarApartAsThePeriodAllows) {
+  TickSchedule schedule;
+  std::vector<int> slots;
+  for (int i = 0; i < 4; ++i) {
+    slots.push_back(schedule.slotToJoin(1));
+    schedule.join(slots.back());
+  }
+  EXPECT_EQ(slots, (std::vector<int>{0, 10, 5, 15}));
 }
 
 struct NextCase {
