@@ -53,7 +53,8 @@ itimerspec timerAt(std::int64_t nanoseconds) {
 
 }  // namespace
 
-MediaClock::MediaClock(std::string threadName, Stopped onStopped, ClockSystemCalls calls)
+MediaClock::MediaClock(std::string threadName, std::function<void()> onStopped,
+                       ClockSystemCalls calls)
     : threadName_(std::move(threadName)),
       onStopped_(std::move(onStopped)),
       calls_(std::move(calls)) {
@@ -312,11 +313,11 @@ void MediaClock::fail(const char* what) {
             what, error, threadName_.c_str());
   const itimerspec disarmed{};
   ::timerfd_settime(timerFd_, 0, &disarmed, nullptr);
-  onStopped_(releaseStreams());
+  onStopped_();
 }
 
-// The dead clock's streams, taken off its tables and its sockets' epoll; it
-// keeps none, so a stream ended meanwhile is let go.
+// Taken off the dead clock's tables and its sockets' epoll. A stream that
+// left before is not among them.
 std::vector<std::shared_ptr<MediaStream>> MediaClock::releaseStreams() {
   {
     std::lock_guard lock(mutex_);

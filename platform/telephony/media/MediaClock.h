@@ -36,8 +36,8 @@ class MediaStream;
 // at once), while a thread of a few hundred calls whose callers all send
 // audio is not woken for every packet.
 //
-// A clock whose wait or timer fails is dead: it takes no new stream, and its
-// streams go to onStopped (the engine moves them to a live clock).
+// A clock whose wait or timer fails is dead: it takes no new stream, and
+// onStopped takes its streams (the engine moves them to a live clock).
 class MediaClock {
  public:
   // After a read that found packets, the sockets wait this long before the
@@ -48,10 +48,10 @@ class MediaClock {
   static constexpr int kStreamsPerSlot = 50;
 
   // threadName: what profiles and the tests see (at most 15 characters).
-  // onStopped: called on the media thread when the clock fails, with the
-  // streams it carried; it must not call back into this clock.
-  using Stopped = std::function<void(std::vector<std::shared_ptr<MediaStream>> streams)>;
-  MediaClock(std::string threadName, Stopped onStopped, ClockSystemCalls calls = {});
+  // onStopped: called on the media thread when the clock has failed; it may
+  // take the clock's streams with releaseStreams().
+  MediaClock(std::string threadName, std::function<void()> onStopped,
+             ClockSystemCalls calls = {});
   // Stops the thread and lets go of the streams it still held.
   ~MediaClock();
   MediaClock(const MediaClock&) = delete;
@@ -65,6 +65,9 @@ class MediaClock {
   // After detach() the thread no longer uses the stream's socket for new
   // work; a tick already under way may still finish with it.
   void detach(const std::shared_ptr<MediaStream>& stream);
+
+  // From onStopped only: the dead clock's streams, which it lets go of.
+  std::vector<std::shared_ptr<MediaStream>> releaseStreams();
 
   // See MediaEngine.
   std::uint64_t lateFrames() const { return lateFrames_.load(std::memory_order_relaxed); }
@@ -81,7 +84,6 @@ class MediaClock {
   bool setTimer();
   void wake();
   void fail(const char* what);
-  std::vector<std::shared_ptr<MediaStream>> releaseStreams();
 
   // A stream that joins (with its stream) or leaves (without), handed from
   // the owners' threads to the media thread.
@@ -109,7 +111,7 @@ class MediaClock {
   void removeActive(std::uint64_t key);
 
   const std::string threadName_;
-  const Stopped onStopped_;
+  const std::function<void()> onStopped_;
   const ClockSystemCalls calls_;
   int epollFd_ = -1;    // the timer, the wake-up and the sockets: what the thread sleeps on
   int socketsFd_ = -1;  // the streams' sockets

@@ -37,10 +37,7 @@ MediaEngine::MediaEngine(int clocks, int streamsPerClock, const ClockSystemCalls
     const int index = static_cast<int>(clocks_.size());
     auto clock = std::make_unique<MediaClock>(
         clockThreadName(i),
-        [this, index](std::vector<std::shared_ptr<MediaStream>> streams) {
-          moveStreamsOff(index, std::move(streams));
-        },
-        calls);
+        [this, index] { moveStreamsOff(index); }, calls);
     // A clock that could not start has said why; the others carry the load.
     if (clock->isRunning()) clocks_.push_back(std::move(clock));
   }
@@ -104,16 +101,14 @@ bool MediaEngine::attachLocked(const std::shared_ptr<MediaStream>& stream) {
   return false;
 }
 
-// On the dead clock's thread. A stream its owner detached meanwhile is no
-// longer in the tables and is let go here.
-void MediaEngine::moveStreamsOff(int clock, std::vector<std::shared_ptr<MediaStream>> streams) {
+// On the dead clock's thread. Under the engine's lock, so that a stream
+// leaves either before its clock hands it on or from its new clock.
+void MediaEngine::moveStreamsOff(int clock) {
   std::lock_guard lock(mutex_);
   if (stopping_) return;
   int moved = 0;
-  for (const std::shared_ptr<MediaStream>& stream : streams) {
-    const auto found = clockOf_.find(stream.get());
-    if (found == clockOf_.end() || found->second != clock) continue;
-    clockOf_.erase(found);
+  for (const std::shared_ptr<MediaStream>& stream : clocks_[clock]->releaseStreams()) {
+    clockOf_.erase(stream.get());
     --loads_[clock];
     if (attachLocked(stream)) {
       ++moved;
@@ -123,7 +118,7 @@ void MediaEngine::moveStreamsOff(int clock, std::vector<std::shared_ptr<MediaStr
               unsigned(stream->localPort()));
     stream->stop();
   }
-  if (moved > 0) qWarning("Media: %d calls moved to the other media threads", moved);
+  if (moved > 0) qWarning("Media: %d of its calls moved to the other media threads", moved);
 }
 
 void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {

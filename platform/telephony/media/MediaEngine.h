@@ -73,7 +73,7 @@ class MediaEngine {
  private:
   int clockForNewStream() const;
   bool attachLocked(const std::shared_ptr<MediaStream>& stream);
-  void moveStreamsOff(int clock, std::vector<std::shared_ptr<MediaStream>> streams);
+  void moveStreamsOff(int clock);
 
   std::vector<std::unique_ptr<MediaClock>> clocks_;
 

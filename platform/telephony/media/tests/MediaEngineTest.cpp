@@ -480,10 +480,12 @@ TEST_P(MediaEngineClockFault, ADeadClockHandsItsStreamsToTheLiveOnesAndTakesNoNe
 
   faults.failOn("media clock 2");
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 2; }, 10000));
+  // The dying thread hands its stream on: to the least loaded live clock.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return engine.clockLoads() == std::vector<int>{2, 0, 1}; }, 10000));
   EXPECT_EQ(log.count(QString::fromLatin1(GetParam().logged)), 1);
   EXPECT_EQ(log.count(QStringLiteral("\"media clock 2\" stops")), 1);
-  // The second clock's stream joined the least loaded live one.
-  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(log.count(QStringLiteral("1 of its calls moved")), 1);
 
   // New streams go to the live clocks only.
   for (int i = 0; i < 3; ++i) startOne();
@@ -557,6 +559,48 @@ TEST_P(MediaEngineClockFault, WithNoClockLeftEachStreamEndsWithALogLine) {
   auto late = openStream();
   ASSERT_NE(late, nullptr);
   EXPECT_FALSE(engine.attach(late));
+}
+
+// Calls start and end on every clock while one of them dies: a stream
+// that ended before its clock's streams were handed on is let go, not moved
+// to a live clock; the others end up on the live clocks only.
+TEST_P(MediaEngineClockFault, CallsComingAndGoingWhileAClockDiesAreNeitherKeptNorLost) {
+  FaultyClockCalls faults(GetParam().fault);
+  MediaEngine engine(3, 1, faults.calls());
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> everyStream;
+  std::vector<std::shared_ptr<MediaStream>> attached;
+  auto startOne = [&] {
+    auto stream = openStream();
+    if (!stream || !engine.attach(stream)) return false;
+    stream->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                  kTelephoneEventPt);
+    everyStream.push_back(stream);
+    attached.push_back(stream);
+    return true;
+  };
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(startOne());
+  for (int round = 0; round < 200; ++round) {
+    if (round == 50) faults.failOn("media clock 2");
+    engine.detach(attached.front());
+    attached.erase(attached.begin());
+    ASSERT_TRUE(startOne()) << "round " << round;
+    if (round % 10 == 0) QTest::qWait(2);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 2; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.clockLoads()[1] == 0; }, 10000));
+  const std::vector<int> loads = engine.clockLoads();
+  EXPECT_EQ(loads[0] + loads[2], int(attached.size()));
+
+  for (const auto& stream : attached) engine.detach(stream);
+  attached.clear();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::all_of(everyStream.begin(), everyStream.end(),
+                           [](const auto& stream) { return stream.use_count() == 1; });
+      },
+      10000))
+      << "a clock still holds a stream that ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
