@@ -6,7 +6,8 @@
 // sessions per second end and are replaced by new ones while the others run,
 // as calls come and go on a busy server. With echo, every packet goes back
 // to the session that sent it, as a caller's phone sends its own audio at
-// the same pace: the media threads then receive as much as they send.
+// the same pace: the media threads then receive as much as they send. The
+// media threads' own CPU and wake-ups are reported apart from the receiver's.
 //
 //   telephony_media_bench [sessions=500] [seconds=20] [first RTP port=40000] [churn/s=0] [echo=0]
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
@@ -152,6 +154,39 @@ long contextSwitches() {
   return usage.ru_nvcsw + usage.ru_nivcsw;
 }
 
+// The media threads' own share, apart from this bench's receiver: their CPU
+// time and how often they went to sleep of their own accord (each sleep
+// ends in a wake-up).
+struct MediaThreadUse {
+  double cpuSeconds = 0;
+  long wakeUps = 0;
+};
+
+MediaThreadUse mediaThreadUse() {
+  MediaThreadUse use;
+  const QString tasks = QStringLiteral("/proc/self/task/");
+  const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + task + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("media clock")) continue;
+    QFile stat(tasks + task + QStringLiteral("/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+      // Past the name in parentheses: utime and stime are the 12th and 13th.
+      const QByteArray text = stat.readAll();
+      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 12)
+        use.cpuSeconds += (fields[11].toLongLong() + fields[12].toLongLong()) / ticksPerSecond;
+    }
+    QFile status(tasks + task + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        use.wakeUps += line.split(':').last().trimmed().toLong();
+    }
+  }
+  return use;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +234,7 @@ int main(int argc, char** argv) {
   std::thread receiver(receive, fd, echo, std::cref(stop), &figures);
   const double cpuBefore = cpuSeconds();
   const long switchesBefore = contextSwitches();
+  const MediaThreadUse mediaBefore = mediaThreadUse();
   for (auto& session : open) {
     session->start(QHostAddress::LocalHost, receiverPort, MediaSession::Codec::Pcmu, 101);
   }
@@ -225,6 +261,7 @@ int main(int argc, char** argv) {
   for (auto& session : open) session->stop();
   const double cpu = cpuSeconds() - cpuBefore;
   const long switches = contextSwitches() - switchesBefore;
+  const MediaThreadUse mediaAfter = mediaThreadUse();
   stop = true;
   receiver.join();
   ::close(fd);
@@ -247,5 +284,9 @@ int main(int argc, char** argv) {
               cpu * 1000.0 / (sessions * double(seconds)), peakMemoryKb());
   std::printf("context switches %.0f per second%s\n", switches / double(seconds),
               echo ? " (packets echoed back to their senders)" : "");
+  const double mediaCpu = mediaAfter.cpuSeconds - mediaBefore.cpuSeconds;
+  std::printf("media threads: CPU %.2f s (%.3f ms per session-second), %.0f wake-ups per second\n",
+              mediaCpu, mediaCpu * 1000.0 / (sessions * double(seconds)),
+              double(mediaAfter.wakeUps - mediaBefore.wakeUps) / seconds);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "MediaClock.h"
+#include "MediaStream.h"
 
 namespace telephony {
 
@@ -28,10 +29,15 @@ int MediaEngine::clockCountFor(unsigned hardwareThreads) {
   return static_cast<int>(std::clamp<unsigned>(hardwareThreads, 1, kMaxClocks));
 }
 
-MediaEngine::MediaEngine(int clocks, int streamsPerClock)
+MediaEngine::MediaEngine(int clocks, int streamsPerClock, const ClockSystemCalls& calls)
     : streamsPerClock_(std::max(streamsPerClock, 1)) {
+  // A clock that fails at once waits here for its place in the tables.
+  std::lock_guard lock(mutex_);
   for (int i = 0; i < std::max(clocks, 1); ++i) {
-    auto clock = std::make_unique<MediaClock>(clockThreadName(i));
+    const int index = static_cast<int>(clocks_.size());
+    auto clock = std::make_unique<MediaClock>(
+        clockThreadName(i),
+        [this, index] { moveStreamsOff(index); }, calls);
     // A clock that could not start has said why; the others carry the load.
     if (clock->isRunning()) clocks_.push_back(std::move(clock));
   }
@@ -39,7 +45,19 @@ MediaEngine::MediaEngine(int clocks, int streamsPerClock)
   if (clocks_.empty()) qCritical("Media: no media thread could be started");
 }
 
-MediaEngine::~MediaEngine() = default;
+MediaEngine::~MediaEngine() {
+  {
+    // A clock failing now keeps its streams: they go with it.
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  clocks_.clear();
+}
+
+int MediaEngine::liveClockCount() const {
+  return static_cast<int>(std::count_if(clocks_.begin(), clocks_.end(),
+                                        [](const auto& clock) { return clock->isRunning(); }));
+}
 
 std::vector<int> MediaEngine::clockLoads() const {
   std::lock_guard lock(mutex_);
@@ -51,21 +69,56 @@ void MediaEngine::setStreamsPerClock(int streams) {
   streamsPerClock_ = std::max(streams, 1);
 }
 
+// The first live clock below its share, else the least loaded live one;
+// -1 when none is live.
 int MediaEngine::clockForNewStream() const {
-  const auto notFull = std::find_if(loads_.begin(), loads_.end(),
-                                    [this](int load) { return load < streamsPerClock_; });
-  if (notFull != loads_.end()) return static_cast<int>(notFull - loads_.begin());
-  return static_cast<int>(std::min_element(loads_.begin(), loads_.end()) - loads_.begin());
+  int quietest = -1;
+  for (int index = 0; index < static_cast<int>(clocks_.size()); ++index) {
+    if (!clocks_[index]->isRunning()) continue;
+    if (loads_[index] < streamsPerClock_) return index;
+    if (quietest < 0 || loads_[index] < loads_[quietest]) quietest = index;
+  }
+  return quietest;
 }
 
 bool MediaEngine::attach(const std::shared_ptr<MediaStream>& stream) {
   std::lock_guard lock(mutex_);
-  if (clocks_.empty() || clockOf_.count(stream.get()) != 0) return false;
-  const int index = clockForNewStream();
-  if (!clocks_[index]->attach(stream)) return false;
-  ++loads_[index];
-  clockOf_.emplace(stream.get(), index);
-  return true;
+  if (clockOf_.count(stream.get()) != 0) return false;
+  return attachLocked(stream);
+}
+
+// A clock that dies between the choice and the attach refuses the stream;
+// the next choice passes it over.
+bool MediaEngine::attachLocked(const std::shared_ptr<MediaStream>& stream) {
+  for (int index = clockForNewStream(); index >= 0; index = clockForNewStream()) {
+    if (clocks_[index]->attach(stream)) {
+      ++loads_[index];
+      clockOf_.emplace(stream.get(), index);
+      return true;
+    }
+    if (clocks_[index]->isRunning()) return false;
+  }
+  return false;
+}
+
+// On the dead clock's thread. Under the engine's lock, so that a stream
+// leaves either before its clock hands it on or from its new clock.
+void MediaEngine::moveStreamsOff(int clock) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  int moved = 0;
+  for (const std::shared_ptr<MediaStream>& stream : clocks_[clock]->releaseStreams()) {
+    clockOf_.erase(stream.get());
+    --loads_[clock];
+    if (attachLocked(stream)) {
+      ++moved;
+      continue;
+    }
+    qCritical("Media: no media thread is left for the call on RTP port %u: its audio ends",
+              unsigned(stream->localPort()));
+    stream->stop();
+  }
+  if (moved > 0) qWarning("Media: %d of its calls moved to the other media threads", moved);
 }
 
 void MediaEngine::detach(const std::shared_ptr<MediaStream>& stream) {

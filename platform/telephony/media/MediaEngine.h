@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClockSystemCalls.h"
+
 namespace telephony {
 
 class MediaClock;
@@ -15,11 +17,15 @@ class MediaStream;
 // kMaxClocks. Streams fill the clocks in order, up to a number per clock
 // (streamsPerClock), then join the clock with the fewest streams; a stream
 // stays on its clock until it leaves, so all its work runs on one thread and
-// no stream is shared between media threads. A clock beats a thousand times
-// a second however few streams it has, and each beat wakes its thread: a
-// light load on a few threads costs less than on many, while an idle clock
-// costs nothing. The process's engine (instance()) is created on first use
-// and stopped at process exit.
+// no stream is shared between media threads. A clock wakes for each beat
+// that has streams, so a light load on a few threads costs less than on
+// many, while an idle clock costs nothing.
+//
+// A clock that fails (its wait or its timer) is dead: it takes no new
+// stream, and its streams move to the live clocks, where they go on with
+// their sequence and timestamps; when no clock is left, each stream's audio
+// ends with a log line. The process's engine (instance()) is created on
+// first use and stopped at process exit.
 class MediaEngine {
  public:
   // Past this, more threads add switching and contention on the kernel's
@@ -33,8 +39,10 @@ class MediaEngine {
   // The clocks for a machine with this many hardware threads (0: unknown).
   static int clockCountFor(unsigned hardwareThreads);
 
-  // An engine of its own with `clocks` media threads (at least one).
-  explicit MediaEngine(int clocks, int streamsPerClock = kStreamsPerClock);
+  // An engine of its own with `clocks` media threads (at least one); the
+  // clocks make their system calls through `calls`.
+  explicit MediaEngine(int clocks, int streamsPerClock = kStreamsPerClock,
+                       const ClockSystemCalls& calls = {});
   // Stops every clock's thread, then lets go of the streams they still held.
   ~MediaEngine();
   MediaEngine(const MediaEngine&) = delete;
@@ -43,7 +51,9 @@ class MediaEngine {
   // False when no media thread could be set up.
   bool isRunning() const { return !clocks_.empty(); }
   int clockCount() const { return static_cast<int>(clocks_.size()); }
-  // The streams attached to each clock, in clock order.
+  // The clocks still running (not dead).
+  int liveClockCount() const;
+  // The streams attached to each clock, in clock order (none on a dead one).
   std::vector<int> clockLoads() const;
   // Streams attached from now on fill each clock up to this many (at least
   // one) before the next is used; one spreads them over every clock.
@@ -62,10 +72,13 @@ class MediaEngine {
 
  private:
   int clockForNewStream() const;
+  bool attachLocked(const std::shared_ptr<MediaStream>& stream);
+  void moveStreamsOff(int clock);
 
   std::vector<std::unique_ptr<MediaClock>> clocks_;
 
   mutable std::mutex mutex_;
+  bool stopping_ = false;
   int streamsPerClock_;
   std::vector<int> loads_;
   std::unordered_map<const MediaStream*, int> clockOf_;  // index into clocks_

@@ -18,8 +18,9 @@ class MediaStream;
 //
 // Create and use it on one thread (the owner's, normally the main thread).
 // The sending, receiving and decoding run on one of the process's media
-// threads (MediaEngine), the same one for the session's whole life; their
-// results come back to the owner's thread as queued signals.
+// threads (MediaEngine), the same one for the session's whole life unless
+// that thread fails; their results come back to the owner's thread as
+// queued signals.
 class MediaSession : public AudioPlayout {
   Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +13,15 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "PcapReader.h"
 #include "RtpPeer.h"
+#include "platform/telephony/media/ClockSystemCalls.h"
 #include "platform/telephony/media/G711.h"
 #include "platform/telephony/media/MediaEngine.h"
 #include "platform/telephony/media/MediaSession.h"
@@ -25,6 +29,7 @@
 #include "platform/telephony/media/SocketAddress.h"
 #include "tests/support/TestEnvironment.h"
 
+using telephony::ClockSystemCalls;
 using telephony::G711;
 using telephony::MediaEngine;
 using telephony::MediaSession;
@@ -48,8 +53,8 @@ std::vector<pid_t> mediaThreads() {
   return threads;
 }
 
-// How often the thread has gone to sleep of its own accord: a clock that
-// beats wakes every millisecond, one that sleeps does not.
+// How often the thread has gone to sleep of its own accord: a clock with
+// streams wakes for their beats, one without streams does not.
 long voluntarySwitches(pid_t thread) {
   QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
   if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -367,6 +372,275 @@ TEST(MediaEngine, AClockWithoutStreamsSleeps) {
   EXPECT_EQ(engine.clockLoads(), std::vector<int>(kClocks, 0));
   QTest::qWait(20);
   EXPECT_TRUE(clocksAsleep()) << "after the last stream left";
+}
+
+// One clock of a private engine, by the name of the thread that calls:
+// from failOn() its wait, or the setting of its timer, fails as a broken
+// descriptor would. The other clocks' calls are the kernel's.
+class FaultyClockCalls {
+ public:
+  enum class Fault { Wait, SetTimer };
+
+  explicit FaultyClockCalls(Fault fault) : fault_(fault) {}
+
+  ClockSystemCalls calls() {
+    ClockSystemCalls calls;
+    calls.wait = [this](int fd, epoll_event* events, int max, int timeout) {
+      if (fault_ == Fault::Wait && failsHere()) return failed();
+      return ::epoll_wait(fd, events, max, timeout);
+    };
+    calls.setTimer = [this](int fd, int flags, const itimerspec* value, itimerspec* old) {
+      if (fault_ == Fault::SetTimer && failsHere()) return failed();
+      return ::timerfd_settime(fd, flags, value, old);
+    };
+    return calls;
+  }
+
+  void failOn(const std::string& threadName) {
+    std::lock_guard lock(mutex_);
+    failing_ = threadName;
+  }
+
+ private:
+  bool failsHere() {
+    char name[16] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof(name));
+    std::lock_guard lock(mutex_);
+    return failing_ == name;
+  }
+  static int failed() {
+    errno = EBADF;
+    return -1;
+  }
+
+  const Fault fault_;
+  std::mutex mutex_;
+  std::string failing_;
+};
+
+// What the process logged while it lives, from any thread.
+class LogCapture {
+ public:
+  LogCapture() {
+    instance_ = this;
+    previous_ = qInstallMessageHandler(&LogCapture::handle);
+  }
+  ~LogCapture() {
+    qInstallMessageHandler(previous_);
+    instance_ = nullptr;
+  }
+  int count(const QString& part) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const QString& line) { return line.contains(part); }));
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    {
+      std::lock_guard lock(instance_->mutex_);
+      instance_->lines_.push_back(text);
+    }
+    instance_->previous_(type, context, text);
+  }
+
+  static inline LogCapture* instance_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+  mutable std::mutex mutex_;
+  std::vector<QString> lines_;
+};
+
+struct ClockFaultCase {
+  const char* name;
+  FaultyClockCalls::Fault fault;
+  const char* logged;
+};
+
+class MediaEngineClockFault : public ::testing::TestWithParam<ClockFaultCase> {};
+
+// Every stream gets its own peer, so that each one's packets can be counted
+// after the fault.
+TEST_P(MediaEngineClockFault, ADeadClockHandsItsStreamsToTheLiveOnesAndTakesNoNewOne) {
+  LogCapture log;
+  FaultyClockCalls faults(GetParam().fault);
+  MediaEngine engine(3, 1, faults.calls());
+  ASSERT_EQ(engine.liveClockCount(), 3);
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  auto startOne = [&] {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine.attach(streams.back()));
+    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                          kTelephoneEventPt);
+  };
+  for (int i = 0; i < 3; ++i) startOne();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return RtpPeer::byStream(peer.packets()).size() == 3; }, 10000));
+
+  faults.failOn("media clock 2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 2; }, 10000));
+  // The dying thread hands its stream on: to the least loaded live clock.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return engine.clockLoads() == std::vector<int>{2, 0, 1}; }, 10000));
+  EXPECT_EQ(log.count(QString::fromLatin1(GetParam().logged)), 1);
+  EXPECT_EQ(log.count(QStringLiteral("\"media clock 2\" stops")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("1 of its calls moved")), 1);
+
+  // New streams go to the live clocks only.
+  for (int i = 0; i < 3; ++i) startOne();
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{3, 0, 3}));
+
+  // Every stream goes on sending, the moved one without a gap in its
+  // numbers or its time.
+  const auto before = RtpPeer::byStream(peer.packets());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto now = RtpPeer::byStream(peer.packets());
+        if (now.size() != streams.size()) return false;
+        for (const auto& [ssrc, packets] : now) {
+          const auto old = before.find(ssrc);
+          const int earlier = old == before.end() ? 0 : int(old->second.size());
+          if (packets.size() < earlier + 10) return false;
+        }
+        return true;
+      },
+      10000));
+  for (const auto& stream : streams) engine.detach(stream);
+  QTest::qWait(60);
+  for (const auto& [ssrc, packets] : RtpPeer::byStream(peer.packets())) {
+    SCOPED_TRACE(ssrc);
+    expectContinuous(packets);
+  }
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{0, 0, 0}));
+}
+
+// With no clock left, each stream's audio ends: what it was playing is
+// reported unfinished, a line says which call lost its audio, and no new
+// stream is taken.
+TEST_P(MediaEngineClockFault, WithNoClockLeftEachStreamEndsWithALogLine) {
+  LogCapture log;
+  FaultyClockCalls faults(GetParam().fault);
+  MediaEngine engine(1, 1, faults.calls());
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  std::vector<quint64> items;
+  for (int i = 0; i < 2; ++i) {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine.attach(streams.back()));
+    items.push_back(streams.back()->enqueue(QVector<qint16>(500 * kFrame, 1000)));
+    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                          kTelephoneEventPt);
+  }
+  ASSERT_TRUE(peer.waitForPackets(10));
+
+  faults.failOn("media clock");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 0; }, 10000));
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    bool ended = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          std::vector<telephony::MediaEvent> events;
+          QByteArray recorded;
+          streams[i]->takePending(&events, &recorded);
+          for (const auto& event : events) {
+            if (event.kind == telephony::MediaEvent::Kind::ItemFinished && event.item == items[i])
+              ended = !event.completed;
+          }
+          return ended;
+        },
+        10000));
+    EXPECT_EQ(log.count(QStringLiteral("RTP port %1: its audio ends").arg(streams[i]->localPort())),
+              1);
+  }
+  EXPECT_EQ(engine.clockLoads(), std::vector<int>{0});
+  auto late = openStream();
+  ASSERT_NE(late, nullptr);
+  EXPECT_FALSE(engine.attach(late));
+}
+
+// Calls start and end on every clock while one of them dies: a stream
+// that ended before its clock's streams were handed on is let go, not moved
+// to a live clock; the others end up on the live clocks only.
+TEST_P(MediaEngineClockFault, CallsComingAndGoingWhileAClockDiesAreNeitherKeptNorLost) {
+  FaultyClockCalls faults(GetParam().fault);
+  MediaEngine engine(3, 1, faults.calls());
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> everyStream;
+  std::vector<std::shared_ptr<MediaStream>> attached;
+  auto startOne = [&] {
+    auto stream = openStream();
+    if (!stream || !engine.attach(stream)) return false;
+    stream->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                  kTelephoneEventPt);
+    everyStream.push_back(stream);
+    attached.push_back(stream);
+    return true;
+  };
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(startOne());
+  for (int round = 0; round < 200; ++round) {
+    if (round == 50) faults.failOn("media clock 2");
+    engine.detach(attached.front());
+    attached.erase(attached.begin());
+    ASSERT_TRUE(startOne()) << "round " << round;
+    if (round % 10 == 0) QTest::qWait(2);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 2; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.clockLoads()[1] == 0; }, 10000));
+  const std::vector<int> loads = engine.clockLoads();
+  EXPECT_EQ(loads[0] + loads[2], int(attached.size()));
+
+  for (const auto& stream : attached) engine.detach(stream);
+  attached.clear();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::all_of(everyStream.begin(), everyStream.end(),
+                           [](const auto& stream) { return stream.use_count() == 1; });
+      },
+      10000))
+      << "a clock still holds a stream that ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MediaEngineClockFault,
+    ::testing::Values(ClockFaultCase{"WaitFails", FaultyClockCalls::Fault::Wait, "epoll_wait failed"},
+                      ClockFaultCase{"TimerCannotBeSet", FaultyClockCalls::Fault::SetTimer,
+                                     "cannot set the media clock's timer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A clock wakes for the beats that have streams: a few dozen streams share
+// one beat, so the thread wakes once a frame rather than every millisecond.
+TEST(MediaEngine, AClockWithAFewDozenStreamsWakesOncePerFrame) {
+  const std::vector<pid_t> others = mediaThreads();
+  MediaEngine engine(1);
+  pid_t thread = 0;
+  for (pid_t candidate : mediaThreads()) {
+    if (std::find(others.begin(), others.end(), candidate) == others.end()) thread = candidate;
+  }
+  ASSERT_NE(thread, 0);
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  constexpr int kStreams = 30;
+  for (int i = 0; i < kStreams; ++i) {
+    streams.push_back(openStream());
+    ASSERT_NE(streams.back(), nullptr);
+    ASSERT_TRUE(engine.attach(streams.back()));
+    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                          kTelephoneEventPt);
+  }
+  ASSERT_TRUE(peer.waitForPackets(5 * kStreams));
+  const long before = voluntarySwitches(thread);
+  const int packetsBefore = peer.packets().size();
+  QTest::qWait(500);
+  const long wakes = voluntarySwitches(thread) - before;
+  const int frames = (peer.packets().size() - packetsBefore) / kStreams;
+  // About 25 frames each in half a second; a clock beating every
+  // millisecond would have woken about 500 times.
+  EXPECT_GE(frames, 15);
+  EXPECT_LE(wakes, 2 * frames + 10) << frames << " frames each";
+  for (const auto& stream : streams) engine.detach(stream);
 }
 
 }  // namespace

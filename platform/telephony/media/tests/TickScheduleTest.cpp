@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,5 +72,76 @@ TEST(TickSchedule, JoiningStreamsSpreadEvenlyAndRefillFreedSlots) {
   schedule.leave(13);
   EXPECT_EQ(schedule.quietestSlot(), 13);
 }
+
+// Streams fill a slot to its share before another slot (another wake-up
+// of the clock) is taken, the one farthest from the busy slots, so that
+// the bursts of sends lie apart; a slot with room is refilled first, the
+// fullest such one; past every slot's share they spread as before.
+TEST(TickSchedule, JoiningStreamsFillASlotToItsShareBeforeTheNext) {
+  constexpr int kShare = 3;
+  TickSchedule schedule;
+  auto joinOne = [&] {
+    const int slot = schedule.slotToJoin(kShare);
+    schedule.join(slot);
+    return slot;
+  };
+  std::vector<int> slots;
+  for (int i = 0; i < 5; ++i) slots.push_back(joinOne());
+  EXPECT_EQ(slots, (std::vector<int>{0, 0, 0, 10, 10}));
+  schedule.leave(0);
+  schedule.leave(0);
+  // Slot 10 holds two, slot 0 one: the fuller one with room first.
+  EXPECT_EQ(joinOne(), 10);
+  EXPECT_EQ(joinOne(), 0);
+  EXPECT_EQ(joinOne(), 0);
+  // Both full: halfway between them.
+  EXPECT_EQ(joinOne(), 5);
+
+  TickSchedule full;
+  for (int i = 0; i < TickSchedule::kSlots; ++i) full.join(i);
+  EXPECT_EQ(full.slotToJoin(1), 0);
+  full.join(0);
+  EXPECT_EQ(full.slotToJoin(1), 1);
+}
+
+// Each new slot halves the largest stretch of the period without sends.
+TEST(TickSchedule, NewSlotsLieAsFarApartAsThePeriodAllows) {
+  TickSchedule schedule;
+  std::vector<int> slots;
+  for (int i = 0; i < 4; ++i) {
+    slots.push_back(schedule.slotToJoin(1));
+    schedule.join(slots.back());
+  }
+  EXPECT_EQ(slots, (std::vector<int>{0, 10, 5, 15}));
+}
+
+struct NextCase {
+  const char* name;
+  std::uint64_t beatsBefore;
+  std::vector<int> busySlots;
+  int ahead;
+};
+
+class TickScheduleNext : public ::testing::TestWithParam<NextCase> {};
+
+// Beat n (from 1) is due for slot (n - 1) mod 20.
+TEST_P(TickScheduleNext, FindsTheNextBeatOfABusySlot) {
+  TickSchedule schedule;
+  advance(schedule, GetParam().beatsBefore);
+  const std::vector<int>& busy = GetParam().busySlots;
+  EXPECT_EQ(schedule.beatsUntilNext([&](int slot) {
+    return std::find(busy.begin(), busy.end(), slot) != busy.end();
+  }),
+            GetParam().ahead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, TickScheduleNext,
+    ::testing::Values(NextCase{"FirstBeat", 0, {0}, 1}, NextCase{"LaterInThePeriod", 0, {5}, 6},
+                      NextCase{"SameSlotAPeriodOn", 1, {0}, 20},
+                      NextCase{"WrapsToTheNextPeriod", 18, {2}, 5},
+                      NextCase{"NearestOfSeveral", 7, {3, 9, 15}, 3},
+                      NextCase{"NoBusySlot", 4, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
