@@ -280,7 +280,12 @@ TEST_F(FlowcoreScriptFile, ASymlinkFlippedToAPipeNeverStallsTheReader) {
   std::promise<void> done;
   std::future<void> readerDone = done.get_future();
   std::thread reader([&] {
-    for (int i = 0; i < 2000; ++i) {
+    // At least 2000 reads, and on until both kinds of file were met: on a
+    // loaded machine the flipper may not get a turn during the first ones.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    for (int i = 0; i < 2000 || ((read == 0 || refused == 0) &&
+                                 std::chrono::steady_clock::now() < giveUp);
+         ++i) {
       ClsScript loader;
       if (loader.ReadScript(link))
         ++read;
