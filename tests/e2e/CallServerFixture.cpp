@@ -57,14 +57,14 @@ void CallServerFixture::startServer(int lineCount) {
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
-void CallServerFixture::startLine(int index, const QString& scriptPath) {
+void CallServerFixture::startLine(int index, const QString& scriptPath, int rings) {
   LineUnderTest& line = lines_[index];
   line.proxy = client_->createLine(index + 1);
   QObject::connect(line.proxy, &remote::RemoteLine::cellWritten, line.proxy,
                    [this, index](int row, int column, const QString& text) {
                      lines_[index].cells << Cell{row, column, text};
                    });
-  line.proxy->setSettings({/*Rings*/ 1, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
+  line.proxy->setSettings({rings, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
   line.proxy->InitTAPI(line.name, index + 1, appFolder_, scriptPath);
   ASSERT_TRUE(waitForStatus(index, "Waiting for call ...."))
       << line.statuses().join(" | ").toStdString();

@@ -37,8 +37,9 @@ class CallServerFixture : public testing::Test {
   // Lines.ini with `count` lines (each also given extraLineKeys_, "Key=Value");
   // starts the server and connects the console.
   void startServer(int lineCount);
-  // Creates and starts line i (0-based) on row i + 1 with the script.
-  void startLine(int index, const QString& scriptPath);
+  // Creates and starts line i (0-based) on row i + 1 with the script,
+  // answering on the given ring.
+  void startLine(int index, const QString& scriptPath, int rings = 1);
 
   // CallLog rows as CallerId, CallTime, FlowPath, RecFileName, ScriptName.
   QList<QStringList> callLogRows() const;
