@@ -44,6 +44,12 @@ class CallServerFixture : public testing::Test {
   // CallLog rows as CallerId, CallTime, FlowPath, RecFileName, ScriptName.
   QList<QStringList> callLogRows() const;
   bool waitForRows(int count, int timeoutMs = 20000) const;
+  // The rows of the calls so far, read once the row of a later call on line
+  // `index` (from `caller`, who hangs up at once) is in: rows are written in
+  // the order they come, so a row still due for an earlier call (a second
+  // one, a lost call's) would stand before it. Fails the test when the later
+  // call or its row does not come.
+  QList<QStringList> rowsBeforeALaterCall(int index, const QString& caller);
   bool waitForStatus(int index, const QString& text, int timeoutMs = 10000) const;
   // Every log line the server wrote, in order.
   QStringList logLines() const;
