@@ -266,4 +266,19 @@ TEST_F(TelephonySessionTimerTest, ASessionTheCallerNeverRefreshesEndsBeforeItExp
       << log.lines().join('\n').toStdString();
 }
 
+// As shipped, the line takes no session shorter than 90 s: a caller asking
+// for 60 s is refused 422 with Min-SE 90 (the scenario checks both) and
+// never offered to the engine.
+class TelephonyShippedSessionTimer : public SipLineFixture {};
+
+TEST_F(TelephonyShippedSessionTimer, AnIntervalShorterThanItsMinimumIsRefused422) {
+  ASSERT_EQ(telephony::SessionTimer::minimumSeconds(), telephony::SessionTimer::kMinimumSeconds);
+  startLine();
+  CallObserver engine(line.data(), 1);
+  SippProcess caller("caller_interval_too_short.xml");
+  caller.start(linePort);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  EXPECT_EQ(engine.notifications, 0);
+}
+
 }  // namespace
