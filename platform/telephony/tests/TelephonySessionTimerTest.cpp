@@ -90,21 +90,25 @@ TEST_F(TelephonySessionTimerTest, TheLineRefreshesWithItsSdpAndFollowsTheAnswer)
   caller.start(linePort);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return before.count() > 0; }, 10000))
-      << caller.report().toStdString();
+      << caller.report().toStdString() << log.lines().join('\n').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return after.count() > 0; }, kRefreshWaitMs))
       << caller.report().toStdString() << log.lines().join('\n').toStdString();
   // Ten more packets on the new port: any still sent to the old one would
   // have arrived meanwhile.
   const int old = before.count();
   const int moved = after.count();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return after.count() >= moved + 10; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return after.count() >= moved + 10; }, 10000))
+      << caller.report().toStdString() << log.lines().join('\n').toStdString();
   EXPECT_EQ(before.count(), old) << "audio still went to the old port";
   EXPECT_TRUE(log.contains("refreshing the session")) << log.lines().join('\n').toStdString();
   EXPECT_EQ(engine.states, (QList<State>{State::Offering, State::Connected}));
 
+  ASSERT_TRUE(engine.call);
   engine.call->hangUp();
-  EXPECT_TRUE(caller.waitForSuccess(10000)) << caller.report().toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_TRUE(caller.waitForSuccess(10000))
+      << caller.report().toStdString() << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000))
+      << log.lines().join('\n').toStdString();
 }
 
 // A far end that no longer has the call (481) or cannot be reached (408)
