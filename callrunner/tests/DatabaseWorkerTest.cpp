@@ -76,6 +76,7 @@ TEST(CallrunnerDatabaseWorker, FinishWaitsForWorkInProgressAndEnds) {
   DatabaseWorker::instance().run<int>(
       "source", &receiver,
       [&ran] {
+        // Work that lasts: the finish must wait for it, not find it done.
         QThread::msleep(200);
         ran = true;
         return 1;

@@ -2,8 +2,8 @@
 // telephone line: menu keys ("*" and "#" too, and a key without a link),
 // input time-outs, prompts repeated with pauses, the beep after a prompt,
 // the bound on a circle of modules, a failed transfer, the fax module, the
-// time-out module, a kind without an action, and a caller who hangs up
-// during each kind of step. Each case is a script, the
+// time-out module, a module of a kind without action, and a caller who
+// hangs up during each kind of step. Each case is a script, the
 // events of the call in order, and what the interpreter asked of the call.
 #include <gtest/gtest.h>
 
@@ -213,6 +213,25 @@ const Case kCases[] = {
                "say[0] too late"} + kClosing,
    "[Connected]  [Account] :   [Late]  [End Call]",
    {"IVR Timer :: Play Beep beep.wav", "IVR Timer :: Timeout "}},
+  // A time-out module speaks its prompt while it is entered, waiting for
+  // its end, and again in its action without waiting, then moves on.
+  {"TimeOutModulePlaysOnEntryAndAgainInItsAction",
+   {"[Connected]\nType=1\nNextModule=[Sorry]",
+    "[Sorry]\nType=2\nisTextMsg=True\nTextToPlay=sorry\nNextModule=[End Call]", kEnd},
+   {"answer", "prompt end", "prompt end"},
+   QStringList{"say[0] sorry", "say[1] sorry"} + kClosing,
+   "[Connected]  [Sorry]  [End Call]",
+   {"[Sorry]", "Play Message :: sorry", "Process Module :: [Sorry]", "Module Type :: 2",
+    "Next Module :: [End Call]", "Play Message :: sorry", "Disconnect Call "}},
+  // A step that begins in a module of a kind without an action (98, 99 or
+  // any other number) logs so and goes to the end module.
+  {"AStepInAModuleOfAKindWithoutActionEndsTheCall",
+   {"[Connected]\nType=98", kEnd},
+   {"answer", "prompt end"},
+   kClosing,
+   "[Connected]  [End Call]",
+   {"Process Module :: [Connected]", "Module Type :: 98", "Unrecognized Call Flow",
+    "Process Module :: [End Call]", "Disconnect Call "}},
   // Each play followed by its pause, the last one included.
   {"PromptRepeatedWithPauses",
    {"[Connected]\nType=1\nNextModule=[Welcome]",
@@ -255,25 +274,6 @@ const Case kCases[] = {
    "[Connected]  [Fax]  [NotSent]  [End Call]",
    {"Sending Fax :: File Name : invoice.tif : Fan Number : 5551234",
     "Next Module :: [NotSent]"}},
-  // The time-out module speaks its prompt when it is entered and once more,
-  // without waiting for it, in its action.
-  {"TimeoutModulePlaysItsPromptOnEntryAndInItsAction",
-   {"[Connected]\nType=1\nNextModule=[Again]",
-    "[Again]\nType=2\nisTextMsg=True\nTextToPlay=try again\nNextModule=[End Call]", kEnd},
-   {"answer", "prompt end", "prompt end"},
-   QStringList{"say[0] try again", "say[1] try again"} + kClosing,
-   "[Connected]  [Again]  [End Call]",
-   {"[Again]", "Play Message :: try again", "Process Module :: [Again]", "Module Type :: 2",
-    "Next Module :: [End Call]", "Play Message :: try again", "Disconnect Call "}},
-  // A start module of a kind the server has no action for: the call goes to
-  // the end module.
-  {"UnrecognizedKindGoesToTheEndModule",
-   {"[Connected]\nType=99", kEnd},
-   {"answer", "prompt end"},
-   kClosing,
-   "[Connected]  [End Call]",
-   {"Process Module :: [Connected]", "Module Type :: 99", "Unrecognized Call Flow",
-    "Process Module :: [End Call]", "Disconnect Call "}},
   // Hang-ups: what waits for the caller ends at once, other work goes on,
   // and the step ends before the first module that needs the caller; the
   // disconnection is handled once the step is over.

@@ -96,8 +96,7 @@ TEST_F(OneLineObjectPerLine, ASecondStartOnARunningLineIsRefusedAndOneCallWrites
   caller.start(lines_[0].sipPort);
   ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   ASSERT_TRUE(waitForRows(1));
-  QTest::qWait(1000);  // a second row would be written by now
-  const QList<QStringList> rows = callLogRows();
+  const QList<QStringList> rows = rowsBeforeALaterCall(0, "5559876");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0][2], "[Connected]  [End Call]");
   EXPECT_EQ(rows[0][4], first);

@@ -486,16 +486,23 @@ TEST_F(LinedeckSecondConsole, HandsItsScriptToTheRunningConsoleWhoseLineThenRuns
     db.setDatabaseName(testenv::appFolder() + "/CallLog.db");
     db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
     if (db.open()) {
-      QSqlQuery query("SELECT FlowPath, ScriptName FROM CallLog", db);
-      while (query.next()) rows << QStringList{query.value(0).toString(), query.value(1).toString()};
+      QSqlQuery query("SELECT FlowPath, ScriptName, CallerId FROM CallLog", db);
+      while (query.next())
+        rows << QStringList{query.value(0).toString(), query.value(1).toString(),
+                            query.value(2).toString()};
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("second-console-log");
     return !rows.isEmpty();
   };
   ASSERT_TRUE(waitUntil(readRows));
-  QTest::qWait(1000);  // a second row would be there by now
-  readRows();
+  // Rows are written in the order they come: a second row of this call
+  // would stand before the row of a later one.
+  CallerScenario laterCaller("5559876", {}, CallerScenario::Ending::CallerHangsUp);
+  laterCaller.start(sipPort_);
+  ASSERT_TRUE(laterCaller.waitForSuccess()) << laterCaller.report().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return readRows() && rows.last()[2] == "5559876"; }));
+  rows.removeLast();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0][0].toStdString(), "[Connected]  [B1]  [End Call]");
   EXPECT_EQ(rows[0][1], second);

@@ -42,7 +42,7 @@ bool TelephonyAddress::start(QString* error) {
                     // Session timers (RFC 4028) from the shortest interval
                     // allowed; no interval of our own, so calls whose peer
                     // asks for none have none.
-                    NUTAG_MIN_SE(SessionTimer::kMinimumSeconds),
+                    NUTAG_MIN_SE(SessionTimer::minimumSeconds()),
                     SIPTAG_ALLOW_STR(kMethodsOutsideCalls),
                     NUTAG_APPL_METHOD(kMethodsWeAnswer),
                     // No OPTIONS "registration probe" to our own address

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "CallerScenario.h"
 #include "tests/support/TestEnvironment.h"
 
 QStringList CallServerFixture::LineUnderTest::statuses() const {
@@ -57,14 +58,14 @@ void CallServerFixture::startServer(int lineCount) {
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
-void CallServerFixture::startLine(int index, const QString& scriptPath) {
+void CallServerFixture::startLine(int index, const QString& scriptPath, int rings) {
   LineUnderTest& line = lines_[index];
   line.proxy = client_->createLine(index + 1);
   QObject::connect(line.proxy, &remote::RemoteLine::cellWritten, line.proxy,
                    [this, index](int row, int column, const QString& text) {
                      lines_[index].cells << Cell{row, column, text};
                    });
-  line.proxy->setSettings({/*Rings*/ 1, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
+  line.proxy->setSettings({rings, /*Rate*/ 0, /*Volume*/ 100, /*Voice*/ 0});
   line.proxy->InitTAPI(line.name, index + 1, appFolder_, scriptPath);
   ASSERT_TRUE(waitForStatus(index, "Waiting for call ...."))
       << line.statuses().join(" | ").toStdString();
@@ -98,6 +99,26 @@ QList<QStringList> CallServerFixture::callLogRows() const {
 
 bool CallServerFixture::waitForRows(int count, int timeoutMs) const {
   return QTest::qWaitFor([&] { return callLogRows().size() >= count; }, timeoutMs);
+}
+
+QList<QStringList> CallServerFixture::rowsBeforeALaterCall(int index, const QString& caller) {
+  CallerScenario later(caller, {}, CallerScenario::Ending::CallerHangsUp);
+  later.start(lines_[index].sipPort);
+  if (!later.waitForSuccess()) {
+    ADD_FAILURE() << "the later call failed: " << later.report().toStdString();
+    return {};
+  }
+  const auto laterRowIn = [&] {
+    const QList<QStringList> rows = callLogRows();
+    return !rows.isEmpty() && rows.last()[0] == caller;
+  };
+  if (!QTest::qWaitFor(laterRowIn, 20000)) {
+    ADD_FAILURE() << "no row of the later call from " << caller.toStdString();
+    return {};
+  }
+  QList<QStringList> rows = callLogRows();
+  rows.removeLast();
+  return rows;
 }
 
 QStringList CallServerFixture::logLines() const {

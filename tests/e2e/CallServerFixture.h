@@ -37,12 +37,19 @@ class CallServerFixture : public testing::Test {
   // Lines.ini with `count` lines (each also given extraLineKeys_, "Key=Value");
   // starts the server and connects the console.
   void startServer(int lineCount);
-  // Creates and starts line i (0-based) on row i + 1 with the script.
-  void startLine(int index, const QString& scriptPath);
+  // Creates and starts line i (0-based) on row i + 1 with the script,
+  // answering on the given ring.
+  void startLine(int index, const QString& scriptPath, int rings = 1);
 
   // CallLog rows as CallerId, CallTime, FlowPath, RecFileName, ScriptName.
   QList<QStringList> callLogRows() const;
   bool waitForRows(int count, int timeoutMs = 20000) const;
+  // The rows of the calls so far, read once the row of a later call on line
+  // `index` (from `caller`, who hangs up at once) is in: rows are written in
+  // the order they come, so a row still due for an earlier call (a second
+  // one, a lost call's) would stand before it. Fails the test when the later
+  // call or its row does not come.
+  QList<QStringList> rowsBeforeALaterCall(int index, const QString& caller);
   bool waitForStatus(int index, const QString& text, int timeoutMs = 10000) const;
   // Every log line the server wrote, in order.
   QStringList logLines() const;

@@ -24,16 +24,18 @@ CallServerProcess::~CallServerProcess() { stop(); }
 QString CallServerProcess::lineGroup(int number, const QString& name, quint16 sipPort,
                                      const QStringList& extraKeys) {
   const quint16 rtpFirst = testenv::freeUdpPortBlock(kRtpPortsPerLine);
-  QString group = QStringLiteral(
-                      "[Line%1]\nName=%2\nSipAddress=127.0.0.1\nSipPort=%3\nRtpPortMin=%4\n"
-                      "RtpPortMax=%5\nRingIntervalMs=4000\n")
-                      .arg(number)
-                      .arg(name)
-                      .arg(sipPort)
-                      .arg(rtpFirst)
-                      .arg(rtpFirst + kRtpPortsPerLine - 2);
-  for (const QString& key : extraKeys) group += key + u'\n';
-  return group + u'\n';
+  QStringList keys = {QStringLiteral("Name=%1").arg(name), QStringLiteral("SipAddress=127.0.0.1"),
+                      QStringLiteral("SipPort=%1").arg(sipPort),
+                      QStringLiteral("RtpPortMin=%1").arg(rtpFirst),
+                      QStringLiteral("RtpPortMax=%1").arg(rtpFirst + kRtpPortsPerLine - 2),
+                      QStringLiteral("RingIntervalMs=4000")};
+  // An extra key of the same name takes the default's place.
+  for (const QString& extra : extraKeys) {
+    const QString prefix = extra.section(u'=', 0, 0) + u'=';
+    keys.removeIf([&](const QString& key) { return key.startsWith(prefix); });
+    keys << extra;
+  }
+  return QStringLiteral("[Line%1]\n").arg(number) + keys.join(u'\n') + QStringLiteral("\n\n");
 }
 
 QString CallServerProcess::start() {

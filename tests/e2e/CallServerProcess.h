@@ -20,7 +20,7 @@ class CallServerProcess {
 
   // The group of Lines.ini for line `number` (from 1): `name` on 127.0.0.1
   // at `sipPort`, an RTP range of the test's own and a ring interval of 4 s;
-  // extraKeys ("Key=Value") follow.
+  // extraKeys ("Key=Value") follow, each in place of a default of its name.
   static QString lineGroup(int number, const QString& name, quint16 sipPort,
                            const QStringList& extraKeys = {});
 

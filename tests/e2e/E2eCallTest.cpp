@@ -1,6 +1,7 @@
 // Real calls from sipp through a running call server: the road of one call,
-// a time-out, a caller hanging up mid-menu, a caller holding the call, the
-// default script, and two lines in calls at once.
+// a time-out, a call answered on its second ring, a caller hanging up
+// mid-menu, a caller holding the call, the default script, and two lines in
+// calls at once.
 #include <QDateTime>
 #include <algorithm>
 #include <QRegularExpression>
@@ -128,6 +129,25 @@ TEST_F(E2eCall, AMenuWithoutAKeyTimesOut) {
   EXPECT_EQ(row[2], "[Connected]  [Menu] : Selected :   [End Call]");
   EXPECT_TRUE(containsInOrder(logLines(), {"[Menu] :: Timeout 1000", "IVR Timer :: Timeout ",
                                            "Process Module :: [Menu]", "Disconnect Call "}));
+}
+
+// Rings set to two: the call rings twice (the INVITE, then one ring
+// interval later), is answered on the second ring and runs its script.
+TEST_F(E2eCall, ACallIsAnsweredOnTheSecondRingWhenRingsIsTwo) {
+  extraLineKeys_ = {"RingIntervalMs=500"};
+  const QString script = writeScript("Rings.qvs", {kStart.arg("[End Call]"), kEnd});
+  startServer(1);
+  startLine(0, script, /*rings*/ 2);
+  CallerScenario caller("bob", {}, Ending::ServerHangsUp);
+  caller.start(lines_[0].sipPort);
+  ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
+  ASSERT_TRUE(waitForRows(1));
+  EXPECT_EQ(callLogRows().first()[2], "[Connected]  [End Call]");
+  const QStringList lines = logLines();
+  EXPECT_TRUE(containsInOrder(lines, {"Tapi Event :: State : Offering", "Ring Count :: 0",
+                                      "Ring Count :: 1", "Answering Call ", "Disconnect Call "}))
+      << lines.join("\n").toStdString();
+  EXPECT_FALSE(lines.contains("Ring Count :: 2")) << lines.join("\n").toStdString();
 }
 
 TEST_F(E2eCall, ACallerHangingUpMidMenuLeavesARowAndTheLineWaitsAgain) {

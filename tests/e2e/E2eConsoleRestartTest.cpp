@@ -148,13 +148,6 @@ class E2eConsoleRestart : public CallServerFixture {
     for (auto& call : calls) EXPECT_TRUE(call->waitForSuccess()) << call->report().toStdString();
   }
 
-  QStringList callers() const {
-    QStringList ids;
-    for (const QStringList& row : callLogRows()) ids << row[0];
-    ids.sort();
-    return ids;
-  }
-
   QString script_;
   QProcess console_;
 };
@@ -204,9 +197,13 @@ TEST_F(E2eConsoleRestart, KilledServerComesBackAndOnlyTheCallsUpAreLost) {
   callEveryLine("3001");
   const int calls = 2 * kLines;
   ASSERT_TRUE(waitForRows(calls));
-  QTest::qWait(500);  // a row of a lost call would be there by now
-  EXPECT_EQ(callers(), QStringList({"1001", "1002", "3001", "3002"}));
-  for (const QStringList& row : callLogRows()) EXPECT_EQ(row[4], script_);
+  QStringList ids;
+  for (const QStringList& row : rowsBeforeALaterCall(0, "4001")) {
+    ids << row[0];
+    EXPECT_EQ(row[4], script_);
+  }
+  ids.sort();
+  EXPECT_EQ(ids, QStringList({"1001", "1002", "3001", "3002"}));
   std::cout << "[ figures  ] lines waiting for calls " << backMs << " ms after the kill\n";
 }
 

@@ -2,7 +2,6 @@
 // waits for its database holds only itself, and the call log keeps every
 // row of calls that end while it is locked.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -101,7 +100,7 @@ TEST_F(E2eDatabase, ALineWaitingForItsDatabaseHoldsNoOtherLine) {
 }
 
 TEST_F(E2eDatabase, CallsThatEndWhileTheCallLogIsLockedAllKeepTheirRowsInOrder) {
-  constexpr int kLockMs = 15000;
+  constexpr int kLockReportedWithinMs = 15000;
   const QString script = writeScript("Short.qvs", {kStart.arg("[End Call]"), kEnd});
   startServer(1);
   startLine(0, script);
@@ -109,8 +108,6 @@ TEST_F(E2eDatabase, CallsThatEndWhileTheCallLogIsLockedAllKeepTheirRowsInOrder) 
   lock.exec(
       "CREATE TABLE CallLog (CallerId TEXT, CallTime TEXT, FlowPath TEXT, RecFileName TEXT, "
       "ScriptName TEXT)");
-  QElapsedTimer held;
-  held.start();
   lock.hold();
   const QStringList callers{"1", "2", "3", "4", "5"};
   for (const QString& number : callers) {
@@ -118,18 +115,22 @@ TEST_F(E2eDatabase, CallsThatEndWhileTheCallLogIsLockedAllKeepTheirRowsInOrder) 
     caller.start(lines_[0].sipPort);
     ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   }
-  QTest::qWait(qMax<qint64>(0, kLockMs - held.elapsed()));
+  // The lock goes once the call log has reported it (a write has waited out
+  // its busy time-out) and every call has ended meanwhile.
+  const auto lockedReported = [&] {
+    const QStringList log = logLines();
+    return std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
+      return line.contains("The call log is locked");
+    });
+  };
+  EXPECT_TRUE(QTest::qWaitFor(lockedReported, kLockReportedWithinMs));
   lock.release();
 
   ASSERT_TRUE(waitForRows(callers.size()));
-  QTest::qWait(500);  // a duplicate would come right behind
   QStringList stored;
-  for (const QStringList& row : callLogRows()) stored << row[0];
+  for (const QStringList& row : rowsBeforeALaterCall(0, "6")) stored << row[0];
   EXPECT_EQ(stored, callers);
-  const QStringList log = logLines();
-  EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString& line) {
-    return line.contains("The call log is locked");
-  }));
+  EXPECT_TRUE(lockedReported());
 }
 
 }  // namespace

@@ -331,8 +331,7 @@ TEST_P(E2eHangUp, TheMessageIsMailedWithItsRecording) {
   const QJsonArray attachments = sink.parsed(1)["attachments"].toArray();
   ASSERT_EQ(attachments.size(), 1);
   EXPECT_TRUE(attachments[0].toObject()["filename"].toString().endsWith(".wav"));
-  QTest::qWait(300);  // a second row would come right behind
-  const QList<QStringList> rows = callLogRows();
+  const QList<QStringList> rows = rowsBeforeALaterCall(0, "5550199");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_TRUE(rows[0][2].startsWith("[Connected] : Message Recorded : " + rows[0][3]));
   EXPECT_TRUE(rows[0][2].endsWith("[Message]  [Thanks]  [Mail]  [Yes]  [End Call]"))

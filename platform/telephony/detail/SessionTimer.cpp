@@ -1,6 +1,18 @@
 #include "SessionTimer.h"
 
+#include <atomic>
+
 namespace telephony {
+
+namespace {
+std::atomic<unsigned> minimumInterval{SessionTimer::kMinimumSeconds};
+}  // namespace
+
+unsigned SessionTimer::minimumSeconds() { return minimumInterval.load(std::memory_order_relaxed); }
+
+void SessionTimer::setMinimumSeconds(unsigned seconds) {
+  minimumInterval.store(seconds, std::memory_order_relaxed);
+}
 
 void SessionTimer::requestReceived(const Headers& request) {
   pending_ = request;
@@ -27,7 +39,7 @@ void SessionTimer::negotiate(const Headers& message, bool weAnswered) {
   peerSupportsTimer_ = peerSupportsTimer_ || message.supportsTimer;
   unsigned interval = message.sessionExpires;
   if (interval > kLongestSeconds) interval = kLongestSeconds;
-  if (interval != 0 && interval < kMinimumSeconds) interval = kMinimumSeconds;
+  if (interval != 0 && interval < minimumSeconds()) interval = minimumSeconds();
   if (interval != 0 && interval < message.minSe) interval = message.minSe;
   interval_ = interval;
   if (interval == 0) {

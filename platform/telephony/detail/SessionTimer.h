@@ -9,13 +9,19 @@ namespace telephony {
 // session timer's headers the same way the SIP stack works it out, so that
 // the line refreshes when, and only when, the stack's own answers promised.
 // The line supports timers, asks for none in its own requests, takes
-// intervals from kMinimumSeconds (shorter ones the stack refuses with 422)
+// intervals from minimumSeconds() (shorter ones the stack refuses with 422)
 // up to kLongestSeconds, and lets the caller refresh unless it asks the line
 // to (RFC 4028's default for the answering side).
 class SessionTimer {
  public:
   static constexpr unsigned kMinimumSeconds = 90;
   static constexpr unsigned kLongestSeconds = 1800;
+
+  // The shortest interval lines take: kMinimumSeconds, unless a test set a
+  // shorter one before starting its lines, to see sessions refreshed and
+  // expiring within seconds.
+  static unsigned minimumSeconds();
+  static void setMinimumSeconds(unsigned seconds);
 
   enum class Refresher { None, Us, Peer };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CallObserver.h"
+#include "LogCapture.h"
 #include "SipLineFixture.h"
 #include "SippProcess.h"
 #include "platform/telephony/media/MediaSession.h"
@@ -87,6 +88,7 @@ TEST_F(TelephonyCallTest, TheIvrsAudioReachesTheCallerAndItsHangUpSendsBye) {
 // after it (an ACK repeated during the call, the caller's answer to our BYE
 // repeated after the call) is dropped without disturbing the call or the line.
 TEST_F(TelephonyCallTest, RetransmissionsAfterTheTransactionsAreGoneAreIgnored) {
+  LogCapture log;
   startLine();
   CallObserver engine(line.data(), 1);
   SippProcess caller("caller_repeats_late.xml");
@@ -94,8 +96,10 @@ TEST_F(TelephonyCallTest, RetransmissionsAfterTheTransactionsAreGoneAreIgnored) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
       << caller.report().toStdString();
   // The caller repeats its ACK 2 s after the first; hanging up before that
-  // would cross it.
-  QTest::qWait(2500);
+  // would cross it. With its transaction gone, the stack reports the ACK as
+  // one it has no use for.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("strange ACK"); }, 10000))
+      << caller.report().toStdString() << log.lines().join('\n').toStdString();
   ASSERT_TRUE(engine.call);
   engine.call->hangUp();
   ASSERT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();

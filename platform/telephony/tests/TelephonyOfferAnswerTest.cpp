@@ -65,14 +65,15 @@ TEST_P(TelephonyOfferAnswerTest, TheAnswerInTheAckIsAppliedOrTheMediaStays) {
       },
       5000))
       << caller.report().toStdString() << log.lines().join('\n').toStdString();
+  // The caller stays a second after its ACK, then hangs up: by the end of
+  // the call any audio still going to the old port has arrived there.
   const int old = before.count();
-  QTest::qWait(300);
+  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   if (ack.moves || ack.holds) {
     EXPECT_EQ(before.count(), old) << "audio still went to the old port";
   } else {
     EXPECT_GT(before.count(), old) << "the audio stopped though the answer was not taken";
   }
-  EXPECT_TRUE(caller.waitForSuccess()) << caller.report().toStdString();
   if (!ack.moves) {
     EXPECT_EQ(after.count(), 0);
   }

@@ -149,7 +149,7 @@ TEST(MediaClock, StreamsComingAndGoingTakeNoFrameFromTheOthers) {
   older.clear();
   for (auto& session : steady) session->stop();
   // Whatever was on its way comes in.
-  QTest::qWait(100);
+  ASSERT_TRUE(peer.drain());
 
   const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(streams.size(), std::size_t(kSteady));

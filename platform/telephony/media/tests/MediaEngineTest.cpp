@@ -156,7 +156,7 @@ TEST(MediaEngine, SpreadsStreamsOverEveryClockAndEachSendsItsOwnFramesInOrder) {
   }
   ASSERT_TRUE(peer.waitForPackets(count * (kFrames + 5)));
   for (auto& session : sessions) session->stop();
-  QTest::qWait(60);
+  ASSERT_TRUE(peer.drain());
 
   const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(int(streams.size()), count);
@@ -209,7 +209,7 @@ TEST(MediaEngine, StreamsStartingAndStoppingOnEveryClockTakeNoFrameFromTheOthers
   }
   EXPECT_EQ(engine.clockLoads(), std::vector<int>(clocks, 1));
   for (auto& session : steady) session->stop();
-  QTest::qWait(100);
+  ASSERT_TRUE(peer.drain());
 
   const auto streams = RtpPeer::byStream(peer.packets());
   ASSERT_EQ(int(streams.size()), clocks);
@@ -304,9 +304,10 @@ TEST(MediaEngine, StopsCleanlyWithStreamsOnEveryClock) {
   EXPECT_EQ(mediaThreads().size(), threadsBefore);
   for (const auto& stream : streams) EXPECT_EQ(stream.use_count(), 1);
   // What was sent before the end is already in the peer's socket: read it.
-  QTest::qWait(100);
+  // With the clocks' threads gone, nothing comes after it.
+  ASSERT_TRUE(peer.drain());
   const int sent = peer.packets().size();
-  QTest::qWait(200);
+  ASSERT_TRUE(peer.drain());
   EXPECT_EQ(peer.packets().size(), sent);
 }
 
@@ -370,8 +371,7 @@ TEST(MediaEngine, AClockWithoutStreamsSleeps) {
   EXPECT_FALSE(clocksAsleep()) << "while streams play";
   for (const auto& stream : streams) engine.detach(stream);
   EXPECT_EQ(engine.clockLoads(), std::vector<int>(kClocks, 0));
-  QTest::qWait(20);
-  EXPECT_TRUE(clocksAsleep()) << "after the last stream left";
+  EXPECT_TRUE(QTest::qWaitFor(clocksAsleep, 5000)) << "after the last stream left";
 }
 
 // One clock of a private engine, by the name of the thread that calls:

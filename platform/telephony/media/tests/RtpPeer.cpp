@@ -15,9 +15,24 @@ bool RtpPeer::waitForPackets(int count) {
   return QTest::qWaitFor([&] { return packets_.size() >= count; }, 10000);
 }
 
+namespace {
+// Too short for RTP: never taken for a packet.
+const QByteArray kDrainMark = QByteArrayLiteral("drain");
+}  // namespace
+
+bool RtpPeer::drain() {
+  ++drainsSent_;
+  socket_.writeDatagram(kDrainMark, socket_.localAddress(), socket_.localPort());
+  return QTest::qWaitFor([&] { return drainsSeen_ == drainsSent_; }, 10000);
+}
+
 void RtpPeer::readPending() {
   while (socket_.hasPendingDatagrams()) {
     const QByteArray data = socket_.receiveDatagram().data();
+    if (data == kDrainMark) {
+      ++drainsSeen_;
+      continue;
+    }
     telephony::RtpPacket p;
     if (telephony::RtpPacket::parse(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                     data.size(), &p) != nullptr) {

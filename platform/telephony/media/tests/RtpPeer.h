@@ -26,6 +26,9 @@ class RtpPeer {
 
   // Waits (up to a deadline) until count packets have arrived.
   bool waitForPackets(int count);
+  // Waits (up to a deadline) until everything already sent to this peer has
+  // arrived: a datagram it sends itself over loopback queues behind them.
+  bool drain();
   const QVector<Packet>& packets() const { return packets_; }
   // Packets grouped by the stream (SSRC) that sent them, each in arrival order.
   static std::map<quint32, QVector<Packet>> byStream(const QVector<Packet>& packets) {
@@ -43,6 +46,8 @@ class RtpPeer {
 
   QUdpSocket socket_;
   QVector<Packet> packets_;
+  int drainsSent_ = 0;
+  int drainsSeen_ = 0;
   quint16 sequence_ = 100;
   quint32 timestamp_ = 8000;
 };
