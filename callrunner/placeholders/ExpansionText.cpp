@@ -29,6 +29,13 @@ qsizetype ExpansionText::indexOfAuthored(QStringView needle, qsizetype from,
   return -1;
 }
 
+qsizetype ExpansionText::countAuthored(QChar c) const {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text_.size(); ++i)
+    if (text_[i] == c && owner_[i] == 0) ++count;
+  return count;
+}
+
 ExpansionText ExpansionText::mid(qsizetype position, qsizetype length) const {
   ExpansionText result;
   result.text_ = text_.mid(position, length);

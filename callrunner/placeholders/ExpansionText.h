@@ -30,6 +30,9 @@ class ExpansionText {
   qsizetype indexOfAuthored(QStringView needle, qsizetype from,
                             Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) const;
 
+  // How many times c stands in the author's text.
+  qsizetype countAuthored(QChar c) const;
+
   ExpansionText mid(qsizetype position, qsizetype length = -1) const;
   ExpansionText& operator+=(const ExpansionText& other);
   friend ExpansionText operator+(ExpansionText left, const ExpansionText& right) {

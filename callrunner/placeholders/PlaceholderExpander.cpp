@@ -26,19 +26,18 @@ const QString kAppPathTag = QStringLiteral("@apppath[]");
 struct PassFailure {};
 
 // The argument's parts before and after its first "," (the author's own), or
-// the whole argument with no format when there is none before the "]".
+// the whole argument with no format when there is none.
 struct SplitArgument {
   QString first;
   QString second;
   bool split = false;
 };
 
-SplitArgument splitAtComma(const ExpansionText& rest) {
-  const qsizetype comma = rest.indexOfAuthored(u",", 0);
-  const qsizetype close = rest.indexOfAuthored(u"]", 0);
-  if (comma < 0 || comma > close) return {};
-  return {ValueConversion::trimBlanks(rest.mid(0, comma).plain()),
-          ValueConversion::trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
+SplitArgument splitAtComma(const ExpansionText& argument) {
+  const qsizetype comma = argument.indexOfAuthored(u",", 0);
+  if (comma < 0) return {};
+  return {ValueConversion::trimBlanks(argument.mid(0, comma).plain()),
+          ValueConversion::trimBlanks(argument.mid(comma + 1).plain()), true};
 }
 
 }  // namespace
@@ -116,39 +115,47 @@ ExpansionText PlaceholderExpander::expand(const QString& text) {
   return result;
 }
 
-ExpansionText PlaceholderExpander::runPass(ExpansionText text, const QString& tag) {
-  text = text.trimmedBlanks();
-  qsizetype from = 0;
+// One pass over the text for one tag. The expanded text is built from left
+// to right, each stretch of the input copied once, so a pass costs time in
+// proportion to the text however many placeholders it holds.
+ExpansionText PlaceholderExpander::runPass(const ExpansionText& input, const QString& tag) {
+  const ExpansionText text = input.trimmedBlanks();
+  // "@DBQ[" needs an author's "," somewhere in the text as it stands: the
+  // arguments expanded so far have taken theirs out of it.
+  qsizetype authoredCommas = tag == kQueryTag ? text.countAuthored(u',') : 0;
+  ExpansionText result;
+  qsizetype copied = 0;  // text before this is in result
   for (;;) {
-    // Each round takes the tag and its "]" out of the author's text, so the
-    // pass always ends.
-    const qsizetype at = text.indexOfAuthored(tag, from, Qt::CaseInsensitive);
-    if (at < 0) return text;
+    // A value inserted is never searched again: the search goes on after
+    // the "]" of the placeholder it replaced.
+    const qsizetype at = text.indexOfAuthored(tag, copied, Qt::CaseInsensitive);
+    if (at < 0) break;
     const qsizetype close = text.indexOfAuthored(u"]", at + tag.size());
-    if (close < 0) return text;
-    if (tag == kQueryTag && text.indexOfAuthored(u",", 0) < 0) return text;
-    const ExpansionText head = text.mid(0, at);
-    const ExpansionText rest = text.mid(at + tag.size());
-    const ExpansionText argument = text.mid(at + tag.size(), close - at - tag.size());
-    const ExpansionText tail = text.mid(close + 1);
+    if (close < 0) break;
+    if (tag == kQueryTag && authoredCommas == 0) break;
+    const qsizetype argumentStart = at + tag.size();
+    const ExpansionText argument = text.mid(argumentStart, close - argumentStart);
+    result += text.mid(copied, at - copied);
     QString replacement;
     try {
-      replacement = replacementFor(tag, argument, rest);
+      replacement = replacementFor(tag, argument);
     } catch (const PassFailure&) {
-      return head + rest;
+      // The tag is dropped; its argument, the "]" and the rest stay as
+      // they are.
+      return result += text.mid(argumentStart);
     } catch (const std::exception&) {
-      return head + rest;
+      return result += text.mid(argumentStart);
     }
-    const ExpansionText value = ExpansionText::inserted(replacement, ++lastIdentity_);
-    text = head + value + tail;
-    from = head.size() + value.size();
+    result += ExpansionText::inserted(replacement, ++lastIdentity_);
+    if (tag == kQueryTag) authoredCommas -= argument.countAuthored(u',');
+    copied = close + 1;
   }
+  return result += text.mid(copied);
 }
 
-QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument,
-                                            const ExpansionText& rest) {
+QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument) {
   const QString plainArgument = ValueConversion::trimBlanks(argument.plain());
-  if (tag == kQueryTag) return queryValue(rest);
+  if (tag == kQueryTag) return queryValue(argument);
   if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
   if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
   if (tag == kSpellTag) return NumberWords::SpellDigits(plainArgument);
@@ -157,11 +164,11 @@ QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionT
     if (!number) throw PassFailure{};
     return NumberWords::NumberToWords(*number);
   }
-  return dateValue(rest, argument);
+  return dateValue(argument);
 }
 
-QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
-  const SplitArgument parts = splitAtComma(rest);
+QString PlaceholderExpander::queryValue(const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(argument);
   if (!parts.split || !script_) throw PassFailure{};
   const auto node = script_->Item(u'[' + parts.first + u']');
   if (!node) throw PassFailure{};
@@ -191,8 +198,8 @@ QString PlaceholderExpander::moduleValue(const QString& moduleName, const QStrin
   return value.isNull() ? QString() : value.toString();
 }
 
-QString PlaceholderExpander::dateValue(const ExpansionText& rest, const ExpansionText& argument) {
-  const SplitArgument parts = splitAtComma(rest);
+QString PlaceholderExpander::dateValue(const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(argument);
   const QString value = parts.split ? parts.first : ValueConversion::trimBlanks(argument.plain());
   const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
   if (!parts.split)

@@ -42,13 +42,14 @@ class PlaceholderExpander {
 
  private:
   ExpansionText expand(const QString& text);
-  ExpansionText runPass(ExpansionText text, const QString& tag);
-  QString replacementFor(const QString& tag, const ExpansionText& argument,
-                         const ExpansionText& rest);
-  QString queryValue(const ExpansionText& rest);
+  ExpansionText runPass(const ExpansionText& input, const QString& tag);
+  // The value for the placeholder whose argument (between the tag and its
+  // "]") is given; throws when there is none.
+  QString replacementFor(const QString& tag, const ExpansionText& argument);
+  QString queryValue(const ExpansionText& argument);
   static QString databaseValueText(const QVariant& value);
   QString moduleValue(const QString& moduleName, const QString& property);
-  QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
+  QString dateValue(const ExpansionText& argument);
   QString withFolder(const ExpansionText& text, bool lowerCase) const;
   QString withFolderIn(const QString& text, bool lowerCase) const;
 

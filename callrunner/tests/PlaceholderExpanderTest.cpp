@@ -95,7 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpansionCase{"@CUR[99999999999]", "99999999999]"},
                     ExpansionCase{"   Padded Text   ", "padded text"},
                     ExpansionCase{"@APPPATH[]/Greeting/Beep.wav", "/App/Folder/greeting/beep.wav"},
-                    ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"}));
+                    ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"},
+                    // "@DBQ[" needs a "," of the author's in the text as it stands:
+                    // an expanded argument takes its own away.
+                    ExpansionCase{"@DBQ[Balance,Amount] @DBQ[Balance,Amount]", "12 12"},
+                    ExpansionCase{"@DBQ[Balance,Amount] then @DBQ[Balance]",
+                                  "12 then @dbq[balance]"},
+                    ExpansionCase{"@DBQ[Balance,Amount] @DBQ[Balance] x,", "12 balance] x,"},
+                    // Only a "," before the "]" splits a date from its format.
+                    ExpansionCase{"@DT[2026-12-13] , dd", "2026-12-13 , dd"},
+                    ExpansionCase{"@NUM[1]@NUM[2]@VAR[Menu]]", "1.2.1234]"}));
 
 class CallrunnerPlaceholderCaseTable : public CallrunnerPlaceholders,
                                        public testing::WithParamInterface<ExpansionCase> {};
@@ -115,6 +124,26 @@ INSTANTIATE_TEST_SUITE_P(
         ExpansionCase{"Paid: @CUR[2500] Dollars", "Paid: two thousand five hundred Dollars"},
         ExpansionCase{"--amount=@CUR[1234]", "--amount=one thousand two hundred thirty-four"},
         ExpansionCase{"@CUR[-1000000]", "negative one million"}));
+
+// A long text is expanded placeholder by placeholder like a short one.
+TEST_F(CallrunnerPlaceholders, ExpandsEveryPlaceholderOfALongText) {
+  struct Piece {
+    const char* number;
+    const char* spelled;
+    const char* words;  // with the blank that number words leave behind
+  };
+  const Piece pieces[] = {{"7", "7.", "seven "},
+                          {"21", "2 , 1.", "twenty-one "},
+                          {"105", "1 , 0 , 5.", "one hundred five "}};
+  QString text;
+  QString expected;
+  for (int i = 0; i < 15000; ++i) {
+    const Piece& piece = pieces[i % 3];
+    text += QStringLiteral("@NUM[%1] @VAR[Menu] @CUR[%1],").arg(piece.number);
+    expected += QStringLiteral("%1 1234 %2,").arg(piece.spelled, piece.words);
+  }
+  EXPECT_EQ(expandPrompt(text + "@DBQ[Balance,Amount]"), expected + "12");
+}
 
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount FROM Accounts WHERE Acct = ?", {"9"}));
