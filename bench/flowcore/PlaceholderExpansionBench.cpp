@@ -1,15 +1,18 @@
 // Expands texts of 1,000 to 40,000 placeholders as the call server expands a
 // prompt, a prompt of mixed kinds and a query statement, and prints the
 // processor time of each: expansion must stay linear in the text, since it
-// runs on the call server's main thread. Sizes may be given on the command
-// line instead ("placeholder_expansion_bench 10000 40000").
+// runs on the call server's main thread. For the prompts it also prints the
+// longest of the slices the call server expands them in, between which the
+// other lines have their turn. Sizes may be given on the command line
+// instead ("placeholder_expansion_bench 10000 40000").
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <ctime>
-#include <functional>
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "flowcore/script/colIVRS.h"
 
 using namespace flowcore;
@@ -33,11 +36,25 @@ struct Kind {
   const char* name;
   QString piece;  // placeholders and the text around them
   int placeholdersPerPiece;
-  std::function<qsizetype(PlaceholderExpander&, const QString&)> expand;
+  qsizetype (*expand)(PlaceholderExpander&, const QString&);
 };
 
 qsizetype expandedPrompt(PlaceholderExpander& expander, const QString& text) {
   return expander.expandPrompt(text).size();
+}
+
+// The longest slice of a prompt's expansion, in milliseconds of processor
+// time, and the number of slices.
+QString slicesOf(const PlaceholderExpander& expander, const QString& text) {
+  PlaceholderExpansion expansion(expander, text, PlaceholderExpansion::Finish::LowerCase);
+  double longestMs = 0;
+  int slices = 0;
+  for (bool done = false; !done; ++slices) {
+    const double startMs = processorMs();
+    done = expansion.advance();
+    longestMs = std::max(longestMs, processorMs() - startMs);
+  }
+  return QStringLiteral("; in %1 slices, the longest %2 ms").arg(slices).arg(longestMs, 0, 'f', 2);
 }
 
 }  // namespace
@@ -75,9 +92,11 @@ int main(int argc, char** argv) {
       const double startMs = processorMs();
       const qsizetype expandedSize = kind.expand(expander, text);
       const double elapsedMs = processorMs() - startMs;
+      const QString slices =
+          kind.expand == expandedPrompt ? slicesOf(expander, text) : QString();
       out << kind.name << ", " << tags << " placeholders (" << text.size() << " characters, "
           << expandedSize << " expanded): " << QString::number(elapsedMs, 'f', 1)
-          << " ms of processor time" << Qt::endl;
+          << " ms of processor time" << slices << Qt::endl;
     }
   }
   return 0;

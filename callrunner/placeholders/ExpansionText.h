@@ -45,6 +45,8 @@ class ExpansionText {
   // The author's text and the values in order; two values side by side stay
   // two runs.
   QList<Run> runs() const;
+  // Where the run that starts at `start` ends.
+  qsizetype runEnd(qsizetype start) const;
 
  private:
   bool isAuthored(qsizetype from, qsizetype length) const;

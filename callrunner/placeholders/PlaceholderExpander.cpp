@@ -1,10 +1,12 @@
 #include "PlaceholderExpander.h"
 
 #include <exception>
+#include <iterator>
 
 #include "CallModuleCopies.h"
 #include "DateText.h"
 #include "NumberWords.h"
+#include "PlaceholderExpansion.h"
 #include "callrunner/database/SqlStatementBuilder.h"
 #include "flowcore/script/PropertyReader.h"
 #include "flowcore/properties/ValueConversion.h"
@@ -22,6 +24,7 @@ const QString kSpellTag = QStringLiteral("@NUM[");
 const QString kWordsTag = QStringLiteral("@CUR[");
 const QString kDateTag = QStringLiteral("@DT[");
 const QString kAppPathTag = QStringLiteral("@apppath[]");
+const QString kPassTags[] = {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag};
 
 struct PassFailure {};
 
@@ -54,12 +57,28 @@ PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script,
       appFolder_(appFolder),
       today_(QDate::currentDate()) {}
 
+int PlaceholderExpander::passCount() {
+  return int(std::size(kPassTags));
+}
+
+const QString& PlaceholderExpander::passTag(int pass) {
+  return kPassTags[pass];
+}
+
+bool PlaceholderExpander::isQueryTag(int pass) {
+  return pass == 0;
+}
+
 QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
-  return withFolder(expand(text), false);
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::Text);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  return expansion.text();
 }
 
 QString PlaceholderExpander::expandPrompt(const QString& text) {
-  return withFolder(expand(text), true);
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::LowerCase);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  return expansion.text();
 }
 
 SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
@@ -84,12 +103,6 @@ SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
   return SqlStatementBuilder::build(withFolderValues.runs());
 }
 
-QString PlaceholderExpander::withFolder(const ExpansionText& text, bool lowerCase) const {
-  QString result;
-  for (const ExpansionText::Run& run : text.runs()) result += withFolderIn(run.text, lowerCase);
-  return result;
-}
-
 // "@apppath[]" names the application folder wherever it stands, in the
 // author's text and in an inserted value alike (a prompt path kept in a
 // table as "@apppath[]/Prompts/x.wav" names a file of this installation).
@@ -103,54 +116,21 @@ QString PlaceholderExpander::withFolderIn(const QString& text, bool lowerCase) c
 }
 
 ExpansionText PlaceholderExpander::expand(const QString& text) {
-  lastIdentity_ = 0;
-  ExpansionText result = ExpansionText::authored(text);
-  try {
-    for (const QString& tag :
-         {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
-      result = runPass(result, tag);
-  } catch (...) {
-    // Never fails its caller: the text as far as it was expanded.
-  }
-  return result;
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::None);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  lastIdentity_ = expansion.lastIdentity();
+  return expansion.expanded();
 }
 
-// One pass over the text for one tag. The expanded text is built from left
-// to right, each stretch of the input copied once, so a pass costs time in
-// proportion to the text however many placeholders it holds.
-ExpansionText PlaceholderExpander::runPass(const ExpansionText& input, const QString& tag) {
-  const ExpansionText text = input.trimmedBlanks();
-  // "@DBQ[" needs an author's "," somewhere in the text as it stands: the
-  // arguments expanded so far have taken theirs out of it.
-  qsizetype authoredCommas = tag == kQueryTag ? text.countAuthored(u',') : 0;
-  ExpansionText result;
-  qsizetype copied = 0;  // text before this is in result
-  for (;;) {
-    // A value inserted is never searched again: the search goes on after
-    // the "]" of the placeholder it replaced.
-    const qsizetype at = text.indexOfAuthored(tag, copied, Qt::CaseInsensitive);
-    if (at < 0) break;
-    const qsizetype close = text.indexOfAuthored(u"]", at + tag.size());
-    if (close < 0) break;
-    if (tag == kQueryTag && authoredCommas == 0) break;
-    const qsizetype argumentStart = at + tag.size();
-    const ExpansionText argument = text.mid(argumentStart, close - argumentStart);
-    result += text.mid(copied, at - copied);
-    QString replacement;
-    try {
-      replacement = replacementFor(tag, argument);
-    } catch (const PassFailure&) {
-      // The tag is dropped; its argument, the "]" and the rest stay as
-      // they are.
-      return result += text.mid(argumentStart);
-    } catch (const std::exception&) {
-      return result += text.mid(argumentStart);
-    }
-    result += ExpansionText::inserted(replacement, ++lastIdentity_);
-    if (tag == kQueryTag) authoredCommas -= argument.countAuthored(u',');
-    copied = close + 1;
+std::optional<QString> PlaceholderExpander::valueFor(const QString& tag,
+                                                     const ExpansionText& argument) {
+  try {
+    return replacementFor(tag, argument);
+  } catch (const PassFailure&) {
+    return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
-  return result += text.mid(copied);
 }
 
 QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument) {

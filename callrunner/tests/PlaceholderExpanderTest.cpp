@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "flowcore/modules/clsQueryClass.h"
 #include "flowcore/script/colIVRS.h"
 #include "tests/support/TestEnvironment.h"
@@ -68,6 +69,19 @@ class CallrunnerPlaceholderTable : public CallrunnerPlaceholders,
 
 TEST_P(CallrunnerPlaceholderTable, ExpandsAPromptInLowerCase) {
   EXPECT_EQ(expandPrompt(GetParam().text), GetParam().expanded);
+}
+
+// The call server expands a prompt a slice at a time; a slice may end
+// anywhere, one step after it started.
+TEST_P(CallrunnerPlaceholderTable, ExpandsAPromptTheSameOneStepAtATime) {
+  PlaceholderExpansion expansion(expander(), GetParam().text,
+                                 PlaceholderExpansion::Finish::LowerCase);
+  int slices = 1;
+  while (!expansion.advance(1)) ++slices;
+  EXPECT_EQ(expansion.text(), GetParam().expanded);
+  EXPECT_TRUE(expansion.advance(1));  // done stays done
+  EXPECT_EQ(expansion.text(), GetParam().expanded);
+  EXPECT_GT(slices, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,6 +157,13 @@ TEST_F(CallrunnerPlaceholders, ExpandsEveryPlaceholderOfALongText) {
     expected += QStringLiteral("%1 1234 %2,").arg(piece.spelled, piece.words);
   }
   EXPECT_EQ(expandPrompt(text + "@DBQ[Balance,Amount]"), expected + "12");
+
+  // In slices: many of them, each a bounded share of the work.
+  PlaceholderExpansion expansion(expander(), text, PlaceholderExpansion::Finish::LowerCase);
+  int slices = 1;
+  while (!expansion.advance()) ++slices;
+  EXPECT_EQ(expansion.text(), expected.trimmed());
+  EXPECT_GE(slices, 3 * 15000 / PlaceholderExpansion::kSliceSteps);
 }
 
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
