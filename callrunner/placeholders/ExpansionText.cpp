@@ -14,6 +14,11 @@ ExpansionText ExpansionText::inserted(const QString& value, int identity) {
   return result;
 }
 
+void ExpansionText::reserve(qsizetype size) {
+  text_.reserve(size);
+  owner_.reserve(size);
+}
+
 bool ExpansionText::isAuthored(qsizetype from, qsizetype length) const {
   for (qsizetype i = from; i < from + length; ++i)
     if (owner_[i] != 0) return false;
@@ -43,9 +48,10 @@ qsizetype ExpansionText::indexOfAuthored(QStringView needle, qsizetype from,
   return -1;
 }
 
-qsizetype ExpansionText::countAuthored(QChar c) const {
+qsizetype ExpansionText::countAuthored(QChar c, qsizetype from, qsizetype to) const {
+  if (to < 0) to = text_.size();
   qsizetype count = 0;
-  for (qsizetype i = 0; i < text_.size(); ++i)
+  for (qsizetype i = from; i < to; ++i)
     if (text_[i] == c && owner_[i] == 0) ++count;
   return count;
 }

@@ -23,6 +23,7 @@ class ExpansionText {
   static ExpansionText inserted(const QString& value, int identity);
 
   qsizetype size() const { return text_.size(); }
+  void reserve(qsizetype size);
   const QString& plain() const { return text_; }
 
   // Where needle starts at or after `from` with every character of it the
@@ -30,8 +31,9 @@ class ExpansionText {
   qsizetype indexOfAuthored(QStringView needle, qsizetype from,
                             Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) const;
 
-  // How many times c stands in the author's text.
-  qsizetype countAuthored(QChar c) const;
+  // How many times c stands in the author's text (between from and to, or
+  // in all of it).
+  qsizetype countAuthored(QChar c, qsizetype from = 0, qsizetype to = -1) const;
 
   ExpansionText mid(qsizetype position, qsizetype length = -1) const;
   ExpansionText& operator+=(const ExpansionText& other);

@@ -1,12 +1,21 @@
 #include "PlaceholderExpansion.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <optional>
 
 PlaceholderExpansion::PlaceholderExpansion(const PlaceholderExpander& expander,
                                            const QString& text, Finish finish)
-    : expander_(expander), finish_(finish), output_(ExpansionText::authored(text)) {
+    : expander_(expander),
+      finish_(finish),
+      textEnd_(text.size()),
+      output_(ExpansionText::authored(text)) {
   expander_.lastIdentity_ = 0;
+}
+
+ExpansionText PlaceholderExpansion::expanded() const {
+  if (textBegin_ == 0 && textEnd_ == output_.size()) return output_;
+  return output_.mid(textBegin_, textEnd_ - textBegin_);
 }
 
 bool PlaceholderExpansion::advance(int steps) {
@@ -32,21 +41,22 @@ bool PlaceholderExpansion::advance(int steps) {
 }
 
 void PlaceholderExpansion::startPass() {
-  const ExpansionText trimmed = output_.trimmedBlanks();
-  // The untrimmed text is kept only where it differs, for a pass that fails.
-  if (trimmed.size() == output_.size()) {
-    input_ = std::move(output_);
-    passInput_ = ExpansionText();
-  } else {
-    input_ = trimmed;
-    passInput_ = std::move(output_);
-  }
+  input_ = std::move(output_);
   output_ = ExpansionText();
-  copied_ = 0;
+  // The blanks at both ends are left out by where the pass starts and ends,
+  // not by a copy: no tag, "]" or "," is a blank, so the search never
+  // finds one among the trailing blanks.
+  passStart_ = textBegin_;
+  passEnd_ = textEnd_;
+  const QString& plain = input_.plain();
+  while (passStart_ < passEnd_ && plain[passStart_] == u' ') ++passStart_;
+  while (passEnd_ > passStart_ && plain[passEnd_ - 1] == u' ') --passEnd_;
+  copied_ = passStart_;
   // "@DBQ[" needs an author's "," somewhere in the text as it stands: the
   // arguments expanded so far have taken theirs out of it.
-  authoredCommas_ =
-      PlaceholderExpander::isQueryTag(pass_) ? input_.countAuthored(u',') : 0;
+  authoredCommas_ = PlaceholderExpander::isQueryTag(pass_)
+                        ? input_.countAuthored(u',', passStart_, passEnd_)
+                        : 0;
   passStarted_ = true;
 }
 
@@ -64,6 +74,9 @@ bool PlaceholderExpansion::replaceNext() {
   if (queryTag && authoredCommas_ == 0) return false;
   const qsizetype argumentStart = at + tag.size();
   const ExpansionText argument = input_.mid(argumentStart, close - argumentStart);
+  // Room for the text and half as much again for its values, allocated
+  // once rather than grown (and copied) over and over in later slices.
+  if (copied_ == passStart_) output_.reserve((passEnd_ - passStart_) * 3 / 2);
   output_ += input_.mid(copied_, at - copied_);
   const std::optional<QString> value = expander_.valueFor(tag, argument);
   if (!value) {
@@ -79,33 +92,41 @@ bool PlaceholderExpansion::replaceNext() {
 }
 
 void PlaceholderExpansion::endPass() {
-  if (copied_ == 0)
+  if (copied_ == passStart_) {
+    // Nothing replaced: the text goes on as it is, its blanks at both ends
+    // left out by its bounds.
     output_ = std::move(input_);
-  else
-    output_ += input_.mid(copied_);
+    textBegin_ = passStart_;
+    textEnd_ = passEnd_;
+  } else {
+    output_ += input_.mid(copied_, passEnd_ - copied_);
+    textBegin_ = 0;
+    textEnd_ = output_.size();
+  }
   leavePass();
   if (++pass_ < PlaceholderExpander::passCount()) return;
   stage_ = finish_ == Finish::None ? Stage::Done : Stage::Finishing;
+  finishedUpTo_ = textBegin_;
 }
 
 // The text as the pass found it, and no more passes.
 void PlaceholderExpansion::abandonPass() {
-  if (passStarted_) output_ = passInput_.size() > 0 ? std::move(passInput_) : std::move(input_);
+  if (passStarted_) output_ = std::move(input_);
   leavePass();
   pass_ = PlaceholderExpander::passCount();
   stage_ = finish_ == Finish::None ? Stage::Done : Stage::Finishing;
+  finishedUpTo_ = textBegin_;
 }
 
 void PlaceholderExpansion::leavePass() {
   input_ = ExpansionText();
-  passInput_ = ExpansionText();
   passStarted_ = false;
 }
 
 // The author's text and each value in turn, with "@apppath[]" named.
 bool PlaceholderExpansion::finishNextValue() {
-  if (finishedUpTo_ >= output_.size()) return false;
-  const qsizetype end = output_.runEnd(finishedUpTo_);
+  if (finishedUpTo_ >= textEnd_) return false;
+  const qsizetype end = std::min(output_.runEnd(finishedUpTo_), textEnd_);
   const QString part = output_.plain().mid(finishedUpTo_, end - finishedUpTo_);
   finished_ += expander_.withFolderIn(part, finish_ == Finish::LowerCase);
   finishedUpTo_ = end;

@@ -34,7 +34,7 @@ class PlaceholderExpansion {
 
   // Once done: the finished text, or (Finish::None) the passes' result.
   const QString& text() const { return finished_; }
-  const ExpansionText& expanded() const { return output_; }
+  ExpansionText expanded() const;
   // The identity of the last value inserted.
   int lastIdentity() const { return expander_.lastIdentity_; }
 
@@ -55,12 +55,18 @@ class PlaceholderExpansion {
 
   int pass_ = 0;
   bool passStarted_ = false;
-  ExpansionText passInput_;  // the text as the pass found it, where trimmed
-  ExpansionText input_;      // the same without blanks at both ends
+  // The text between passes is output_ from textBegin_ to textEnd_: a pass
+  // that replaces nothing hands its text on whole, with new bounds.
+  qsizetype textBegin_ = 0;
+  qsizetype textEnd_ = 0;
+
+  ExpansionText input_;      // the text as the pass found it
   ExpansionText output_;     // the pass's result so far
-  qsizetype copied_ = 0;     // input_ before this is in output_
+  qsizetype passStart_ = 0;  // input_ without its blanks at both ends
+  qsizetype passEnd_ = 0;
+  qsizetype copied_ = 0;     // input_ from passStart_ up to this is in output_
   qsizetype authoredCommas_ = 0;
 
-  qsizetype finishedUpTo_ = 0;  // output_ before this is in finished_
+  qsizetype finishedUpTo_ = 0;  // output_ from textBegin_ up to this is in finished_
   QString finished_;
 };
