@@ -54,6 +54,17 @@ int DatabaseWorker::busyThreads(const QString& dataSource) {
   return source ? source->pool.activeThreadCount() : 0;
 }
 
+QString DatabaseWorker::thrownText(const std::exception_ptr& thrown) {
+  const QString prefix = QStringLiteral("The database work failed: ");
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& error) {
+    return prefix + QString::fromLocal8Bit(error.what());
+  } catch (...) {
+    return prefix + QStringLiteral("an unknown error");
+  }
+}
+
 std::shared_ptr<DatabaseWorker::Source> DatabaseWorker::sourceFor(const QString& dataSource) {
   std::lock_guard lock(mutex_);
   std::shared_ptr<Source>& source = sources_[dataSource];

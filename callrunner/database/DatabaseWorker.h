@@ -9,9 +9,16 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+// An outcome that can say why its work failed (QueryOutcome,
+// ConditionEvaluator::Outcome): a default one with an error text is a
+// failure.
+template <typename Outcome>
+concept OutcomeWithError = requires(Outcome outcome) { outcome.error = QString(); };
 
 // Runs the lines' database work (queries, conditions) on threads of its own,
 // queued per data source, so that a slow, locked or frozen database holds
@@ -59,7 +66,8 @@ class DatabaseWorker : public QObject {
 
   // Runs job on a thread of dataSource, then done(outcome) on this object's
   // thread, unless receiver has gone by then. Called on this object's
-  // thread.
+  // thread. A job that throws ends with a failed outcome (see outcomeOf),
+  // never the process.
   template <typename Outcome>
   void run(const QString& dataSource, QObject* receiver, std::function<Outcome()> job,
            std::function<void(Outcome)> done) {
@@ -67,7 +75,7 @@ class DatabaseWorker : public QObject {
     std::shared_ptr<Source> source = sourceFor(dataSource);
     queue(*source, [this, source, guard, job = std::move(job), done = std::move(done)] {
       started(*source);
-      auto outcome = std::make_shared<Outcome>(job());
+      auto outcome = std::make_shared<Outcome>(outcomeOf(job));
       finished(*source);
       QMetaObject::invokeMethod(
           this,
@@ -81,7 +89,25 @@ class DatabaseWorker : public QObject {
   // Threads of dataSource running work now (0 for a source never used).
   int busyThreads(const QString& dataSource);
 
+  // The text a failed outcome carries for a job that threw.
+  static QString thrownText(const std::exception_ptr& thrown);
+
  private:
+  // job's outcome; for a job that threw, a default outcome that carries
+  // thrownText in its error, or only a default one where the outcome has
+  // no error to carry. Nothing may leave a pool's thread: an exception
+  // there ends the process.
+  template <typename Outcome>
+  static Outcome outcomeOf(const std::function<Outcome()>& job) {
+    try {
+      return job();
+    } catch (...) {
+      Outcome failed{};
+      if constexpr (OutcomeWithError<Outcome>) failed.error = thrownText(std::current_exception());
+      return failed;
+    }
+  }
+
   struct Source {
     QThreadPool pool;
     // When each piece of work not yet started was queued, oldest first.

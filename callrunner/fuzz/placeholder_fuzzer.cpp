@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/colIVRS.h"
 
@@ -37,7 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PlaceholderExpander expander(&script, QStringLiteral("/app/folder"), QDate(2026, 12, 14));
   expander.ReplacePlaceholders(text);
-  expander.expandPrompt(text);
+  const QString prompt = expander.expandPrompt(text);
+  // The call server expands a prompt in slices: the same text however cut.
+  PlaceholderExpansion expansion(expander, text, PlaceholderExpansion::Finish::LowerCase);
+  while (!expansion.advance(1)) {
+  }
+  require(expansion.text() == prompt);
   const SqlStatement statement = expander.expandStatement(text);
   require(statement.values.size() <= statement.text.count(u'?'));
   return 0;

@@ -6,6 +6,7 @@
 #include "callrunner/InputTimerRule.h"
 #include "callrunner/StepError.h"
 #include "callrunner/placeholders/CallModuleCopies.h"
+#include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/modules/ModuleProperty.h"
@@ -144,7 +145,11 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
   if (P::flag(*node, flowcore::ModuleProperty::isTextMsg)) {
     const QString text = P::text(*node, flowcore::ModuleProperty::TextToPlay);
     if (text.isEmpty()) co_return;
-    const QString spoken = expandPrompt(text);
+    // Expanded a slice at a time: a long text must not hold the other lines.
+    const auto script = call_.currentScript();
+    PlaceholderExpansion expansion(placeholders(), text, PlaceholderExpansion::Finish::LowerCase);
+    while (!expansion.advance()) co_await call_.yieldToEvents();
+    const QString spoken = expansion.text();
     call_.log(QStringLiteral("Play Message :: ") + spoken);
     co_await call_.PlayText(spoken, flags);
     co_return;

@@ -23,12 +23,17 @@ class ExpansionText {
   static ExpansionText inserted(const QString& value, int identity);
 
   qsizetype size() const { return text_.size(); }
+  void reserve(qsizetype size);
   const QString& plain() const { return text_; }
 
   // Where needle starts at or after `from` with every character of it the
   // author's; -1 when nowhere.
   qsizetype indexOfAuthored(QStringView needle, qsizetype from,
                             Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) const;
+
+  // How many times c stands in the author's text (between from and to, or
+  // in all of it).
+  qsizetype countAuthored(QChar c, qsizetype from = 0, qsizetype to = -1) const;
 
   ExpansionText mid(qsizetype position, qsizetype length = -1) const;
   ExpansionText& operator+=(const ExpansionText& other);
@@ -42,6 +47,8 @@ class ExpansionText {
   // The author's text and the values in order; two values side by side stay
   // two runs.
   QList<Run> runs() const;
+  // Where the run that starts at `start` ends.
+  qsizetype runEnd(qsizetype start) const;
 
  private:
   bool isAuthored(qsizetype from, qsizetype length) const;

@@ -1,10 +1,12 @@
 #include "PlaceholderExpander.h"
 
 #include <exception>
+#include <iterator>
 
 #include "CallModuleCopies.h"
 #include "DateText.h"
 #include "NumberWords.h"
+#include "PlaceholderExpansion.h"
 #include "callrunner/database/SqlStatementBuilder.h"
 #include "flowcore/script/PropertyReader.h"
 #include "flowcore/properties/ValueConversion.h"
@@ -22,23 +24,23 @@ const QString kSpellTag = QStringLiteral("@NUM[");
 const QString kWordsTag = QStringLiteral("@CUR[");
 const QString kDateTag = QStringLiteral("@DT[");
 const QString kAppPathTag = QStringLiteral("@apppath[]");
+const QString kPassTags[] = {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag};
 
 struct PassFailure {};
 
 // The argument's parts before and after its first "," (the author's own), or
-// the whole argument with no format when there is none before the "]".
+// the whole argument with no format when there is none.
 struct SplitArgument {
   QString first;
   QString second;
   bool split = false;
 };
 
-SplitArgument splitAtComma(const ExpansionText& rest) {
-  const qsizetype comma = rest.indexOfAuthored(u",", 0);
-  const qsizetype close = rest.indexOfAuthored(u"]", 0);
-  if (comma < 0 || comma > close) return {};
-  return {ValueConversion::trimBlanks(rest.mid(0, comma).plain()),
-          ValueConversion::trimBlanks(rest.mid(comma + 1, close - comma - 1).plain()), true};
+SplitArgument splitAtComma(const ExpansionText& argument) {
+  const qsizetype comma = argument.indexOfAuthored(u",", 0);
+  if (comma < 0) return {};
+  return {ValueConversion::trimBlanks(argument.mid(0, comma).plain()),
+          ValueConversion::trimBlanks(argument.mid(comma + 1).plain()), true};
 }
 
 }  // namespace
@@ -55,12 +57,28 @@ PlaceholderExpander::PlaceholderExpander(const flowcore::colIVRS* script,
       appFolder_(appFolder),
       today_(QDate::currentDate()) {}
 
+int PlaceholderExpander::passCount() {
+  return int(std::size(kPassTags));
+}
+
+const QString& PlaceholderExpander::passTag(int pass) {
+  return kPassTags[pass];
+}
+
+bool PlaceholderExpander::isQueryTag(int pass) {
+  return pass == 0;
+}
+
 QString PlaceholderExpander::ReplacePlaceholders(const QString& text) {
-  return withFolder(expand(text), false);
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::Text);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  return expansion.text();
 }
 
 QString PlaceholderExpander::expandPrompt(const QString& text) {
-  return withFolder(expand(text), true);
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::LowerCase);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  return expansion.text();
 }
 
 SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
@@ -85,12 +103,6 @@ SqlStatement PlaceholderExpander::expandStatement(const QString& text) {
   return SqlStatementBuilder::build(withFolderValues.runs());
 }
 
-QString PlaceholderExpander::withFolder(const ExpansionText& text, bool lowerCase) const {
-  QString result;
-  for (const ExpansionText::Run& run : text.runs()) result += withFolderIn(run.text, lowerCase);
-  return result;
-}
-
 // "@apppath[]" names the application folder wherever it stands, in the
 // author's text and in an inserted value alike (a prompt path kept in a
 // table as "@apppath[]/Prompts/x.wav" names a file of this installation).
@@ -104,51 +116,26 @@ QString PlaceholderExpander::withFolderIn(const QString& text, bool lowerCase) c
 }
 
 ExpansionText PlaceholderExpander::expand(const QString& text) {
-  lastIdentity_ = 0;
-  ExpansionText result = ExpansionText::authored(text);
+  PlaceholderExpansion expansion(*this, text, PlaceholderExpansion::Finish::None);
+  expansion.advance(PlaceholderExpansion::kWhole);
+  lastIdentity_ = expansion.lastIdentity();
+  return expansion.expanded();
+}
+
+std::optional<QString> PlaceholderExpander::valueFor(const QString& tag,
+                                                     const ExpansionText& argument) {
   try {
-    for (const QString& tag :
-         {kQueryTag, kDigitsTag, kRecordingTag, kSpellTag, kWordsTag, kDateTag})
-      result = runPass(result, tag);
-  } catch (...) {
-    // Never fails its caller: the text as far as it was expanded.
-  }
-  return result;
-}
-
-ExpansionText PlaceholderExpander::runPass(ExpansionText text, const QString& tag) {
-  text = text.trimmedBlanks();
-  qsizetype from = 0;
-  for (;;) {
-    // Each round takes the tag and its "]" out of the author's text, so the
-    // pass always ends.
-    const qsizetype at = text.indexOfAuthored(tag, from, Qt::CaseInsensitive);
-    if (at < 0) return text;
-    const qsizetype close = text.indexOfAuthored(u"]", at + tag.size());
-    if (close < 0) return text;
-    if (tag == kQueryTag && text.indexOfAuthored(u",", 0) < 0) return text;
-    const ExpansionText head = text.mid(0, at);
-    const ExpansionText rest = text.mid(at + tag.size());
-    const ExpansionText argument = text.mid(at + tag.size(), close - at - tag.size());
-    const ExpansionText tail = text.mid(close + 1);
-    QString replacement;
-    try {
-      replacement = replacementFor(tag, argument, rest);
-    } catch (const PassFailure&) {
-      return head + rest;
-    } catch (const std::exception&) {
-      return head + rest;
-    }
-    const ExpansionText value = ExpansionText::inserted(replacement, ++lastIdentity_);
-    text = head + value + tail;
-    from = head.size() + value.size();
+    return replacementFor(tag, argument);
+  } catch (const PassFailure&) {
+    return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 
-QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument,
-                                            const ExpansionText& rest) {
+QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument) {
   const QString plainArgument = ValueConversion::trimBlanks(argument.plain());
-  if (tag == kQueryTag) return queryValue(rest);
+  if (tag == kQueryTag) return queryValue(argument);
   if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
   if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
   if (tag == kSpellTag) return NumberWords::SpellDigits(plainArgument);
@@ -157,11 +144,11 @@ QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionT
     if (!number) throw PassFailure{};
     return NumberWords::NumberToWords(*number);
   }
-  return dateValue(rest, argument);
+  return dateValue(argument);
 }
 
-QString PlaceholderExpander::queryValue(const ExpansionText& rest) {
-  const SplitArgument parts = splitAtComma(rest);
+QString PlaceholderExpander::queryValue(const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(argument);
   if (!parts.split || !script_) throw PassFailure{};
   const auto node = script_->Item(u'[' + parts.first + u']');
   if (!node) throw PassFailure{};
@@ -191,8 +178,8 @@ QString PlaceholderExpander::moduleValue(const QString& moduleName, const QStrin
   return value.isNull() ? QString() : value.toString();
 }
 
-QString PlaceholderExpander::dateValue(const ExpansionText& rest, const ExpansionText& argument) {
-  const SplitArgument parts = splitAtComma(rest);
+QString PlaceholderExpander::dateValue(const ExpansionText& argument) {
+  const SplitArgument parts = splitAtComma(argument);
   const QString value = parts.split ? parts.first : ValueConversion::trimBlanks(argument.plain());
   const bool isToday = value.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
   if (!parts.split)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "ExpansionText.h"
 #include "callrunner/database/SqlStatement.h"
@@ -41,15 +42,23 @@ class PlaceholderExpander {
   SqlStatement expandStatement(const QString& text);
 
  private:
+  // Expands a text a slice at a time (see there).
+  friend class PlaceholderExpansion;
+
+  // The tags in the order of their passes.
+  static int passCount();
+  static const QString& passTag(int pass);
+  static bool isQueryTag(int pass);
+
   ExpansionText expand(const QString& text);
-  ExpansionText runPass(ExpansionText text, const QString& tag);
-  QString replacementFor(const QString& tag, const ExpansionText& argument,
-                         const ExpansionText& rest);
-  QString queryValue(const ExpansionText& rest);
+  // The value for the placeholder whose argument (between the tag and its
+  // "]") is given; none when it cannot be worked out.
+  std::optional<QString> valueFor(const QString& tag, const ExpansionText& argument);
+  QString replacementFor(const QString& tag, const ExpansionText& argument);
+  QString queryValue(const ExpansionText& argument);
   static QString databaseValueText(const QVariant& value);
   QString moduleValue(const QString& moduleName, const QString& property);
-  QString dateValue(const ExpansionText& rest, const ExpansionText& argument);
-  QString withFolder(const ExpansionText& text, bool lowerCase) const;
+  QString dateValue(const ExpansionText& argument);
   QString withFolderIn(const QString& text, bool lowerCase) const;
 
   const flowcore::colIVRS* script_;

@@ -10,7 +10,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <stdexcept>
+
+#include "callrunner/database/ConditionEvaluator.h"
 #include "callrunner/database/DatabaseWorker.h"
+#include "flowcore/modules/clsQueryClass.h"
+#include "flowcore/query/QueryOutcome.h"
 
 namespace {
 
@@ -67,6 +72,75 @@ TEST(CallrunnerDatabaseWorker, AHangingSourceHoldsOnlyItsOwnThreadsAndItsOwnWork
   gate.open();
   EXPECT_TRUE(QTest::qWaitFor([&] { return frozenDone == kHanging; }, 5000));
 }
+
+// What a job throws on a worker thread ends that job, not the process: its
+// outcome is a failure that says why, which the query module and the
+// condition take as their fail link, and its source goes on serving.
+struct ThrowingJob {
+  const char* name;
+  std::function<void()> raise;
+  const char* error;
+};
+
+class CallrunnerDatabaseWorkerThrow : public testing::TestWithParam<ThrowingJob> {};
+
+TEST_P(CallrunnerDatabaseWorkerThrow, AJobThatThrowsEndsAsAFailure) {
+  const ThrowingJob& thrower = GetParam();
+  const QString source = "DRIVER={SQLite3};Database=/data/throws.db";
+  DatabaseWorker worker;
+  QObject receiver;
+  std::optional<flowcore::QueryOutcome> query;
+  std::optional<ConditionEvaluator::Outcome> condition;
+  std::optional<int> plain;
+  worker.run<flowcore::QueryOutcome>(
+      source, &receiver,
+      [&thrower]() -> flowcore::QueryOutcome {
+        thrower.raise();
+        return {};
+      },
+      [&query](flowcore::QueryOutcome done) { query = done; });
+  worker.run<ConditionEvaluator::Outcome>(
+      DatabaseWorker::callLogSource(), &receiver,
+      [&thrower]() -> ConditionEvaluator::Outcome {
+        thrower.raise();
+        return {true, {}};
+      },
+      [&condition](ConditionEvaluator::Outcome done) { condition = done; });
+  worker.run<int>(
+      source, &receiver,
+      [&thrower] {
+        thrower.raise();
+        return 1;
+      },
+      [&plain](int done) { plain = done; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return query && condition && plain; }, 5000));
+
+  EXPECT_FALSE(query->executed);
+  EXPECT_EQ(query->error, thrower.error);
+  flowcore::clsQueryClass module;
+  EXPECT_FALSE(module.applyOutcome(*query));  // the query module's fail link
+  EXPECT_FALSE(condition->value);
+  EXPECT_EQ(condition->error, thrower.error);
+  EXPECT_EQ(*plain, 0);
+
+  // The threads that ran them are free and take the next work.
+  std::optional<int> next;
+  worker.run<int>(source, &receiver, [] { return 7; }, [&next](int done) { next = done; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return next.has_value(); }, 5000));
+  EXPECT_EQ(*next, 7);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.busyThreads(source) == 0; }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallrunnerDatabaseWorkerThrow,
+    testing::Values(
+        ThrowingJob{"StandardException", [] { throw std::runtime_error("driver state lost"); },
+                    "The database work failed: driver state lost"},
+        ThrowingJob{"AllocationFailure", [] { throw std::bad_alloc(); },
+                    "The database work failed: std::bad_alloc"},
+        ThrowingJob{"AnythingElse", [] { throw 42; },
+                    "The database work failed: an unknown error"}),
+    [](const testing::TestParamInfo<ThrowingJob>& info) { return std::string(info.param.name); });
 
 // At exit the process's worker waits for the work in progress and ends
 // with it; work that ends while it waits is not held up by the wait.

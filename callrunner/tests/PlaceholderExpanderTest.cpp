@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
+#include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "flowcore/modules/clsQueryClass.h"
 #include "flowcore/script/colIVRS.h"
 #include "tests/support/TestEnvironment.h"
@@ -70,6 +71,19 @@ TEST_P(CallrunnerPlaceholderTable, ExpandsAPromptInLowerCase) {
   EXPECT_EQ(expandPrompt(GetParam().text), GetParam().expanded);
 }
 
+// The call server expands a prompt a slice at a time; a slice may end
+// anywhere, one step after it started.
+TEST_P(CallrunnerPlaceholderTable, ExpandsAPromptTheSameOneStepAtATime) {
+  PlaceholderExpansion expansion(expander(), GetParam().text,
+                                 PlaceholderExpansion::Finish::LowerCase);
+  int slices = 1;
+  while (!expansion.advance(1)) ++slices;
+  EXPECT_EQ(expansion.text(), GetParam().expanded);
+  EXPECT_TRUE(expansion.advance(1));  // done stays done
+  EXPECT_EQ(expansion.text(), GetParam().expanded);
+  EXPECT_GT(slices, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CallrunnerPlaceholderTable,
     testing::Values(ExpansionCase{"Your Balance Is @DBQ[Balance,Amount] Dollars",
@@ -95,7 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpansionCase{"@CUR[99999999999]", "99999999999]"},
                     ExpansionCase{"   Padded Text   ", "padded text"},
                     ExpansionCase{"@APPPATH[]/Greeting/Beep.wav", "/App/Folder/greeting/beep.wav"},
-                    ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"}));
+                    ExpansionCase{"unclosed @VAR[Menu", "unclosed @var[menu"},
+                    // "@DBQ[" needs a "," of the author's in the text as it stands:
+                    // an expanded argument takes its own away.
+                    ExpansionCase{"@DBQ[Balance,Amount] @DBQ[Balance,Amount]", "12 12"},
+                    ExpansionCase{"@DBQ[Balance,Amount] then @DBQ[Balance]",
+                                  "12 then @dbq[balance]"},
+                    ExpansionCase{"@DBQ[Balance,Amount] @DBQ[Balance] x,", "12 balance] x,"},
+                    // Only a "," before the "]" splits a date from its format.
+                    ExpansionCase{"@DT[2026-12-13] , dd", "2026-12-13 , dd"},
+                    ExpansionCase{"@NUM[1]@NUM[2]@VAR[Menu]]", "1.2.1234]"}));
 
 class CallrunnerPlaceholderCaseTable : public CallrunnerPlaceholders,
                                        public testing::WithParamInterface<ExpansionCase> {};
@@ -115,6 +138,33 @@ INSTANTIATE_TEST_SUITE_P(
         ExpansionCase{"Paid: @CUR[2500] Dollars", "Paid: two thousand five hundred Dollars"},
         ExpansionCase{"--amount=@CUR[1234]", "--amount=one thousand two hundred thirty-four"},
         ExpansionCase{"@CUR[-1000000]", "negative one million"}));
+
+// A long text is expanded placeholder by placeholder like a short one.
+TEST_F(CallrunnerPlaceholders, ExpandsEveryPlaceholderOfALongText) {
+  struct Piece {
+    const char* number;
+    const char* spelled;
+    const char* words;  // with the blank that number words leave behind
+  };
+  const Piece pieces[] = {{"7", "7.", "seven "},
+                          {"21", "2 , 1.", "twenty-one "},
+                          {"105", "1 , 0 , 5.", "one hundred five "}};
+  QString text;
+  QString expected;
+  for (int i = 0; i < 15000; ++i) {
+    const Piece& piece = pieces[i % 3];
+    text += QStringLiteral("@NUM[%1] @VAR[Menu] @CUR[%1],").arg(piece.number);
+    expected += QStringLiteral("%1 1234 %2,").arg(piece.spelled, piece.words);
+  }
+  EXPECT_EQ(expandPrompt(text + "@DBQ[Balance,Amount]"), expected + "12");
+
+  // In slices: many of them, each a bounded share of the work.
+  PlaceholderExpansion expansion(expander(), text, PlaceholderExpansion::Finish::LowerCase);
+  int slices = 1;
+  while (!expansion.advance()) ++slices;
+  EXPECT_EQ(expansion.text(), expected.trimmed());
+  EXPECT_GE(slices, 3 * 15000 / PlaceholderExpansion::kSliceSteps);
+}
 
 TEST_F(CallrunnerPlaceholders, AQueryThatFoundNothingGivesTheEmptyString) {
   ASSERT_TRUE(query_->ExecuteRequest("SELECT Amount FROM Accounts WHERE Acct = ?", {"9"}));

@@ -21,6 +21,35 @@ QueryOutcome notOpened(const QueryConnection& connection) {
   return outcome;
 }
 
+bool isWordCharacter(QChar c) {
+  return c.isLetterOrNumber() || c == u'_';
+}
+
+// Whether secret, found at `at` in text, stands as itself rather than inside
+// a longer word: an end of it that is a word character must not touch
+// another one ("x" in "PWD=x;" or "'x'", not in "expired").
+bool standsAlone(const QString& text, qsizetype at, const QString& secret) {
+  const qsizetype end = at + secret.size();
+  const bool openStart = !isWordCharacter(secret.front()) || at == 0 ||
+                         !isWordCharacter(text[at - 1]);
+  const bool openEnd = !isWordCharacter(secret.back()) || end == text.size() ||
+                       !isWordCharacter(text[end]);
+  return openStart && openEnd;
+}
+
+QString masked(const QString& text, const QString& secret) {
+  QString result;
+  qsizetype copied = 0;
+  for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+    if (at < copied || !standsAlone(text, at, secret)) continue;
+    result += QStringView(text).mid(copied, at - copied);
+    result += QStringLiteral("****");
+    copied = at + secret.size();
+  }
+  result += QStringView(text).mid(copied);
+  return result;
+}
+
 }  // namespace
 
 QString QueryRunner::describe(const QSqlError& error) {
@@ -37,13 +66,15 @@ bool QueryRunner::isRowReturning(const QString& statement) {
 
 QString QueryRunner::withoutSecrets(QString error, const QString& connectionString) {
   // A driver may quote the string it was given; its password never leaves,
-  // neither as written nor as the driver read it out of its braces.
+  // neither as written nor as the driver read it out of its braces. It is
+  // masked where it stands as itself: a short password's characters inside
+  // the words of the reason ("x" in "expired") are left alone.
   for (const auto& attribute : OdbcConnectionString::attributes(connectionString)) {
     const QString key = OdbcConnectionString::normalizedKey(attribute.key);
     if (key != QLatin1String("PWD") && key != QLatin1String("PASSWORD")) continue;
     for (const QString& secret : {attribute.value, attribute.value.trimmed(),
                                   OdbcConnectionString::unbraced(attribute.value)})
-      if (!secret.isEmpty()) error.replace(secret, QStringLiteral("****"));
+      if (!secret.isEmpty()) error = masked(error, secret);
   }
   return error;
 }

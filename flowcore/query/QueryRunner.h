@@ -31,6 +31,10 @@ class QueryRunner {
   // A database error's text, never empty.
   static QString describe(const QSqlError& error);
 
+  // error with the connection string's password ("PWD", "Password") put out
+  // of sight wherever it stands as a word of its own.
+  static QString withoutSecrets(QString error, const QString& connectionString);
+
  private:
   static QueryOutcome runOnKeptOdbcConnection(const QString& connectionString,
                                               const QString& statement,
@@ -43,7 +47,6 @@ class QueryRunner {
                               bool* linkLost = nullptr);
   static QueryOutcome runSqlite(const QSqlDatabase& database, const QString& statement,
                                 const QVariantList* boundValues);
-  static QString withoutSecrets(QString error, const QString& connectionString);
 };
 
 }  // namespace flowcore

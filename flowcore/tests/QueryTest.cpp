@@ -249,3 +249,44 @@ TEST(FlowcoreQueryConnection, EachQueryRunsOnAConnectionOfItsOwnClosedAfterIt) {
   ASSERT_TRUE(a.ExecuteRequest());
   EXPECT_EQ(a.getFieldValue("Name").toString(), "Ann");  // the other file was changed
 }
+
+// A database's reason for a failure is shown with the password put out of
+// sight where it stands as itself, and the reason's own words left whole.
+struct MaskCase {
+  const char* connection;
+  const char* error;
+  const char* shown;
+};
+
+class FlowcoreQuerySecrets : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(FlowcoreQuerySecrets, MasksThePasswordOnlyWhereItStandsAsItself) {
+  EXPECT_EQ(QueryRunner::withoutSecrets(GetParam().error, GetParam().connection),
+            GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlowcoreQuerySecrets,
+    testing::Values(
+        MaskCase{"DSN=db;PWD=x", "timeout expired", "timeout expired"},
+        MaskCase{"DSN=db;PWD=x", "connect to DSN=db;PWD=x; failed", "connect to DSN=db;PWD=****; failed"},
+        MaskCase{"DSN=db;PWD=x", "password 'x' for x rejected: x", "password '****' for **** rejected: ****"},
+        MaskCase{"DSN=db;Password=secret", "secrets and topsecret, not secret.", "secrets and topsecret, not ****."},
+        MaskCase{"DSN=db;pwd= Se_cret ", "user ann, Se_cret: bad", "user ann, ****: bad"},
+        // A braced value, as written and as the driver read it.
+        MaskCase{"DSN=db;PWD={a;b}", "PWD={a;b} is wrong, a;b too; data;base stays",
+                 "PWD=**** is wrong, **** too; data;base stays"},
+        // Ends that are not letters or digits bound the password themselves.
+        MaskCase{"DSN=db;PWD=p@ss!", "got p@ss!, xp@ss!y", "got ****, xp@ss!y"},
+        MaskCase{"DSN=db;PWD=!!", "wow!!", "wow****"},
+        MaskCase{"DSN=db;UID=x", "timeout x expired", "timeout x expired"},
+        MaskCase{"DSN=db;PWD=", "password  rejected", "password  rejected"}));
+
+// A driver's own reason for a real failure keeps its words with a
+// one-letter password.
+TEST(FlowcoreQueryConnection, AFailureKeepsTheDriversWordsWithAShortPassword) {
+  const QueryOutcome outcome =
+      QueryRunner::run("DRIVER={Flowcore No Such Driver};PWD=a", "SELECT 1");
+  EXPECT_FALSE(outcome.executed);
+  EXPECT_TRUE(outcome.error.contains("Driver Manager]Can't open lib")) << outcome.error.toStdString();
+}
