@@ -62,12 +62,17 @@ SpeechEngine::SpeechEngine() : cache_(kCacheBytes), started_(startedPromise_.get
 }
 
 SpeechEngine::~SpeechEngine() {
+  std::deque<std::unique_ptr<SynthesisJob>> queued;
+  std::vector<std::unique_ptr<SynthesisJob>> waiting;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (auto& job : queue_) job->request().cancel();
-    queue_.clear();
+    queued = std::move(queue_);
+    waiting = std::move(waiting_);
   }
+  // Outside the lock: cancelling a job set aside calls resume(), which takes it.
+  for (auto& job : queued) job->request().cancel();
+  for (auto& job : waiting) job->request().cancel();
   wake_.notify_all();
   thread_.join();
   filePool_.waitForDone();
@@ -109,11 +114,33 @@ void SpeechEngine::submit(std::shared_ptr<SpeechRequest> request) {
 void SpeechEngine::run() {
   start();
   while (auto job = next()) {
-    if (!synthesizeSentence(*job)) continue;
-    // More to say: the job goes behind the texts waiting now.
-    std::lock_guard lock(mutex_);
-    if (!stopping_) queue_.push_back(std::move(job));
+    if (synthesizeSentence(*job)) requeue(std::move(job));
   }
+}
+
+void SpeechEngine::requeue(std::unique_ptr<SynthesisJob> job) {
+  SynthesisJob* const raw = job.get();
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  // Under the lock, so a resume from the receiver's thread finds the job set aside.
+  if (job->request().waitForPlayback([this, raw] { resume(raw); })) {
+    waiting_.push_back(std::move(job));
+    return;
+  }
+  // More to say: the job goes behind the texts waiting now.
+  queue_.push_back(std::move(job));
+}
+
+void SpeechEngine::resume(SynthesisJob* job) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(waiting_.begin(), waiting_.end(),
+                              [job](const auto& waiting) { return waiting.get() == job; });
+    if (found == waiting_.end()) return;  // taken by the shutdown
+    queue_.push_back(std::move(*found));
+    waiting_.erase(found);
+  }
+  wake_.notify_one();
 }
 
 void SpeechEngine::start() {
@@ -158,7 +185,9 @@ bool SpeechEngine::synthesizeSentence(SynthesisJob& job) {
   if (error.isEmpty() && job.hasSentences()) return true;
   request.deliver(job.finish(), error, true);
   // A cancelled synthesis stopped part-way: its audio is not the text's.
-  if (error.isEmpty() && !request.isCancelled()) cache_.insert(request, job.whole());
+  // Nor is the audio of a text too long to keep.
+  if (error.isEmpty() && !request.isCancelled() && job.isCacheable())
+    cache_.insert(request, job.whole());
   return false;
 }
 

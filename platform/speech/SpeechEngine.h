@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "SpeechAudioCache.h"
 #include "VoiceToken.h"
@@ -55,6 +56,11 @@ class SpeechEngine {
   void run();
   void start();
   std::unique_ptr<SynthesisJob> next();
+  // Puts a job with more to say back in turn, or sets it aside while its
+  // audio is too far ahead of its playback.
+  void requeue(std::unique_ptr<SynthesisJob> job);
+  // Called by a request set aside once its playback caught up or it was cancelled.
+  void resume(SynthesisJob* job);
   // Speaks the job's next sentence; true when it has more to say.
   bool synthesizeSentence(SynthesisJob& job);
   void decodeWaveFile(SpeechRequest& request);
@@ -64,6 +70,8 @@ class SpeechEngine {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::unique_ptr<SynthesisJob>> queue_;
+  // Set aside until their playback catches up; they hold the thread up for no one.
+  std::vector<std::unique_ptr<SynthesisJob>> waiting_;
   bool stopping_ = false;
   SpeechAudioCache cache_;
   WaveFileCache waveFiles_;

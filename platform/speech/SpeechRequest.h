@@ -45,6 +45,22 @@ class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
   // From the rendering thread: queues the completion on the receiver's thread.
   void deliver(QVector<qint16> samples, QString error, bool last);
 
+  // The most audio a paced request has delivered and not yet played: about
+  // six seconds, so a long text costs a few seconds of audio per call, not
+  // all of its audio at once, and the playout never waits on the synthesiser.
+  static constexpr qint64 kSamplesAhead = 6 * 8000;
+
+  // From the receiver's thread, before the request is submitted: the
+  // receiver reports with played() what became of the samples it got, and
+  // synthesis stays at most kSamplesAhead ahead of that.
+  void paceByPlayback();
+  // From the receiver's thread: that many delivered samples were played or dropped.
+  void played(qint64 samples);
+  // From the rendering thread: while the request is paced and too far ahead,
+  // keeps resume to call once it falls back (or is cancelled) and returns
+  // true; otherwise returns false and resume is not kept.
+  bool waitForPlayback(std::function<void()> resume);
+
   // From the rendering thread, before deliver: the shared decoded audio the
   // samples come from. The request holds it while its stream lives, so that
   // other calls playing the same file meanwhile find it decoded.
@@ -61,6 +77,10 @@ class SpeechRequest : public std::enable_shared_from_this<SpeechRequest> {
   Completion done_;
   std::atomic<bool> cancelled_{false};
   std::shared_ptr<const void> heldAudio_;
+  // Under mutex_.
+  bool paced_ = false;
+  qint64 unplayed_ = 0;
+  std::function<void()> resume_;
 };
 
 }  // namespace speech

@@ -40,14 +40,24 @@ QVector<qint16> SynthesisJob::finish() {
   QVector<qint16> rest = convertPending();
   const QVector<qint16> tail = converter_.finish();
   rest.append(tail);
-  whole_.append(tail);
+  keepForCache(tail);
   return rest;
+}
+
+void SynthesisJob::keepForCache(const QVector<qint16>& samples) {
+  if (!cacheable_) return;
+  if (whole_.size() + samples.size() > kMostCachedSamples) {
+    cacheable_ = false;
+    whole_ = {};
+    return;
+  }
+  whole_.append(samples);
 }
 
 QVector<qint16> SynthesisJob::convertPending() {
   QVector<qint16> converted = converter_.process(pending_.constData(), pending_.size());
   pending_.clear();
-  whole_.append(converted);
+  keepForCache(converted);
   return converted;
 }
 

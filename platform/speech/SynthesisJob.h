@@ -31,7 +31,11 @@ class SynthesisJob {
   void add(const short* samples, int count);
   // The rest of the audio, once the last sentence is synthesised.
   QVector<qint16> finish();
-  // All the audio passed on, for the cache.
+  // The most audio kept for the cache: a minute of speech. A longer text
+  // is synthesised anew each time rather than held whole in memory.
+  static constexpr qsizetype kMostCachedSamples = 60 * 8000;
+  // All the audio passed on, for the cache, while it is within the bound.
+  bool isCacheable() const { return cacheable_; }
   const QVector<qint16>& whole() const { return whole_; }
 
   // Splits after each sentence's closing mark (".", "!", "?" before a blank).
@@ -39,6 +43,7 @@ class SynthesisJob {
 
  private:
   QVector<qint16> convertPending();
+  void keepForCache(const QVector<qint16>& samples);
 
   std::shared_ptr<SpeechRequest> request_;
   QStringList sentences_;
@@ -47,6 +52,7 @@ class SynthesisJob {
   qsizetype nextPiece_;
   qsizetype longestPiece_;
   QVector<qint16> whole_;
+  bool cacheable_ = true;
 };
 
 }  // namespace speech

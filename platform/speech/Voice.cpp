@@ -73,6 +73,8 @@ int Voice::Speak(const QString& text, int flags) {
   const int number = ++lastStreamNumber_;
   auto request = SpeechRequest::text(text, currentVoice().identifier(), wordsPerMinute(rate_),
                                      volume_, this, renderedTo(number));
+  // Synthesis keeps only a few seconds ahead of what this voice has played.
+  request->paceByPlayback();
   return queue(std::move(request), number);
 }
 
@@ -154,9 +156,10 @@ void Voice::handOverRendered() {
       const bool last = stream.lastRendered && stream.pieces.empty();
       // An empty last piece is still handed over: its end ends the stream.
       if (piece.isEmpty() && !last) continue;
-      stream.bytes += piece.size() * qint64(sizeof(qint16));
+      const qsizetype samples = piece.size();
+      stream.bytes += samples * qint64(sizeof(qint16));
       const auto item = output_->enqueue(std::move(piece));
-      stream.items.append(item);
+      stream.items.insert(item, samples);
       if (last) stream.lastItem = item;
     }
     if (stream.lastItem == 0) return;
@@ -180,8 +183,10 @@ void Voice::onItemStarted(quint64 item) {
 void Voice::onItemFinished(quint64 item, bool completed) {
   auto stream = findItem(item);
   if (stream == streams_.end()) return;
-  stream->items.removeOne(item);
+  stream->request->played(stream->items.take(item));
   if (completed && item != stream->lastItem) return;  // a piece in the middle
+  // Cut short: the rest of its text is not wanted.
+  if (!completed) stream->request->cancel();
   const int number = stream->number;
   const qint64 position = completed ? stream->bytes : playedBytes(*stream);
   streams_.erase(stream);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -100,7 +101,8 @@ class Voice : public QObject {
     std::shared_ptr<SpeechRequest> request;
     std::deque<QVector<qint16>> pieces;              // rendered, not yet handed to the output
     bool lastRendered = false;                       // the last piece is in pieces or handed over
-    QVector<telephony::AudioPlayout::ItemId> items;  // handed over, not finished
+    // Handed over, not finished, with the number of samples of each.
+    QHash<telephony::AudioPlayout::ItemId, qsizetype> items;
     telephony::AudioPlayout::ItemId lastItem = 0;    // the item whose end ends the stream
     qint64 bytes = 0;
     bool started = false;
