@@ -13,11 +13,12 @@
 
 namespace {
 
-// Plays each item for as long as its audio lasts, one after another.
+// Plays each item for as long as its audio lasts, one after another, and
+// holds the audio queued meanwhile, as a call's media does.
 class RealTimeOutput : public telephony::AudioPlayout {
  public:
   ItemId enqueue(QVector<qint16> audio) override {
-    queue_.push_back({++last_, audio.size()});
+    queue_.push_back({++last_, std::move(audio)});
     if (playing_ == 0) QTimer::singleShot(0, this, [this] { playNext(); });
     return last_;
   }
@@ -29,7 +30,7 @@ class RealTimeOutput : public telephony::AudioPlayout {
  private:
   struct Item {
     ItemId id;
-    qsizetype samples;
+    QVector<qint16> audio;
   };
 
   void playNext() {
@@ -38,7 +39,7 @@ class RealTimeOutput : public telephony::AudioPlayout {
     queue_.pop_front();
     playing_ = item.id;
     emit itemStarted(item.id);
-    QTimer::singleShot(item.samples * 1000 / kSampleRate, this, [this, id = item.id] {
+    QTimer::singleShot(item.audio.size() * 1000 / kSampleRate, this, [this, id = item.id] {
       if (playing_ != id) return;
       playing_ = 0;
       emit itemFinished(id, true);
@@ -63,6 +64,7 @@ qint64 residentKilobytes() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int sentences = argc > 1 ? std::atoi(argv[1]) : 40000;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
 
