@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "callrunner/call/CallSession.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"

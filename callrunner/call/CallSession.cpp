@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "callrunner/InputTimerRule.h"
+#include "callrunner/kernel/InputTimerRule.h"
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 #include "callrunner/recording/CallRecorder.h"

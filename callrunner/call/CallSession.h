@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "callrunner/StepMachine.h"
-#include "callrunner/StepTask.h"
+#include "callrunner/kernel/StepMachine.h"
+#include "callrunner/kernel/StepTask.h"
 #include "callrunner/actions/StandardActions.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "callrunner/database/SqlStatement.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"

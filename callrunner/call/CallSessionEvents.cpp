@@ -1,6 +1,6 @@
 #include "callrunner/calllog/CallLogQueue.h"
 #include "callrunner/calllog/CallerIdText.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "lineconf/clsLog.h"

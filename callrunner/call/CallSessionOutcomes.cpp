@@ -1,4 +1,4 @@
-#include "callrunner/SharedEmailAction.h"
+#include "callrunner/call/SharedEmailAction.h"
 #include "callrunner/email/EmailAction.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"

@@ -1,5 +1,5 @@
 #include "callrunner/scripts/ScriptLoadWorker.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 

@@ -1,4 +1,4 @@
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "platform/speech/Voice.h"

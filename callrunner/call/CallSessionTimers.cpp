@@ -1,7 +1,7 @@
 #include <QTimerEvent>
 
-#include "callrunner/InputTimerRule.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/InputTimerRule.h"
+#include "callrunner/kernel/StepError.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "callrunner/StepMachine.h"
+#include "callrunner/kernel/StepMachine.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "callrunner/placeholders/CallModuleCopies.h"
