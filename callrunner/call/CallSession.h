@@ -53,14 +53,16 @@ class CallSession : public QObject, private CallControl {
               QObject* parent = nullptr);
   ~CallSession() override;
 
-  const clsFlowData& flowData() const { return record_; }
-
   // Reads the line's script set off the main thread.
   void LoadScriptFile();
 
-  // The line's address offered a call, or rang for the call offered.
-  void onCallOffered(telephony::TelephonyCall* call);
-  void onRing();
+  // The line's address offered a call, or rang for the call offered. Like
+  // every ...Arrived handler, these run the moment the event comes: they log
+  // what is logged at once and queue the rest, which the On...Event handler
+  // of the same event handles in the line's order (after the step in
+  // progress).
+  void callArrived(telephony::TelephonyCall* call);
+  void ringArrived();
 
   // The call side of the line's stop: a call in progress is dropped without
   // a call-log row (a row already due is written first).
@@ -87,24 +89,28 @@ class CallSession : public QObject, private CallControl {
   bool callerGone() const override { return steps_.callerGone(); }
   bool callIsUp() const override;
 
-  // Events (CallSessionEvents.cpp).
+  // Events (CallSessionEvents.cpp). As they arrive:
   void onOfferedWhileBusy(telephony::TelephonyCall::State state, int cause);
-  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
-  void OnCallNotificationEvent(telephony::TelephonyCall* call);
-  void adoptCall(telephony::TelephonyCall* call);
-  void onCallStateChanged(telephony::TelephonyCall::State state, int cause);
-  void onDigitReceived(QChar key);
+  void callStateArrived(telephony::TelephonyCall::State state, int cause);
+  void digitArrived(QChar key);
   void onMediaRejected(const QString& reason);
   void onConnectionLost(const QString& reason);
+  // Queues an event's handling in the line's order.
+  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
+  // Handled in the line's order:
+  void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void OnAddressEvent();
-  void answerCall();
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
+  void OnDigitEvent(QChar key);
+  // What they do.
+  void adoptCall(telephony::TelephonyCall* call);
+  void startCallRecord();
+  void answerCall();
   void onConnected();
   void onDisconnected(int cause);
   void saveCallRow();
   void onCallHubIdle();
   void onHungUpWhileRecording();
-  void OnDigitEvent(QChar key);
   void releaseCall();
   void clearCallResults();
   void dispatcherError(int eventKind, const std::exception& error);
