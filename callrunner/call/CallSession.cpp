@@ -11,7 +11,11 @@
 
 CallSession::CallSession(LineAddress& line, LineStatusRow& row, lineconf::clsLog& log,
                          QObject* parent)
-    : QObject(parent), line_(line), row_(row), log_(log) {
+    : QObject(parent),
+      line_(line),
+      row_(row),
+      log_(log),
+      scripts_(line.files(), steps_, [this] { resumeStep(); }) {
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
 }
 

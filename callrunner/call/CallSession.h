@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -14,11 +13,9 @@
 #include "callrunner/database/SqlStatement.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "callrunner/placeholders/CallModuleCopies.h"
-#include "callrunner/scripts/ScriptLoader.h"
+#include "CallScripts.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
-#include "flowcore/script/colLinedeckS.h"
 #include "platform/telephony/TelephonyCall.h"
 
 namespace speech {
@@ -136,14 +133,11 @@ class CallSession : public QObject, private CallControl {
   void onStartStream(int streamNumber);
   void onEndStream(int streamNumber);
 
-  // Script selection (CallSessionScripts.cpp).
-  void onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
-  StepTask<void> waitForScripts();
+  // The scripts, kept by scripts_ (CallSessionScripts.cpp).
   StepTask<void> locateScript(const QString& name) override;
-  void onScriptLocated(quint64 requestId, const QString& path);
   void SelectScript(const QString& name) override;
-  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return currentScript_; }
-  CallModuleCopies& callModules() override { return callModules_; }
+  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return scripts_.current(); }
+  CallModuleCopies& callModules() override { return scripts_.callModules(); }
 
   // Transfers and mail, whose outcomes come back as events
   // (CallSessionOutcomes.cpp).
@@ -189,17 +183,9 @@ class CallSession : public QObject, private CallControl {
   // waits for the step in progress).
   bool rowPending_ = false;
 
-  std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
-  std::shared_ptr<flowcore::colIVRS> currentScript_;
-  // The scripts are shared with other lines: what a call writes to a module
-  // is kept here.
-  CallModuleCopies callModules_;
-  QString mainScriptKey_;
-  // Scripts are read off the main thread: the load in progress (0: none),
-  // and the files that open-script modules named, as found on disk.
-  quint64 scriptLoad_ = 0;
-  QHash<QString, QString> locatedScripts_;
-  QString locatedPath_;
+  // The line's script set, the call's script and what calls wrote to the
+  // set's modules; its loads and look-ups wait on steps_, declared below.
+  CallScripts scripts_;
 
   std::unique_ptr<callrunner::CallRecorder> recorder_;
   // Pauses, input time-outs and recording lengths are counted by precise

@@ -290,7 +290,7 @@ void CallSession::releaseCall() {
 void CallSession::clearCallResults() {
   // Digits, recordings and query results belong to one call; the next call
   // starts clean.
-  callModules_.clear();
+  scripts_.callModules().clear();
 }
 
 void CallSession::OnDigitEvent(QChar key) {

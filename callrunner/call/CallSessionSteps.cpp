@@ -47,7 +47,7 @@ void CallSession::logStepFailure(StepKind kind, const std::exception& error) {
 }
 
 StepTask<void> CallSession::connectedStep() {
-  co_await waitForScripts();
+  co_await scripts_.waitForLoad();
   SelectScript(line_.files().strScriptFile);
   co_await interpreter_.runStep();
 }
