@@ -13,6 +13,7 @@
 #include "callrunner/database/SqlStatement.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
+#include "CallOutcomeWaits.h"
 #include "CallScripts.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
@@ -139,23 +140,14 @@ class CallSession : public QObject, private CallControl {
   std::shared_ptr<flowcore::colIVRS> currentScript() const override { return scripts_.current(); }
   CallModuleCopies& callModules() override { return scripts_.callModules(); }
 
-  // Transfers and mail, whose outcomes come back as events
-  // (CallSessionOutcomes.cpp).
+  // Transfers, mail and database work, whose outcomes come back as events,
+  // kept by outcomes_ (CallSessionOutcomes.cpp).
   StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
   StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
-
-  // Database work, off the main thread (CallSessionDatabase.cpp).
   StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
                                                            const SqlStatement& statement) override;
   StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
       const SqlStatement& condition) override;
-  // Runs job on dataSource's threads; the step resumes with its outcome, or
-  // with timedOut once boundSeconds have passed without one.
-  template <typename Outcome>
-  StepMachine::ResultWait<Outcome> startDatabaseWork(const QString& dataSource, int boundSeconds,
-                                                     std::function<Outcome()> job,
-                                                     Outcome timedOut);
-  void stopDatabaseBound();
 
   // Timers and recording (CallSessionTimers.cpp).
   void timerEvent(QTimerEvent* event) override;
@@ -201,16 +193,8 @@ class CallSession : public QObject, private CallControl {
   StepMachine steps_;
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
-  // The last transfer asked for, and what ends it with a failure when the
-  // caller hangs up before the far end answers.
-  quint64 lastTransferRequest_ = 0;
-  std::function<void(const TransferOutcome&)> failTransfer_;
-  // The process's e-mail sender, taken on the first e-mail module.
-  QPointer<callrunner::EmailAction> mailer_;
-  // The last database request made, and the bound on the wait for it.
-  quint64 lastDatabaseRequest_ = 0;
-  QBasicTimer databaseBound_;
-  std::function<void()> databaseTimedOut_;
+  // The waits for transfers, mails and database work.
+  CallOutcomeWaits outcomes_;
 
   // Enters the modules of the line's script; declared last, as it works on
   // the session's state above.

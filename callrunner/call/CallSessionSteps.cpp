@@ -58,13 +58,13 @@ void CallSession::onPauseOver() {
 
 void CallSession::resumeStep() {
   pauseTimer_.stop();
-  stopDatabaseBound();
+  outcomes_.stopDatabaseBound();
   steps_.resume();
 }
 
 void CallSession::cancelStep() {
   pauseTimer_.stop();
-  stopDatabaseBound();
+  outcomes_.stopDatabaseBound();
   steps_.cancel();
 }
 
@@ -77,7 +77,7 @@ void CallSession::onCallerHungUp() {
   stopSpeech();
   if (StepMachine::needsCaller(steps_.waitingFor())) {
     resumeStep();
-  } else if (steps_.waitingFor() == WaitFor::TransferOutcome && failTransfer_) {
-    failTransfer_({false, QStringLiteral("The caller hung up")});
+  } else if (steps_.waitingFor() == WaitFor::TransferOutcome) {
+    outcomes_.failTransfer(QStringLiteral("The caller hung up"));
   }
 }

@@ -19,10 +19,7 @@ void CallSession::timerEvent(QTimerEvent* event) {
   } else if (id == pauseTimer_.timerId()) {
     pauseTimer_.stop();
     onPauseOver();
-  } else if (id == databaseBound_.timerId()) {
-    databaseBound_.stop();
-    if (const auto timedOut = std::exchange(databaseTimedOut_, nullptr)) timedOut();
-  } else {
+  } else if (!outcomes_.takeTimerEvent(id)) {
     QObject::timerEvent(event);
   }
 }
