@@ -2,15 +2,16 @@
 
 #include "callrunner/scripts/ScriptLoadWorker.h"
 
-CallScripts::CallScripts(LineFiles& files, StepMachine& steps, std::function<void()> resumeStep)
-    : files_(files), steps_(steps), resumeStep_(std::move(resumeStep)) {}
+CallScripts::CallScripts(QObject& context, LineFiles& files, StepMachine& steps,
+                         std::function<void()> resumeStep)
+    : context_(context), files_(files), steps_(steps), resumeStep_(std::move(resumeStep)) {}
 
 void CallScripts::load() {
   // Read off the main thread: a script that takes long to load (a slow disk,
   // thousands of linked files) holds only this line. A call answered before
   // the load ends waits in its connected step.
   load_ = ScriptLoadWorker::instance().load(
-      files_.strScriptFile, files_.strClAppPath, this,
+      files_.strScriptFile, files_.strClAppPath, &context_,
       [this](quint64 requestId, const ScriptLoader::Result& loaded) {
         onLoaded(requestId, loaded);
       });
@@ -41,7 +42,7 @@ StepTask<void> CallScripts::locate(const QString& name) {
   co_await steps_.waitFor(
       WaitFor::ScriptFiles,
       ScriptLoadWorker::instance().resolve(
-          name, files_.strClAppPath, this,
+          name, files_.strClAppPath, &context_,
           [this](quint64 requestId, const QString& path) { onLocated(requestId, path); }));
   located_.insert(name, locatedPath_);
 }

@@ -19,11 +19,15 @@
 // modules name, as found on disk; and what calls wrote to the set's modules,
 // which other lines share. A step that needs a load or a look-up to end
 // waits for it on the line's step machine.
-class CallScripts : public QObject {
+//
+// Not an object of its own for Qt (a line keeps it while idle): the answers
+// of the loads and look-ups come to it through the line's session (context).
+class CallScripts {
  public:
   // files: the line's script and folder (the load sets its beep file);
   // resumeStep resumes the line's step that waits on steps.
-  CallScripts(LineFiles& files, StepMachine& steps, std::function<void()> resumeStep);
+  CallScripts(QObject& context, LineFiles& files, StepMachine& steps,
+              std::function<void()> resumeStep);
 
   // Reads the line's script set off the main thread.
   void load();
@@ -41,6 +45,7 @@ class CallScripts : public QObject {
   void onLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
   void onLocated(quint64 requestId, const QString& path);
 
+  QObject& context_;
   LineFiles& files_;
   StepMachine& steps_;
   std::function<void()> resumeStep_;

@@ -15,7 +15,7 @@ CallSession::CallSession(LineAddress& line, LineStatusRow& row, lineconf::clsLog
       line_(line),
       row_(row),
       log_(log),
-      scripts_(line.files(), steps_, [this] { resumeStep(); }),
+      scripts_(*this, line.files(), steps_, [this] { resumeStep(); }),
       outcomes_(*this, steps_, [this] { resumeStep(); }) {
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
 }
