@@ -15,6 +15,7 @@
 #include "callrunner/interpreter/Interpreter.h"
 #include "CallOutcomeWaits.h"
 #include "CallScripts.h"
+#include "CallTimers.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
 #include "platform/telephony/TelephonyCall.h"
@@ -152,7 +153,7 @@ class CallSession : public QObject, private CallControl {
   // Timers and recording (CallSessionTimers.cpp).
   void timerEvent(QTimerEvent* event) override;
   void setInputTimer(bool on) override;
-  void stopRecordTimer() override { recordTimer_.stop(); }
+  void stopRecordTimer() override { timers_.stopRecord(); }
   void onInputTick();
   void onRecordTick();
   void StartRecording() override;
@@ -183,9 +184,7 @@ class CallSession : public QObject, private CallControl {
   // Pauses, input time-outs and recording lengths are counted by precise
   // timers: a coarse timer may fire 5 % early and cut them short. They run
   // only during a call (see timerEvent).
-  QBasicTimer inputTimer_;
-  QBasicTimer recordTimer_;
-  QBasicTimer pauseTimer_;
+  CallTimers timers_;
 
   // The step in progress, what it waits for and the events that wait for
   // it. When the caller hangs up during a step, the rest of the step runs

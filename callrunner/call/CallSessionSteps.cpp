@@ -57,13 +57,13 @@ void CallSession::onPauseOver() {
 }
 
 void CallSession::resumeStep() {
-  pauseTimer_.stop();
+  timers_.stopPause();
   outcomes_.stopDatabaseBound();
   steps_.resume();
 }
 
 void CallSession::cancelStep() {
-  pauseTimer_.stop();
+  timers_.stopPause();
   outcomes_.stopDatabaseBound();
   steps_.cancel();
 }
