@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBasicTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -28,14 +27,14 @@ class clsLog;
 }
 namespace callrunner {
 class CallRecorder;
-class EmailAction;
 }  // namespace callrunner
 class LineAddress;
 class LineStatusRow;
 
 // The caller on the line: the call and its events, the answer, the voice
-// and the prompts, the recorder, the timers, the waits for transfers, mails
-// and database work, the script the call runs and its call-log row. It is the
+// and the prompts, the recorder and the call-log row; the scripts, the waits
+// for transfers, mails and database work, and the call's timers are objects
+// it owns (CallScripts, CallOutcomeWaits, CallTimers). It is the
 // call interface (CallControl) of the interpreter that runs the line's script
 // on the call. One session serves the line's callers one after another; what
 // belongs to a caller is cleared when the next call is adopted.
@@ -181,9 +180,7 @@ class CallSession : public QObject, private CallControl {
   CallScripts scripts_;
 
   std::unique_ptr<callrunner::CallRecorder> recorder_;
-  // Pauses, input time-outs and recording lengths are counted by precise
-  // timers: a coarse timer may fire 5 % early and cut them short. They run
-  // only during a call (see timerEvent).
+  // The input, record and pause timers; they run only during a call.
   CallTimers timers_;
 
   // The step in progress, what it waits for and the events that wait for
