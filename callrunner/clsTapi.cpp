@@ -31,9 +31,9 @@ void clsTapi::InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAp
 // events.
 void clsTapi::connectLine() {
   connect(line_.address(), &telephony::TelephonyAddress::callNotification, &session_,
-          &CallSession::onCallOffered);
+          &CallSession::callArrived);
   connect(line_.address(), &telephony::TelephonyAddress::ringing, &session_,
-          &CallSession::onRing);
+          &CallSession::ringArrived);
 }
 
 void clsTapi::release(std::function<void()> done) {

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "callrunner/call/CallSession.h"
-#include "callrunner/clsFlowData.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
@@ -36,8 +35,6 @@ class clsTapi : public QObject {
 
   void setSettings(const remote::RemoteLineSettings& settings) { line_.setSettings(settings); }
   remote::RemoteLineSettings Settings() const { return line_.settings(); }
-  QString ScriptFile() const { return line_.files().strScriptFile; }
-  void setScriptFile(const QString& path) { line_.files().strScriptFile = path; }
 
   void InitTAPI(const QString& sAddress, int iRowNo, const QString& sClAppPt,
                 const QString& strScriptName = QString());
@@ -45,8 +42,6 @@ class clsTapi : public QObject {
   // Stops the line: a call in progress is hung up without a call-log row.
   // done runs once the line has freed its SIP port.
   void release(std::function<void()> done);
-
-  const clsFlowData& flowData() const { return session_.flowData(); }
 
   // Places an outgoing call to `number` (a user part at the line's
   // registrar, or a sip: address); it is connected asynchronously and runs

@@ -1,7 +1,7 @@
 #include "ConditionAction.h"
 
 #include "StatementLog.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/modules/ModuleProperty.h"

@@ -1,6 +1,6 @@
 #include "DigitMenuAction.h"
 
-#include "callrunner/FlowPath.h"
+#include "callrunner/kernel/FlowPath.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/modules/ModuleProperty.h"

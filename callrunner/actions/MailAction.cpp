@@ -1,6 +1,6 @@
 #include "MailAction.h"
 
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "callrunner/email/EmailFields.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"

@@ -1,8 +1,8 @@
 #include "RunProgramAction.h"
 
-#include "callrunner/CommandLineArguments.h"
-#include "callrunner/FlowPath.h"
-#include "callrunner/ProgramLauncher.h"
+#include "callrunner/actions/CommandLineArguments.h"
+#include "callrunner/kernel/FlowPath.h"
+#include "callrunner/actions/ProgramLauncher.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "flowcore/modules/ModuleProperty.h"

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "callrunner/InputTimerRule.h"
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 #include "callrunner/recording/CallRecorder.h"
@@ -11,7 +10,13 @@
 
 CallSession::CallSession(LineAddress& line, LineStatusRow& row, lineconf::clsLog& log,
                          QObject* parent)
-    : QObject(parent), line_(line), row_(row), log_(log) {
+    : QObject(parent),
+      line_(line),
+      row_(row),
+      log_(log),
+      scripts_(*this, line.files(), steps_, [this] { resumeStep(); }),
+      timers_(*this),
+      outcomes_(*this, steps_, [this] { resumeStep(); }) {
   recorder_ = std::make_unique<callrunner::CallRecorder>(log_);
 }
 
@@ -57,7 +62,7 @@ void CallSession::release() {
   releasing_ = true;
   steps_.dropQueuedEvents();
   cancelStep();
-  inputTimer_.stop();
-  recordTimer_.stop();
+  timers_.setInput(false);
+  timers_.stopRecord();
   interpreter_.StopRecording();
 }

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QBasicTimer>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "callrunner/StepMachine.h"
-#include "callrunner/StepTask.h"
+#include "callrunner/kernel/StepMachine.h"
+#include "callrunner/kernel/StepTask.h"
 #include "callrunner/actions/StandardActions.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "callrunner/database/SqlStatement.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
-#include "callrunner/placeholders/CallModuleCopies.h"
-#include "callrunner/scripts/ScriptLoader.h"
+#include "CallOutcomeWaits.h"
+#include "CallScripts.h"
+#include "CallTimers.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/colIVRS.h"
-#include "flowcore/script/colLinedeckS.h"
 #include "platform/telephony/TelephonyCall.h"
 
 namespace speech {
@@ -29,14 +27,14 @@ class clsLog;
 }
 namespace callrunner {
 class CallRecorder;
-class EmailAction;
 }  // namespace callrunner
 class LineAddress;
 class LineStatusRow;
 
 // The caller on the line: the call and its events, the answer, the voice
-// and the prompts, the recorder, the timers, the waits for transfers, mails
-// and database work, the script the call runs and its call-log row. It is the
+// and the prompts, the recorder and the call-log row; the scripts, the waits
+// for transfers, mails and database work, and the call's timers are objects
+// it owns (CallScripts, CallOutcomeWaits, CallTimers). It is the
 // call interface (CallControl) of the interpreter that runs the line's script
 // on the call. One session serves the line's callers one after another; what
 // belongs to a caller is cleared when the next call is adopted.
@@ -53,14 +51,16 @@ class CallSession : public QObject, private CallControl {
               QObject* parent = nullptr);
   ~CallSession() override;
 
-  const clsFlowData& flowData() const { return record_; }
-
   // Reads the line's script set off the main thread.
   void LoadScriptFile();
 
-  // The line's address offered a call, or rang for the call offered.
-  void onCallOffered(telephony::TelephonyCall* call);
-  void onRing();
+  // The line's address offered a call, or rang for the call offered. Like
+  // every ...Arrived handler, these run the moment the event comes: they log
+  // what is logged at once and queue the rest, which the On...Event handler
+  // of the same event handles in the line's order (after the step in
+  // progress).
+  void callArrived(telephony::TelephonyCall* call);
+  void ringArrived();
 
   // The call side of the line's stop: a call in progress is dropped without
   // a call-log row (a row already due is written first).
@@ -87,24 +87,28 @@ class CallSession : public QObject, private CallControl {
   bool callerGone() const override { return steps_.callerGone(); }
   bool callIsUp() const override;
 
-  // Events (CallSessionEvents.cpp).
+  // Events (CallSessionEvents.cpp). As they arrive:
   void onOfferedWhileBusy(telephony::TelephonyCall::State state, int cause);
-  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
-  void OnCallNotificationEvent(telephony::TelephonyCall* call);
-  void adoptCall(telephony::TelephonyCall* call);
-  void onCallStateChanged(telephony::TelephonyCall::State state, int cause);
-  void onDigitReceived(QChar key);
+  void callStateArrived(telephony::TelephonyCall::State state, int cause);
+  void digitArrived(QChar key);
   void onMediaRejected(const QString& reason);
   void onConnectionLost(const QString& reason);
+  // Queues an event's handling in the line's order.
+  void deliver(std::function<void()> event) { steps_.deliver(std::move(event)); }
+  // Handled in the line's order:
+  void OnCallNotificationEvent(telephony::TelephonyCall* call);
   void OnAddressEvent();
-  void answerCall();
   void OnCallStateEvent(telephony::TelephonyCall::State state, int cause);
+  void OnDigitEvent(QChar key);
+  // What they do.
+  void adoptCall(telephony::TelephonyCall* call);
+  void startCallRecord();
+  void answerCall();
   void onConnected();
   void onDisconnected(int cause);
   void saveCallRow();
   void onCallHubIdle();
   void onHungUpWhileRecording();
-  void OnDigitEvent(QChar key);
   void releaseCall();
   void clearCallResults();
   void dispatcherError(int eventKind, const std::exception& error);
@@ -130,37 +134,25 @@ class CallSession : public QObject, private CallControl {
   void onStartStream(int streamNumber);
   void onEndStream(int streamNumber);
 
-  // Script selection (CallSessionScripts.cpp).
-  void onScriptsLoaded(quint64 requestId, const ScriptLoader::Result& loaded);
-  StepTask<void> waitForScripts();
+  // The scripts, kept by scripts_ (CallSessionScripts.cpp).
   StepTask<void> locateScript(const QString& name) override;
-  void onScriptLocated(quint64 requestId, const QString& path);
   void SelectScript(const QString& name) override;
-  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return currentScript_; }
-  CallModuleCopies& callModules() override { return callModules_; }
+  std::shared_ptr<flowcore::colIVRS> currentScript() const override { return scripts_.current(); }
+  CallModuleCopies& callModules() override { return scripts_.callModules(); }
 
-  // Transfers and mail, whose outcomes come back as events
-  // (CallSessionOutcomes.cpp).
+  // Transfers, mail and database work, whose outcomes come back as events,
+  // kept by outcomes_ (CallSessionOutcomes.cpp).
   StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
   StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
-
-  // Database work, off the main thread (CallSessionDatabase.cpp).
   StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
                                                            const SqlStatement& statement) override;
   StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
       const SqlStatement& condition) override;
-  // Runs job on dataSource's threads; the step resumes with its outcome, or
-  // with timedOut once boundSeconds have passed without one.
-  template <typename Outcome>
-  StepMachine::ResultWait<Outcome> startDatabaseWork(const QString& dataSource, int boundSeconds,
-                                                     std::function<Outcome()> job,
-                                                     Outcome timedOut);
-  void stopDatabaseBound();
 
   // Timers and recording (CallSessionTimers.cpp).
   void timerEvent(QTimerEvent* event) override;
   void setInputTimer(bool on) override;
-  void stopRecordTimer() override { recordTimer_.stop(); }
+  void stopRecordTimer() override { timers_.stopRecord(); }
   void onInputTick();
   void onRecordTick();
   void StartRecording() override;
@@ -183,25 +175,13 @@ class CallSession : public QObject, private CallControl {
   // waits for the step in progress).
   bool rowPending_ = false;
 
-  std::shared_ptr<flowcore::colLinedeckS> scriptSet_;
-  std::shared_ptr<flowcore::colIVRS> currentScript_;
-  // The scripts are shared with other lines: what a call writes to a module
-  // is kept here.
-  CallModuleCopies callModules_;
-  QString mainScriptKey_;
-  // Scripts are read off the main thread: the load in progress (0: none),
-  // and the files that open-script modules named, as found on disk.
-  quint64 scriptLoad_ = 0;
-  QHash<QString, QString> locatedScripts_;
-  QString locatedPath_;
+  // The line's script set, the call's script and what calls wrote to the
+  // set's modules; its loads and look-ups wait on steps_, declared below.
+  CallScripts scripts_;
 
   std::unique_ptr<callrunner::CallRecorder> recorder_;
-  // Pauses, input time-outs and recording lengths are counted by precise
-  // timers: a coarse timer may fire 5 % early and cut them short. They run
-  // only during a call (see timerEvent).
-  QBasicTimer inputTimer_;
-  QBasicTimer recordTimer_;
-  QBasicTimer pauseTimer_;
+  // The input, record and pause timers; they run only during a call.
+  CallTimers timers_;
 
   // The step in progress, what it waits for and the events that wait for
   // it. When the caller hangs up during a step, the rest of the step runs
@@ -209,16 +189,8 @@ class CallSession : public QObject, private CallControl {
   StepMachine steps_;
   bool inputTickQueued_ = false;
   bool recordTickQueued_ = false;
-  // The last transfer asked for, and what ends it with a failure when the
-  // caller hangs up before the far end answers.
-  quint64 lastTransferRequest_ = 0;
-  std::function<void(const TransferOutcome&)> failTransfer_;
-  // The process's e-mail sender, taken on the first e-mail module.
-  QPointer<callrunner::EmailAction> mailer_;
-  // The last database request made, and the bound on the wait for it.
-  quint64 lastDatabaseRequest_ = 0;
-  QBasicTimer databaseBound_;
-  std::function<void()> databaseTimedOut_;
+  // The waits for transfers, mails and database work.
+  CallOutcomeWaits outcomes_;
 
   // Enters the modules of the line's script; declared last, as it works on
   // the session's state above.

@@ -1,6 +1,6 @@
 #include "callrunner/calllog/CallLogQueue.h"
 #include "callrunner/calllog/CallerIdText.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "lineconf/clsLog.h"
@@ -24,9 +24,10 @@ QDateTime wholeSeconds(QDateTime moment) {
 }  // namespace
 
 // The line's offered calls and rings, and from adoptCall on the call's
-// events, reach the session's handlers below as they come; each handler puts
-// what changes the flow in the line's order of events (deliver).
-void CallSession::onCallOffered(TelephonyCall* call) {
+// events, reach the session's ...Arrived handlers below as they come; each
+// puts what changes the flow in the line's order of events (deliver), where
+// the On...Event handler of the same event takes it.
+void CallSession::callArrived(TelephonyCall* call) {
   if (releasing_) return;
   log(QStringLiteral("Tapi Event :: Call Notification "));
   // Taken at once when the line is free: the call's own signals must be
@@ -51,7 +52,7 @@ void CallSession::onOfferedWhileBusy(TelephonyCall::State state, int cause) {
 
 // A ring is logged when it comes; counting it (and answering) waits for the
 // step in progress.
-void CallSession::onRing() {
+void CallSession::ringArrived() {
   if (releasing_) return;
   line_.logRing();
   deliver([this] { OnAddressEvent(); });
@@ -81,19 +82,25 @@ void CallSession::adoptCall(TelephonyCall* call) {
   call_ = call;
   callHeld_ = false;
   callConnections_ = {
-      connect(call, &TelephonyCall::stateChanged, this, &CallSession::onCallStateChanged),
-      connect(call, &TelephonyCall::digitReceived, this, &CallSession::onDigitReceived),
+      connect(call, &TelephonyCall::stateChanged, this, &CallSession::callStateArrived),
+      connect(call, &TelephonyCall::digitReceived, this, &CallSession::digitArrived),
       connect(call, &TelephonyCall::mediaRejected, this, &CallSession::onMediaRejected),
       connect(call, &TelephonyCall::connectionLost, this, &CallSession::onConnectionLost),
   };
-  // A call that is never answered keeps the time it came.
   rowPending_ = false;
-  record_.resetCallFields();
-  record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
+  startCallRecord();
   steps_.setCallerGone(false);
 }
 
-void CallSession::onCallStateChanged(TelephonyCall::State state, int cause) {
+// The one place that decides what a fresh call starts with: nothing of the
+// previous call, and the time it came, which a call that is never answered
+// keeps (answering stamps the time of the answer).
+void CallSession::startCallRecord() {
+  record_.resetCallFields();
+  record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
+}
+
+void CallSession::callStateArrived(TelephonyCall::State state, int cause) {
   if (releasing_) return;
   // A call on its way, put on hold or taken back changes nothing of the
   // flow: its line is written when it happens, even while a step runs.
@@ -122,7 +129,7 @@ void CallSession::onCallStateChanged(TelephonyCall::State state, int cause) {
   deliver([this, state, cause] { OnCallStateEvent(state, cause); });
 }
 
-void CallSession::onDigitReceived(QChar key) {
+void CallSession::digitArrived(QChar key) {
   if (!releasing_) deliver([this, key] { OnDigitEvent(key); });
 }
 
@@ -177,10 +184,9 @@ void CallSession::OnAddressEvent() {
 void CallSession::answerCall() {
   if (!call_) throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no call"));
   call_->detectDigits();
-  record_.strCallFlow.clear();
-  record_.strRecordedFileName.clear();
+  // The record was started fresh when the call was adopted; an answered
+  // call's row carries the time of its answer.
   record_.DtCallTime = wholeSeconds(QDateTime::currentDateTime());
-  record_.strCallerID.clear();
   // The call's notification made its voice already: a second one would be
   // thrown away unused.
   if (!voice_) createVoice();
@@ -284,7 +290,7 @@ void CallSession::releaseCall() {
 void CallSession::clearCallResults() {
   // Digits, recordings and query results belong to one call; the next call
   // starts clean.
-  callModules_.clear();
+  scripts_.callModules().clear();
 }
 
 void CallSession::OnDigitEvent(QChar key) {

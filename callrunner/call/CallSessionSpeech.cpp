@@ -1,4 +1,4 @@
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "lineconf/PathResolver.h"
@@ -72,12 +72,12 @@ StepMachine::Wait CallSession::waitForStream(int streamNumber) {
 }
 
 StepMachine::Wait CallSession::pause(int milliseconds) {
-  if (!steps_.callerGone()) pauseTimer_.start(milliseconds, Qt::PreciseTimer, this);
+  if (!steps_.callerGone()) timers_.startPause(milliseconds);
   return steps_.waitFor(WaitFor::Pause);
 }
 
 StepMachine::Wait CallSession::yieldToEvents() {
-  if (!steps_.callerGone()) pauseTimer_.start(0, Qt::PreciseTimer, this);
+  if (!steps_.callerGone()) timers_.startPause(0);
   return steps_.waitFor(WaitFor::Events);
 }
 

@@ -1,4 +1,4 @@
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "platform/speech/Voice.h"
@@ -47,7 +47,7 @@ void CallSession::logStepFailure(StepKind kind, const std::exception& error) {
 }
 
 StepTask<void> CallSession::connectedStep() {
-  co_await waitForScripts();
+  co_await scripts_.waitForLoad();
   SelectScript(line_.files().strScriptFile);
   co_await interpreter_.runStep();
 }
@@ -57,14 +57,14 @@ void CallSession::onPauseOver() {
 }
 
 void CallSession::resumeStep() {
-  pauseTimer_.stop();
-  stopDatabaseBound();
+  timers_.stopPause();
+  outcomes_.stopDatabaseBound();
   steps_.resume();
 }
 
 void CallSession::cancelStep() {
-  pauseTimer_.stop();
-  stopDatabaseBound();
+  timers_.stopPause();
+  outcomes_.stopDatabaseBound();
   steps_.cancel();
 }
 
@@ -77,7 +77,7 @@ void CallSession::onCallerHungUp() {
   stopSpeech();
   if (StepMachine::needsCaller(steps_.waitingFor())) {
     resumeStep();
-  } else if (steps_.waitingFor() == WaitFor::TransferOutcome && failTransfer_) {
-    failTransfer_({false, QStringLiteral("The caller hung up")});
+  } else if (steps_.waitingFor() == WaitFor::TransferOutcome) {
+    outcomes_.failTransfer(QStringLiteral("The caller hung up"));
   }
 }

@@ -1,46 +1,40 @@
 #include <QTimerEvent>
 
-#include "callrunner/InputTimerRule.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "callrunner/recording/CallRecorder.h"
 #include "CallSession.h"
 #include "callrunner/line/LineAddress.h"
 #include "callrunner/line/LineStatusRow.h"
 
-// The session's timers are basic timers rather than QTimer objects: a line
-// keeps its session while idle, and each QTimer with its connection would
-// cost the line about 400 bytes.
+// The timers of the call (timers_) and the database bound (outcomes_) are
+// basic timers on the session.
 void CallSession::timerEvent(QTimerEvent* event) {
   const int id = event->timerId();
-  if (id == inputTimer_.timerId()) {
-    onInputTick();
-  } else if (id == recordTimer_.timerId()) {
-    onRecordTick();
-  } else if (id == pauseTimer_.timerId()) {
-    pauseTimer_.stop();
-    onPauseOver();
-  } else if (id == databaseBound_.timerId()) {
-    databaseBound_.stop();
-    if (const auto timedOut = std::exchange(databaseTimedOut_, nullptr)) timedOut();
-  } else {
+  if (const auto timer = timers_.take(id)) {
+    switch (*timer) {
+      case CallTimers::Timer::Input:
+        onInputTick();
+        break;
+      case CallTimers::Timer::Record:
+        onRecordTick();
+        break;
+      case CallTimers::Timer::Pause:
+        onPauseOver();
+        break;
+    }
+  } else if (!outcomes_.takeTimerEvent(id)) {
     QObject::timerEvent(event);
   }
 }
 
-void CallSession::setInputTimer(bool on) {
-  if (!on) {
-    inputTimer_.stop();
-  } else if (!inputTimer_.isActive()) {
-    inputTimer_.start(InputTimerRule::kIntervalMs, Qt::PreciseTimer, this);
-  }
-}
+void CallSession::setInputTimer(bool on) { timers_.setInput(on); }
 
 void CallSession::onInputTick() {
   if (inputTickQueued_) return;  // ticks that pile up behind a step count once
   inputTickQueued_ = true;
   deliver([this] {
     inputTickQueued_ = false;
-    if (inputTimer_.isActive()) launch(StepKind::InputTick, interpreter_.inputTickStep());
+    if (timers_.inputOn()) launch(StepKind::InputTick, interpreter_.inputTickStep());
   });
 }
 
@@ -61,7 +55,7 @@ void CallSession::StartRecording() {
       recorder_->StartWaveIn(call_->mediaSession(), record_.intRecordTime)) {
     log(QStringLiteral("Start Recording "));
     record_.blnRecord = true;
-    recordTimer_.start(InputTimerRule::kRecordIntervalMs, Qt::PreciseTimer, this);
+    timers_.startRecord();
     return;
   }
   // The module then moves on to its finish link.

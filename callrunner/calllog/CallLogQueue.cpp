@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "CallLogWriter.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 
 namespace {
 

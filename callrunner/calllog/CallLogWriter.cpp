@@ -11,8 +11,8 @@
 #include <QVariant>
 #include <atomic>
 
-#include "callrunner/LineFiles.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/LineFiles.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "lineconf/PathResolver.h"
 #include "lineconf/PrivateFiles.h"
 

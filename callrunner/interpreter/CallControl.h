@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "TransferOutcome.h"
-#include "callrunner/StepMachine.h"
-#include "callrunner/LineFiles.h"
-#include "callrunner/StepTask.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/StepMachine.h"
+#include "callrunner/kernel/LineFiles.h"
+#include "callrunner/kernel/StepTask.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "callrunner/database/ConditionEvaluator.h"
 #include "callrunner/database/SqlStatement.h"
 #include "flowcore/query/QueryOutcome.h"

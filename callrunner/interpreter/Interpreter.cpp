@@ -2,9 +2,9 @@
 
 #include "ActionTable.h"
 #include "CallControl.h"
-#include "callrunner/FlowPath.h"
-#include "callrunner/InputTimerRule.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/FlowPath.h"
+#include "callrunner/kernel/InputTimerRule.h"
+#include "callrunner/kernel/StepError.h"
 #include "callrunner/placeholders/CallModuleCopies.h"
 #include "callrunner/placeholders/PlaceholderExpansion.h"
 #include "callrunner/speaking/PromptExpressionPlayer.h"

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "ActionOutcome.h"
-#include "callrunner/LineFiles.h"
-#include "callrunner/StepTask.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/LineFiles.h"
+#include "callrunner/kernel/StepTask.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "callrunner/placeholders/PlaceholderExpander.h"
 #include "flowcore/script/clsModules.h"
 

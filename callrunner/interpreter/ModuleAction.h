@@ -3,7 +3,7 @@
 #include <QChar>
 
 #include "ActionOutcome.h"
-#include "callrunner/StepTask.h"
+#include "callrunner/kernel/StepTask.h"
 #include "flowcore/script/clsModules.h"
 
 class Interpreter;

@@ -1,7 +1,7 @@
 #include "LineAddress.h"
 
 #include "LineStatusRow.h"
-#include "callrunner/StepError.h"
+#include "callrunner/kernel/StepError.h"
 #include "lineconf/clsLog.h"
 #include "platform/telephony/LineConfig.h"
 #include "platform/telephony/TelephonyAddress.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "callrunner/LineFiles.h"
+#include "callrunner/kernel/LineFiles.h"
 #include "platform/remote/RemoteLineSettings.h"
 
 namespace telephony {

@@ -8,8 +8,8 @@
 #include <QThread>
 
 #include "callrunner/calllog/CallLogWriter.h"
-#include "callrunner/LineFiles.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/LineFiles.h"
+#include "callrunner/kernel/clsFlowData.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-#include "callrunner/CommandLineArguments.h"
+#include "callrunner/actions/CommandLineArguments.h"
 
 namespace {
 

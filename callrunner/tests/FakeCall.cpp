@@ -140,8 +140,8 @@ void FakeCall::setInputTimer(bool on) {
 
 void FakeCall::StartRecording() {
   requests << QStringLiteral("record %1 s").arg(flow.intRecordTime);
-  flow.blnRecord = recorderWorks_;
-  recordTimerOn_ = recorderWorks_;
+  flow.blnRecord = true;
+  recordTimerOn_ = true;
 }
 
 QString FakeCall::saveRecording() {

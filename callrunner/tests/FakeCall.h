@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "callrunner/StepMachine.h"
+#include "callrunner/kernel/StepMachine.h"
 #include "callrunner/interpreter/CallControl.h"
 #include "callrunner/interpreter/Interpreter.h"
 #include "callrunner/placeholders/CallModuleCopies.h"
@@ -33,7 +33,6 @@ class FakeCall : public CallControl {
   void finishMail(bool sent);
   void finishDatabaseWork();
   // Whether the recorder starts when a record module asks.
-  void setRecorderWorks(bool works) { recorderWorks_ = works; }
 
   // What happened, in order: the requests to the call (one text each) and
   // the log lines; the status texts; the failures of steps.
@@ -41,7 +40,6 @@ class FakeCall : public CallControl {
   QStringList logged;
   QStringList statuses;
   QStringList failures;
-  bool inputTimerOn() const { return inputTimerOn_; }
   bool stepActive() const { return steps_.active(); }
   WaitFor waitingFor() const { return steps_.waitingFor(); }
   clsFlowData flow;
@@ -93,7 +91,6 @@ class FakeCall : public CallControl {
   Interpreter interpreter_;
   bool inputTimerOn_ = false;
   bool recordTimerOn_ = false;
-  bool recorderWorks_ = true;
   bool callUp_ = false;
   quint64 lastStream_ = 0;
   // The outcome slots of the typed wait in progress, and the database work

@@ -1,7 +1,7 @@
 // The flow path of a call, built the way the interpreter builds it.
 #include <gtest/gtest.h>
 
-#include "callrunner/FlowPath.h"
+#include "callrunner/kernel/FlowPath.h"
 
 TEST(CallrunnerFlowPath, JoinsEntriesWithTwoBlanksAndKindSuffixes) {
   QString path;

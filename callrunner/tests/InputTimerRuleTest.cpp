@@ -1,8 +1,8 @@
 // The input timer's decision per tick, and the counting it gives over a wait.
 #include <gtest/gtest.h>
 
-#include "callrunner/InputTimerRule.h"
-#include "callrunner/clsFlowData.h"
+#include "callrunner/kernel/InputTimerRule.h"
+#include "callrunner/kernel/clsFlowData.h"
 
 namespace {
 

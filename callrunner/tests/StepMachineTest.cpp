@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "callrunner/StepMachine.h"
+#include "callrunner/kernel/StepMachine.h"
 
 namespace {
 

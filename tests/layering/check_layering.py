@@ -8,7 +8,8 @@ library's internals (a "detail" folder) from outside its folder. It also
 fails on the two ways around the include roots of the build: an include that
 climbs out of its folder ("../x.h") or reaches into a subfolder by a relative
 path, and a source folder put on a target's include path. In the folders of
-NO_INCLUDE_CIRCLES it fails on files that include each other in a circle.
+NO_INCLUDE_CIRCLES it fails on files that include each other in a circle, and
+a subfolder of a folder of COMPOSITION_ROOTS including one of its root files.
 
 usage: check_layering.py <repository root>
 """
@@ -39,38 +40,32 @@ MAY_USE = {
     "platform/speech": ["platform/telephony/AudioPlayout"],
     "platform/mail": [],
     "platform/remote": [],
+    # callrunner's root is the composition root (the program, the server, the
+    # line object): it may use its subfolders, and none of them uses it.
     "callrunner": ["flowcore", "lineconf", "platform"],
+    # The kernel every part of the server stands on: the step coroutine and
+    # its machine, the step error, the call's record and the line's files,
+    # the flow path and the input timer's rule.
+    "callrunner/kernel": ["flowcore"],
     # The interpreter works on a call through its call interface only, never
     # on the line object; the actions of the module kinds work through the
     # interpreter, which knows them only by its action table.
-    "callrunner/interpreter": ["flowcore", "platform/speech",
-                               "callrunner/StepTask", "callrunner/StepMachine",
-                               "callrunner/StepError", "callrunner/clsFlowData",
-                               "callrunner/LineFiles",
-                               "callrunner/FlowPath", "callrunner/InputTimerRule",
+    "callrunner/interpreter": ["flowcore", "platform/speech", "callrunner/kernel",
                                "callrunner/placeholders", "callrunner/speaking",
                                "callrunner/database", "callrunner/email"],
-    "callrunner/actions": ["flowcore", "platform/speech", "callrunner/interpreter",
-                           "callrunner/StepTask", "callrunner/StepMachine",
-                           "callrunner/StepError", "callrunner/clsFlowData",
-                           "callrunner/LineFiles",
-                           "callrunner/FlowPath", "callrunner/placeholders",
-                           "callrunner/database", "callrunner/email",
-                           "callrunner/CommandLineArguments", "callrunner/ProgramLauncher"],
+    "callrunner/actions": ["flowcore", "lineconf", "platform/speech", "callrunner/interpreter",
+                           "callrunner/kernel", "callrunner/placeholders",
+                           "callrunner/database", "callrunner/email"],
     # The line is what lasts across calls (address, registration, rings,
     # status row): it knows nothing of a call's session, the interpreter or
     # the line object that wires them together.
     "callrunner/line": ["lineconf", "platform/telephony", "platform/remote",
-                        "callrunner/StepError", "callrunner/LineFiles"],
+                        "callrunner/kernel"],
     # The call session serves the caller on the line: it uses the line, runs
     # the interpreter with the standard actions, and is wired to the line by
     # the line object, which it never uses.
     "callrunner/call": ["flowcore", "lineconf", "platform", "callrunner/line",
-                        "callrunner/interpreter", "callrunner/actions",
-                        "callrunner/StepTask", "callrunner/StepMachine",
-                        "callrunner/StepError", "callrunner/clsFlowData",
-                        "callrunner/LineFiles",
-                        "callrunner/InputTimerRule", "callrunner/SharedEmailAction",
+                        "callrunner/interpreter", "callrunner/actions", "callrunner/kernel",
                         "callrunner/placeholders", "callrunner/calllog",
                         "callrunner/scripts", "callrunner/database", "callrunner/email",
                         "callrunner/recording"],
@@ -93,6 +88,10 @@ TEST_SUPPORT = "tests"
 # the folder above it: only that folder (its sources, tests and fuzzers) may
 # include them. The build does not export them either.
 PRIVATE_FOLDER = "detail"
+
+# Folders whose own files (not those of their subfolders) compose the program:
+# none of the folder's subfolders may include them, only its own files and tests.
+COMPOSITION_ROOTS = ["callrunner"]
 
 # Folders whose files may not include each other in a circle, however long.
 # A header and the source of the same name are one unit: a source that
@@ -156,6 +155,17 @@ def private_problem(user, used):
     return f"{used} is private to {owner}"
 
 
+def composition_problem(user, used):
+    """Why the file `user` may not include the header `used` of a composition
+    root, or None."""
+    owner = os.path.dirname(used)
+    if owner not in COMPOSITION_ROOTS or not user.startswith(owner + "/"):
+        return None
+    if os.path.dirname(user) == owner or is_test_code(user):
+        return None
+    return f"{used} is {owner}'s composition root, which its subfolders never include"
+
+
 def is_build_folder(path):
     return os.path.exists(os.path.join(path, "CMakeCache.txt"))
 
@@ -200,7 +210,8 @@ def include_problems(root, path):
                 yield f"{where}: a relative path; include a header of another folder " \
                       "by its path from the repository root"
             if header:
-                problem = edge_problem(path, header) or private_problem(path, header)
+                problem = (edge_problem(path, header) or private_problem(path, header)
+                           or composition_problem(path, header))
                 if problem:
                     yield f"{where}: {problem}"
 

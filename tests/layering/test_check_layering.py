@@ -56,13 +56,13 @@ CASES = [
      ["VexaProperty.cpp:1", "flowcore/properties may not use flowcore/script"]),
     ("the call server's actions using the interpreter, the line using both",
      {"callrunner/actions/PlayAction.cpp": '#include "callrunner/interpreter/Interpreter.h"\n'
-                                           '#include "callrunner/StepError.h"\n',
+                                           '#include "callrunner/kernel/StepError.h"\n',
       "callrunner/clsTapi.h": '#include "callrunner/actions/StandardActions.h"\n'
                               '#include "callrunner/interpreter/CallControl.h"\n',
       "callrunner/interpreter/Interpreter.h": "",
       "callrunner/interpreter/CallControl.h": "",
       "callrunner/actions/StandardActions.h": "",
-      "callrunner/StepError.h": ""},
+      "callrunner/kernel/StepError.h": ""},
      []),
     ("the interpreter reaching the line object",
      {"callrunner/interpreter/Interpreter.cpp": '#include "callrunner/clsTapi.h"\n',
@@ -76,11 +76,11 @@ CASES = [
      {"callrunner/clsTapi.h": '#include "callrunner/line/LineAddress.h"\n'
                               '#include "callrunner/line/LineStatusRow.h"\n',
       "callrunner/line/LineAddress.cpp": '#include "LineStatusRow.h"\n'
-                                         '#include "callrunner/StepError.h"\n'
+                                         '#include "callrunner/kernel/StepError.h"\n'
                                          '#include "platform/telephony/TelephonyAddress.h"\n',
       "callrunner/line/LineAddress.h": "",
       "callrunner/line/LineStatusRow.h": "",
-      "callrunner/StepError.h": "",
+      "callrunner/kernel/StepError.h": "",
       "platform/telephony/TelephonyAddress.h": ""},
      []),
     ("the line reaching the interpreter",
@@ -117,6 +117,22 @@ CASES = [
      {"callrunner/interpreter/Interpreter.cpp": '#include "callrunner/line/LineAddress.h"\n',
       "callrunner/line/LineAddress.h": ""},
      ["Interpreter.cpp:1", "callrunner/interpreter may not use callrunner/line"]),
+    ("the call server's root composing its parts and tested by its tests",
+     {"callrunner/CallServer.cpp": '#include "callrunner/clsTapi.h"\n'
+                                   '#include "callrunner/kernel/StepError.h"\n',
+      "callrunner/clsTapi.h": '#include "callrunner/call/CallSession.h"\n',
+      "callrunner/tests/DialOutTest.cpp": '#include "callrunner/clsTapi.h"\n',
+      "callrunner/call/CallSession.h": "",
+      "callrunner/kernel/StepError.h": ""},
+     []),
+    ("a subfolder of the call server including a file of its root",
+     {"callrunner/calllog/CallLogWriter.cpp": '#include "callrunner/CallServer.h"\n',
+      "callrunner/CallServer.h": ""},
+     ["CallLogWriter.cpp:1", "callrunner/CallServer.h is callrunner's composition root"]),
+    ("the call server's kernel reaching a part above it",
+     {"callrunner/kernel/StepMachine.cpp": '#include "callrunner/interpreter/Interpreter.h"\n',
+      "callrunner/interpreter/Interpreter.h": ""},
+     ["StepMachine.cpp:1", "callrunner/kernel may not use callrunner/interpreter"]),
     ("a library's internals included from outside its folder",
      {"callrunner/clsTapi.cpp": '#include "platform/telephony/TelephonyCall.h"\n'
                                 '#include "platform/telephony/detail/SofiaTypes.h"\n',
