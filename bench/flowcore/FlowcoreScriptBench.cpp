@@ -15,6 +15,7 @@
 #include <memory>
 #include <ctime>
 
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/ClsScript.h"
 #include "lineconf/PathResolver.h"
 
@@ -40,7 +41,8 @@ colIVRS buildScript() {
     module->setDescription(QStringLiteral("Module number %1").arg(i));
     module->setTop(i * 15);
     module->setLeft(i * 30);
-    for (const char* link : {"NextModule", "OnSuccess", "OnFail", "OnDigit1"})
+    for (QLatin1String link : {ModuleProperty::NextModule, ModuleProperty::OnSuccess,
+                               ModuleProperty::OnFail, ModuleProperty::KeyLinks[1]})
       if (module->Properties().Contains(link))
         module->Properties().Item(link).setValue(QStringLiteral("[Module %1]").arg(i + 1));
   }

@@ -13,6 +13,7 @@
 
 #include "callrunner/placeholders/PlaceholderExpander.h"
 #include "callrunner/placeholders/PlaceholderExpansion.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/colIVRS.h"
 
 using namespace flowcore;
@@ -64,11 +65,11 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
 
   colIVRS script;
-  script.Add("[Menu]", mtDigitClass)->getModule()->Properties().Item("DigitBuffer").setValue("1234");
+  script.Add("[Menu]", mtDigitClass)->getModule()->Properties().Item(ModuleProperty::DigitBuffer).setValue("1234");
   script.Add("[Message]", mtRecordClass)
       ->getModule()
       ->Properties()
-      .Item("RecordFileName")
+      .Item(ModuleProperty::RecordFileName)
       .setValue("/Rec/Call 1.wav");
 
   QList<int> sizes;

@@ -8,12 +8,14 @@
 #include "NumberWords.h"
 #include "PlaceholderExpansion.h"
 #include "callrunner/database/SqlStatementBuilder.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/script/PropertyReader.h"
 #include "flowcore/properties/ValueConversion.h"
 #include "flowcore/modules/clsQueryClass.h"
 #include "flowcore/script/colIVRS.h"
 
 using flowcore::ValueConversion;
+using Property = flowcore::ModuleProperty;
 
 namespace {
 
@@ -136,8 +138,8 @@ std::optional<QString> PlaceholderExpander::valueFor(const QString& tag,
 QString PlaceholderExpander::replacementFor(const QString& tag, const ExpansionText& argument) {
   const QString plainArgument = ValueConversion::trimBlanks(argument.plain());
   if (tag == kQueryTag) return queryValue(argument);
-  if (tag == kDigitsTag) return moduleValue(plainArgument, QStringLiteral("DigitBuffer"));
-  if (tag == kRecordingTag) return moduleValue(plainArgument, QStringLiteral("RecordFileName"));
+  if (tag == kDigitsTag) return moduleValue(plainArgument, Property::DigitBuffer);
+  if (tag == kRecordingTag) return moduleValue(plainArgument, Property::RecordFileName);
   if (tag == kSpellTag) return NumberWords::SpellDigits(plainArgument);
   if (tag == kWordsTag) {
     const auto number = NumberWords::leadingWholeNumber(plainArgument);

@@ -5,11 +5,13 @@
 
 #include "flowcore/script/ClsScript.h"
 #include "flowcore/script/PropertyReader.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/clsCommon.h"
 #include "flowcore/clsGeneral.h"
 #include "lineconf/PathResolver.h"
 
 using flowcore::clsGeneral;
+using Property = flowcore::ModuleProperty;
 
 ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
                                                   const QString& appFolder, const Log& log,
@@ -57,7 +59,7 @@ ScriptLoader::Result ScriptLoader::LoadScriptFile(const QString& scriptFile,
   result.mainKey = path;
   if (const auto main = result.scriptSet->Item(path)) {
     if (const auto common = main->Item(clsGeneral::COMMON_NAME())) {
-      const auto* beep = flowcore::PropertyReader::find(*common, QStringLiteral("BeepFileName"));
+      const auto* beep = flowcore::PropertyReader::find(*common, Property::BeepFileName);
       if (beep && !beep->Value().toString().isEmpty()) {
         result.beepFile = beep->Value().toString();
         log(QStringLiteral("Beep File : ") + result.beepFile);
@@ -74,6 +76,6 @@ std::shared_ptr<flowcore::colLinedeckS> ScriptLoader::AddDefaultScript(const QSt
   auto script = set->Add(key);
   auto start = script->Add(clsGeneral::STATE_CONNECTED(), flowcore::mtConnected);
   script->Add(clsGeneral::STATE_END(), flowcore::mtTerminate);
-  flowcore::PropertyReader::set(*start, QStringLiteral("NextModule"), clsGeneral::STATE_END());
+  flowcore::PropertyReader::set(*start, Property::NextModule, clsGeneral::STATE_END());
   return set;
 }

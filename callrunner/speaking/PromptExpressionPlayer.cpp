@@ -7,12 +7,15 @@
 #include "PromptNumberText.h"
 #include "SpeakingError.h"
 #include "flowcore/FlowcoreError.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/ValueConversion.h"
 #include "flowcore/script/colIVRS.h"
 
 namespace callrunner {
 
 namespace {
+
+using Property = flowcore::ModuleProperty;
 
 const QString kCommonModule = QStringLiteral("[LinkScript]");
 
@@ -83,7 +86,7 @@ void PromptExpressionPlayer::PlayDigits(const QString& text) {
 
 void PromptExpressionPlayer::PlayDigit(const QString& text) {
   if (!PromptNumberText::isNumeric(text)) return;
-  playPromptProperty(QStringLiteral("FileName") + text, "PlayDigit");
+  playPromptProperty(Property::FileName + text, "PlayDigit");
 }
 
 void PromptExpressionPlayer::PlayMonth(const QString& text) {
@@ -92,7 +95,7 @@ void PromptExpressionPlayer::PlayMonth(const QString& text) {
   if (value > 12) return;
   try {
     const qint32 month = PromptNumberText::roundedWhole(value);
-    playPromptProperty(QStringLiteral("Month") + QString::number(month), "PlayMonth");
+    playPromptProperty(Property::Month + QString::number(month), "PlayMonth");
   } catch (const SpeakingError& error) {
     log_.setLog(errorLine("PlayMonth", error.number(), error.text()));
   }

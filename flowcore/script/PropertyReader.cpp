@@ -1,6 +1,7 @@
 #include "PropertyReader.h"
 
 #include "flowcore/FlowcoreError.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/properties/PropertyTypeCode.h"
 #include "flowcore/properties/ValueConversion.h"
 #include "clsModules.h"
@@ -37,7 +38,7 @@ bool PropertyReader::flag(const clsModules& node, const QString& name) {
 qint32 PropertyReader::number(const clsModules& node, const QString& name) {
   const VexaProperty& property = require(node, name);
   // The record length is declared a byte but its getter gives a 16-bit integer.
-  if (name.compare(QLatin1String("RecordLen"), Qt::CaseInsensitive) == 0)
+  if (name.compare(ModuleProperty::RecordLen, Qt::CaseInsensitive) == 0)
     return ValueConversion::toShort(property.Value());
   switch (property.PropType()) {
     case ptUnsignedByte:

@@ -11,6 +11,7 @@
 #include "flowblocks/VexaModule.h"
 #include "flowcore/FlowcoreError.h"
 #include "flowcore/script/ModuleLinks.h"
+#include "flowcore/modules/ModuleProperty.h"
 #include "flowcore/modules/VexaModuleType.h"
 #include "flowcore/clsGeneral.h"
 #include "flowcore/script/clsModules.h"
@@ -87,7 +88,7 @@ void ScriptCanvas::loadDefaultScript() {
   addToLinkMatrix(1);
   end->init(mtTerminate, bare(clsGeneral::STATE_END()));
   end->moveTwips(kEndBoxLeft, kEndBoxTop);
-  ModuleLinks::setValue(*start->ModuleClass(), QStringLiteral("NextModule"),
+  ModuleLinks::setValue(*start->ModuleClass(), ModuleProperty::NextModule,
                         clsGeneral::STATE_END());
   loadArrow(1);
   m_drawLine.setLineMatrix(0, 1, 1);
