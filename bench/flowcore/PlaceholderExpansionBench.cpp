@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
 
   colIVRS script;
-  script.Add("[Menu]", mtDigitClass)->getModule()->Properties().Item(ModuleProperty::DigitBuffer).setValue("1234");
+  script.Add("[Menu]", mtDigitClass)
+      ->getModule()
+      ->Properties()
+      .Item(ModuleProperty::DigitBuffer)
+      .setValue("1234");
   script.Add("[Message]", mtRecordClass)
       ->getModule()
       ->Properties()
