@@ -4,25 +4,18 @@
 #include <QStringList>
 #include <memory>
 
-#include "TransferOutcome.h"
+#include "OutcomeRequests.h"
+#include "ScriptSelection.h"
 #include "callrunner/kernel/StepMachine.h"
 #include "callrunner/kernel/LineFiles.h"
 #include "callrunner/kernel/StepTask.h"
 #include "callrunner/kernel/clsFlowData.h"
-#include "callrunner/database/ConditionEvaluator.h"
-#include "callrunner/database/SqlStatement.h"
-#include "flowcore/query/QueryOutcome.h"
-#include "flowcore/script/colIVRS.h"
-
-class CallModuleCopies;
-namespace callrunner {
-struct EmailFields;
-}
 
 // What the interpreter needs from the line and its call: the call record,
 // the line's files, the log and the status cell, the prompts and pauses, the
-// two timers, the recorder, the outcomes of transfers, mails and database
-// work, the scripts, and the call itself. The line's call session implements
+// two timers, the recorder, the call itself, and, as objects of their own,
+// the requests whose outcomes come later (transfers, mails, database work)
+// and the scripts. The line's call session implements
 // it; a test implements it to drive the interpreter without a telephone line.
 //
 // The waits it hands out suspend only this line's step; the line resumes
@@ -63,24 +56,11 @@ class CallControl {
   virtual void StartRecording() = 0;
   virtual QString saveRecording() = 0;
 
-  // Hands the caller to target; the step waits for the far end's answer.
-  virtual StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) = 0;
-  // Sends a mail off the line's thread; the step waits for whether it went.
-  virtual StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) = 0;
-  // Runs a statement on a data source, or evaluates a condition on the call
-  // log, off the line's thread; the step waits a bounded time.
-  virtual StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
-                                                                   const SqlStatement& statement) = 0;
-  virtual StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
-      const SqlStatement& condition) = 0;
-
-  // The script the call runs in, and what the call wrote to its modules.
-  virtual std::shared_ptr<flowcore::colIVRS> currentScript() const = 0;
-  virtual CallModuleCopies& callModules() = 0;
-  // Finds the file of a script a module names, off the line's thread.
-  virtual StepTask<void> locateScript(const QString& name) = 0;
-  // Makes the script current, at its start module (none when it is missing).
-  virtual void SelectScript(const QString& name) = 0;
+  // The requests whose outcome the step waits for: transfers, mails,
+  // database work.
+  virtual OutcomeRequests& outcomes() = 0;
+  // The script the call runs in, and the choice of another.
+  virtual ScriptSelection& scripts() = 0;
 
   // Ends the call; whether the caller has hung up; whether the call is
   // still there and not disconnected.

@@ -75,7 +75,7 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
   flow.blnDigitTimerEnabled = false;
   call_.setInputTimer(false);
   call_.stopRecordTimer();
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   if (name == clsGeneral::STATE_END() && !isEndModule(script ? script->Item(name) : nullptr))
     name.clear();
   if (name.trimmed().isEmpty()) {
@@ -120,7 +120,7 @@ QString Interpreter::GetNextModuleName(const flowcore::clsModules& node, const Q
   try {
     const QString value = P::text(node, property);
     if (value.trimmed().isEmpty()) return value;
-    const auto script = call_.currentScript();
+    const auto script = call_.scripts().currentScript();
     const auto target = script ? script->Item(value) : nullptr;
     if (!target) return QString();
     call_.log(QStringLiteral("Next Module :: ") + target->ModuleName());
@@ -146,7 +146,7 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
     const QString text = P::text(*node, flowcore::ModuleProperty::TextToPlay);
     if (text.isEmpty()) co_return;
     // Expanded a slice at a time: a long text must not hold the other lines.
-    const auto script = call_.currentScript();
+    const auto script = call_.scripts().currentScript();
     PlaceholderExpansion expansion(placeholders(), text, PlaceholderExpansion::Finish::LowerCase);
     while (!expansion.advance()) co_await call_.yieldToEvents();
     const QString spoken = expansion.text();
@@ -162,7 +162,7 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
   // on while they play one after another, and the caller's first key in the
   // next input module stops them. Prompts found before an expression failed
   // are queued too.
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   callrunner::PromptExpressionPlayer player(
       script.get(), [this](const QString& text) { return expandPrompt(text); });
   const bool expression = player.PlayRevisedFiles(file);
@@ -259,13 +259,13 @@ void Interpreter::StopRecording() {
 }
 
 std::shared_ptr<flowcore::clsModules> Interpreter::currentModule() const {
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   if (!script) return nullptr;
   return script->Item(call_.record().strIvrsStatus);
 }
 
 std::shared_ptr<flowcore::clsModules> Interpreter::requireCurrentModule() const {
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   if (!script)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
   const QString& key = call_.record().strIvrsStatus;
@@ -279,11 +279,11 @@ std::shared_ptr<flowcore::clsModules> Interpreter::requireCurrentModule() const 
 void Interpreter::writeCallValue(const flowcore::clsModules& node, const QString& property,
                                  const QVariant& value) {
   P::require(node, property);  // throws when the module has no such property
-  call_.callModules().setValue(node, property, value);
+  call_.scripts().callModules().setValue(node, property, value);
 }
 
 PlaceholderExpander Interpreter::placeholders() const {
-  return PlaceholderExpander(call_.currentScript().get(), &call_.callModules(),
+  return PlaceholderExpander(call_.scripts().currentScript().get(), &call_.scripts().callModules(),
                              call_.lineFiles().strClAppPath);
 }
 

@@ -17,7 +17,7 @@
 // input timer, the end of a prompt or a pause, the caller hanging up, and
 // the outcomes of transfers, mails and database work. Like the line, it
 // runs one step at a time and queues the events that come during a step.
-class FakeCall : public CallControl {
+class FakeCall : public CallControl, public OutcomeRequests, public ScriptSelection {
  public:
   FakeCall(std::shared_ptr<flowcore::colLinedeckS> scripts, const QString& mainKey,
            const QString& appFolder);
@@ -45,7 +45,9 @@ class FakeCall : public CallControl {
   clsFlowData flow;
   LineFiles files;
 
-  // The call interface.
+  // The call interface, with its outcome requests and scripts.
+  OutcomeRequests& outcomes() override { return *this; }
+  ScriptSelection& scripts() override { return *this; }
   clsFlowData& record() override { return flow; }
   const LineFiles& lineFiles() const override { return files; }
   void log(const QString& text) override { logged << text; }
