@@ -36,8 +36,8 @@ class LineStatusRow;
 // for transfers, mails and database work, and the call's timers are objects
 // it owns (CallScripts, CallOutcomeWaits, CallTimers). It is the
 // call interface (CallControl) of the interpreter that runs the line's script
-// on the call, with its requests that wait for outcomes (OutcomeRequests)
-// and its scripts (ScriptSelection). One session serves the line's callers one after another; what
+// on the call, with the caller's media (CallerMedia), its requests that wait
+// for outcomes (OutcomeRequests) and its scripts (ScriptSelection). One session serves the line's callers one after another; what
 // belongs to a caller is cleared when the next call is adopted.
 //
 // Where a step of the interpreter has to wait (a prompt played to its end, a
@@ -46,6 +46,7 @@ class LineStatusRow;
 // line goes on.
 class CallSession : public QObject,
                     private CallControl,
+                    private CallerMedia,
                     private OutcomeRequests,
                     private ScriptSelection {
   Q_OBJECT
@@ -126,7 +127,8 @@ class CallSession : public QObject,
   void cancelStep();
   void onCallerHungUp();
 
-  // Speech (CallSessionSpeech.cpp).
+  // Speech (CallSessionSpeech.cpp); with the recorder, the caller's media.
+  CallerMedia& media() override { return *this; }
   void createVoice();
   void applyVoiceSettings();
   StepTask<void> PlayText(const QString& text, int flags) override;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "CallerMedia.h"
 #include "OutcomeRequests.h"
 #include "ScriptSelection.h"
 #include "callrunner/kernel/StepMachine.h"
@@ -12,11 +13,12 @@
 #include "callrunner/kernel/clsFlowData.h"
 
 // What the interpreter needs from the line and its call: the call record,
-// the line's files, the log and the status cell, the prompts and pauses, the
-// two timers, the recorder, the call itself, and, as objects of their own,
-// the requests whose outcomes come later (transfers, mails, database work)
-// and the scripts. The line's call session implements
-// it; a test implements it to drive the interpreter without a telephone line.
+// the line's files, the log and the status cell, the pauses, the input
+// timer, the call itself, and, as objects of their own, the caller's media
+// (prompts and the recorder), the requests whose outcomes come later
+// (transfers, mails, database work) and the scripts. The line's call session
+// implements it; a test implements it to drive the interpreter without a
+// telephone line.
 //
 // The waits it hands out suspend only this line's step; the line resumes
 // the step when what it waits for has happened.
@@ -36,25 +38,14 @@ class CallControl {
   // The status cell of the line's row in the console.
   virtual void writeStatus(const QString& text) = 0;
 
-  // Speaks text or plays a prompt file; with flags 0 the step waits until it
-  // has been played. Nothing is played once the caller has hung up.
-  virtual StepTask<void> PlayText(const QString& text, int flags) = 0;
-  virtual StepTask<void> PlayPromptFile(const QString& path, int flags) = 0;
-  // Stops what the voice is speaking and what is queued on it.
-  virtual void stopSpeech() = 0;
+  // What the caller hears and what is recorded of the caller.
+  virtual CallerMedia& media() = 0;
   // The step waits that long, or only until the events already queued have
   // been handled; neither waits once the caller has hung up.
   virtual StepMachine::Wait pause(int milliseconds) = 0;
   virtual StepMachine::Wait yieldToEvents() = 0;
-
-  // The input timer ticks every 500 ms while it is on; the record timer
-  // watches a recording's length.
+  // The input timer ticks every 500 ms while it is on.
   virtual void setInputTimer(bool on) = 0;
-  virtual void stopRecordTimer() = 0;
-  // Starts recording the caller for the record time of the call record
-  // (blnRecord tells whether it started); saving answers the file's path.
-  virtual void StartRecording() = 0;
-  virtual QString saveRecording() = 0;
 
   // The requests whose outcome the step waits for: transfers, mails,
   // database work.

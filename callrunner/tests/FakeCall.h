@@ -17,7 +17,10 @@
 // input timer, the end of a prompt or a pause, the caller hanging up, and
 // the outcomes of transfers, mails and database work. Like the line, it
 // runs one step at a time and queues the events that come during a step.
-class FakeCall : public CallControl, public OutcomeRequests, public ScriptSelection {
+class FakeCall : public CallControl,
+                 public CallerMedia,
+                 public OutcomeRequests,
+                 public ScriptSelection {
  public:
   FakeCall(std::shared_ptr<flowcore::colLinedeckS> scripts, const QString& mainKey,
            const QString& appFolder);
@@ -45,7 +48,9 @@ class FakeCall : public CallControl, public OutcomeRequests, public ScriptSelect
   clsFlowData flow;
   LineFiles files;
 
-  // The call interface, with its outcome requests and scripts.
+  // The call interface, with the caller's media, outcome requests and
+  // scripts.
+  CallerMedia& media() override { return *this; }
   OutcomeRequests& outcomes() override { return *this; }
   ScriptSelection& scripts() override { return *this; }
   clsFlowData& record() override { return flow; }
