@@ -86,7 +86,8 @@ class CallSession : public QObject,
   const LineFiles& lineFiles() const override;
   void log(const QString& text) override;
   void logLines(const QStringList& lines) override;
-  void logGlobally(const QString& text) override;
+  // One line of the process's log, for the session's own events.
+  void logGlobally(const QString& text);
   void writeStatus(const QString& text) override;
   void hangUp() override;
   bool callerGone() const override { return steps_.callerGone(); }

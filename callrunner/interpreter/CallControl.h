@@ -30,11 +30,9 @@ class CallControl {
   // What the line keeps across calls: its script, folder and beep.
   virtual const LineFiles& lineFiles() const = 0;
 
-  // One line of the line's log; several lines written as one entry; one
-  // line of the process's log.
+  // One line of the line's log; several lines written as one entry.
   virtual void log(const QString& text) = 0;
   virtual void logLines(const QStringList& lines) = 0;
-  virtual void logGlobally(const QString& text) = 0;
   // The status cell of the line's row in the console.
   virtual void writeStatus(const QString& text) = 0;
 

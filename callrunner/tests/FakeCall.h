@@ -57,7 +57,6 @@ class FakeCall : public CallControl,
   const LineFiles& lineFiles() const override { return files; }
   void log(const QString& text) override { logged << text; }
   void logLines(const QStringList& lines) override { logged << lines; }
-  void logGlobally(const QString& text) override { logged << text; }
   void writeStatus(const QString& text) override { statuses << text; }
   StepTask<void> PlayText(const QString& text, int flags) override;
   StepTask<void> PlayPromptFile(const QString& path, int flags) override;
