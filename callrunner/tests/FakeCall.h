@@ -35,7 +35,6 @@ class FakeCall : public CallControl,
   void answerTransfer(bool succeeded, const QString& reason);
   void finishMail(bool sent);
   void finishDatabaseWork();
-  // Whether the recorder starts when a record module asks.
 
   // What happened, in order: the requests to the call (one text each) and
   // the log lines; the status texts; the failures of steps.
@@ -48,38 +47,43 @@ class FakeCall : public CallControl,
   clsFlowData flow;
   LineFiles files;
 
-  // The call interface, with the caller's media, outcome requests and
-  // scripts.
-  CallerMedia& media() override { return *this; }
-  OutcomeRequests& outcomes() override { return *this; }
-  ScriptSelection& scripts() override { return *this; }
+  // The call interface.
   clsFlowData& record() override { return flow; }
   const LineFiles& lineFiles() const override { return files; }
   void log(const QString& text) override { logged << text; }
   void logLines(const QStringList& lines) override { logged << lines; }
   void writeStatus(const QString& text) override { statuses << text; }
-  StepTask<void> PlayText(const QString& text, int flags) override;
-  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
-  void stopSpeech() override;
   StepMachine::Wait pause(int milliseconds) override;
   StepMachine::Wait yieldToEvents() override;
   void setInputTimer(bool on) override;
-  void stopRecordTimer() override { recordTimerOn_ = false; }
+  void hangUp() override;
+  bool callerGone() const override { return steps_.callerGone(); }
+  bool callIsUp() const override { return callUp_ && !steps_.callerGone(); }
+
+  // The caller's media.
+  CallerMedia& media() override { return *this; }
+  StepTask<void> PlayText(const QString& text, int flags) override;
+  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
+  void stopSpeech() override;
   void StartRecording() override;
   QString saveRecording() override;
+  void stopRecordTimer() override {}
+
+  // The requests whose outcomes the test gives.
+  OutcomeRequests& outcomes() override { return *this; }
   StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
   StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
   StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
                                                            const SqlStatement& statement) override;
   StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
       const SqlStatement& condition) override;
+
+  // The scripts: the set's main script, and any script a module names.
+  ScriptSelection& scripts() override { return *this; }
   std::shared_ptr<flowcore::colIVRS> currentScript() const override { return current_; }
   CallModuleCopies& callModules() override { return copies_; }
   StepTask<void> locateScript(const QString&) override { co_return; }
   void SelectScript(const QString& name) override;
-  void hangUp() override;
-  bool callerGone() const override { return steps_.callerGone(); }
-  bool callIsUp() const override { return callUp_ && !steps_.callerGone(); }
 
  private:
   void launch(StepTask<void> body);
@@ -96,7 +100,6 @@ class FakeCall : public CallControl,
   StepMachine steps_;
   Interpreter interpreter_;
   bool inputTimerOn_ = false;
-  bool recordTimerOn_ = false;
   bool callUp_ = false;
   quint64 lastStream_ = 0;
   // The outcome slots of the typed wait in progress, and the database work
