@@ -30,7 +30,7 @@ StepTask<ActionOutcome> ConditionAction::process(Interpreter& interpreter,
   const SqlStatement condition =
       lowerCased(interpreter.placeholders().expandStatement(P::text(node, Property::Condition)));
   StatementLog::write(call, QStringLiteral("Condition Values :: "), condition);
-  auto finished = call.evaluateCondition(condition);
+  auto finished = call.outcomes().evaluateCondition(condition);
   const ConditionEvaluator::Outcome outcome = co_await finished;
   if (outcome.value) co_return interpreter.follow(node, Property::OnSuccess);
   if (!outcome.error.isEmpty())

@@ -19,7 +19,7 @@ StepTask<ActionOutcome> MailAction::process(Interpreter& interpreter,
       *module, [&interpreter](const QString& text) { return interpreter.expand(text); });
   // The mail goes out off the line's thread; only this line's step waits for
   // it. The mail sender writes the outcome's log lines.
-  auto finished = interpreter.call().sendMail(fields);
+  auto finished = interpreter.call().outcomes().sendMail(fields);
   const bool sent = co_await finished;
   co_return interpreter.follow(node, sent ? Property::OnSuccess : Property::OnFail);
 }

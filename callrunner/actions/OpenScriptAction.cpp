@@ -27,9 +27,9 @@ StepTask<ActionOutcome> OpenScriptAction::process(Interpreter& interpreter,
   const QString target = scriptName(interpreter, node);
   FlowPath::appendSuffix(interpreter.record().strCallFlow, FlowPath::openScriptSuffix(target));
   call.log(QStringLiteral("New Script :: ") + target);
-  co_await call.locateScript(target);
+  co_await call.scripts().locateScript(target);
   // A target the set lacks leaves the line without a current script: the
   // next action of this step then fails and its handler logs it.
-  call.SelectScript(target);
+  call.scripts().SelectScript(target);
   co_return ActionOutcome::continueHere();
 }

@@ -16,7 +16,7 @@ StepTask<ActionOutcome> QueryAction::process(Interpreter& interpreter,
                                              const flowcore::clsModules& node) {
   CallControl& call = interpreter.call();
   // The statement run and its result belong to this call.
-  const auto query = call.callModules().query(node);
+  const auto query = call.scripts().callModules().query(node);
   if (!query)
     throw StepError(StepError::kNoSuchProperty,
                     QStringLiteral("The module %1 cannot run a query").arg(node.ModuleName()));
@@ -26,7 +26,7 @@ StepTask<ActionOutcome> QueryAction::process(Interpreter& interpreter,
   StatementLog::write(call, QStringLiteral("Query Values :: "), statement);
   // Named, not a temporary of the co_await expression: g++ 12 destroys
   // temporaries of a co_await expression twice.
-  auto finished = call.runQuery(P::text(node, Property::ConnectionString), statement);
+  auto finished = call.outcomes().runQuery(P::text(node, Property::ConnectionString), statement);
   const flowcore::QueryOutcome outcome = co_await finished;
   if (!query->applyOutcome(outcome)) {
     call.log(QStringLiteral("Process Query :: Error : %1 : %2")

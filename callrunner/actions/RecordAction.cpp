@@ -17,8 +17,8 @@ StepTask<bool> RecordAction::enter(Interpreter& interpreter, const flowcore::cls
   call.log(node.ModuleName() + QStringLiteral(" :: Recording "));
   co_await interpreter.PlayMessage(0);
   if (P::flag(node, Property::PlayBeep))
-    co_await call.PlayPromptFile(interpreter.lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
-  call.StartRecording();
+    co_await call.media().PlayPromptFile(interpreter.lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
+  call.media().StartRecording();
   // A recording that could not start moves on at once.
   co_return !flow.blnRecord;
 }

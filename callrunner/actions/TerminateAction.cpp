@@ -8,7 +8,7 @@ StepTask<bool> TerminateAction::enter(Interpreter& interpreter, const flowcore::
   interpreter.call().log(node.ModuleName());
   co_await interpreter.PlayMessage(0);
   // Returns once everything queued on the voice has been spoken.
-  co_await interpreter.call().PlayText(QString(), speech::Voice::SVSFDefault);
+  co_await interpreter.call().media().PlayText(QString(), speech::Voice::SVSFDefault);
   co_return true;
 }
 

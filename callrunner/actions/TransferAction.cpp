@@ -42,7 +42,7 @@ StepTask<void> TransferAction::TransferCall(Interpreter& interpreter, QString ex
   FlowPath::appendSuffix(flow.strCallFlow, FlowPath::transferSuffix(target));
   // Named, not a temporary of the co_await expression: g++ 12 destroys
   // temporaries of a co_await expression twice.
-  auto answered = call.transfer(target);
+  auto answered = call.outcomes().transfer(target);
   const TransferOutcome outcome = co_await answered;
   if (!outcome.succeeded) {
     call.log(QStringLiteral("<<Error>> :: Transfer Call :: Error :: %1 : %2")

@@ -36,14 +36,19 @@ class LineStatusRow;
 // for transfers, mails and database work, and the call's timers are objects
 // it owns (CallScripts, CallOutcomeWaits, CallTimers). It is the
 // call interface (CallControl) of the interpreter that runs the line's script
-// on the call. One session serves the line's callers one after another; what
+// on the call, with the caller's media (CallerMedia), its requests that wait
+// for outcomes (OutcomeRequests) and its scripts (ScriptSelection). One session serves the line's callers one after another; what
 // belongs to a caller is cleared when the next call is adopted.
 //
 // Where a step of the interpreter has to wait (a prompt played to its end, a
 // pause, a transfer) only this line waits: the step is suspended, the call's
 // own events queue up in order and are handled after it, and every other
 // line goes on.
-class CallSession : public QObject, private CallControl {
+class CallSession : public QObject,
+                    private CallControl,
+                    private CallerMedia,
+                    private OutcomeRequests,
+                    private ScriptSelection {
   Q_OBJECT
 
  public:
@@ -81,7 +86,8 @@ class CallSession : public QObject, private CallControl {
   const LineFiles& lineFiles() const override;
   void log(const QString& text) override;
   void logLines(const QStringList& lines) override;
-  void logGlobally(const QString& text) override;
+  // One line of the process's log, for the session's own events.
+  void logGlobally(const QString& text);
   void writeStatus(const QString& text) override;
   void hangUp() override;
   bool callerGone() const override { return steps_.callerGone(); }
@@ -122,7 +128,8 @@ class CallSession : public QObject, private CallControl {
   void cancelStep();
   void onCallerHungUp();
 
-  // Speech (CallSessionSpeech.cpp).
+  // Speech (CallSessionSpeech.cpp); with the recorder, the caller's media.
+  CallerMedia& media() override { return *this; }
   void createVoice();
   void applyVoiceSettings();
   StepTask<void> PlayText(const QString& text, int flags) override;
@@ -135,6 +142,7 @@ class CallSession : public QObject, private CallControl {
   void onEndStream(int streamNumber);
 
   // The scripts, kept by scripts_ (CallSessionScripts.cpp).
+  ScriptSelection& scripts() override { return *this; }
   StepTask<void> locateScript(const QString& name) override;
   void SelectScript(const QString& name) override;
   std::shared_ptr<flowcore::colIVRS> currentScript() const override { return scripts_.current(); }
@@ -142,6 +150,7 @@ class CallSession : public QObject, private CallControl {
 
   // Transfers, mail and database work, whose outcomes come back as events,
   // kept by outcomes_ (CallSessionOutcomes.cpp).
+  OutcomeRequests& outcomes() override { return *this; }
   StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
   StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
   StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,

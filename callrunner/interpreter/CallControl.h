@@ -4,26 +4,21 @@
 #include <QStringList>
 #include <memory>
 
-#include "TransferOutcome.h"
+#include "CallerMedia.h"
+#include "OutcomeRequests.h"
+#include "ScriptSelection.h"
 #include "callrunner/kernel/StepMachine.h"
 #include "callrunner/kernel/LineFiles.h"
 #include "callrunner/kernel/StepTask.h"
 #include "callrunner/kernel/clsFlowData.h"
-#include "callrunner/database/ConditionEvaluator.h"
-#include "callrunner/database/SqlStatement.h"
-#include "flowcore/query/QueryOutcome.h"
-#include "flowcore/script/colIVRS.h"
-
-class CallModuleCopies;
-namespace callrunner {
-struct EmailFields;
-}
 
 // What the interpreter needs from the line and its call: the call record,
-// the line's files, the log and the status cell, the prompts and pauses, the
-// two timers, the recorder, the outcomes of transfers, mails and database
-// work, the scripts, and the call itself. The line's call session implements
-// it; a test implements it to drive the interpreter without a telephone line.
+// the line's files, the log and the status cell, the pauses, the input
+// timer, the call itself, and, as objects of their own, the caller's media
+// (prompts and the recorder), the requests whose outcomes come later
+// (transfers, mails, database work) and the scripts. The line's call session
+// implements it; a test implements it to drive the interpreter without a
+// telephone line.
 //
 // The waits it hands out suspend only this line's step; the line resumes
 // the step when what it waits for has happened.
@@ -35,52 +30,26 @@ class CallControl {
   // What the line keeps across calls: its script, folder and beep.
   virtual const LineFiles& lineFiles() const = 0;
 
-  // One line of the line's log; several lines written as one entry; one
-  // line of the process's log.
+  // One line of the line's log; several lines written as one entry.
   virtual void log(const QString& text) = 0;
   virtual void logLines(const QStringList& lines) = 0;
-  virtual void logGlobally(const QString& text) = 0;
   // The status cell of the line's row in the console.
   virtual void writeStatus(const QString& text) = 0;
 
-  // Speaks text or plays a prompt file; with flags 0 the step waits until it
-  // has been played. Nothing is played once the caller has hung up.
-  virtual StepTask<void> PlayText(const QString& text, int flags) = 0;
-  virtual StepTask<void> PlayPromptFile(const QString& path, int flags) = 0;
-  // Stops what the voice is speaking and what is queued on it.
-  virtual void stopSpeech() = 0;
+  // What the caller hears and what is recorded of the caller.
+  virtual CallerMedia& media() = 0;
   // The step waits that long, or only until the events already queued have
   // been handled; neither waits once the caller has hung up.
   virtual StepMachine::Wait pause(int milliseconds) = 0;
   virtual StepMachine::Wait yieldToEvents() = 0;
-
-  // The input timer ticks every 500 ms while it is on; the record timer
-  // watches a recording's length.
+  // The input timer ticks every 500 ms while it is on.
   virtual void setInputTimer(bool on) = 0;
-  virtual void stopRecordTimer() = 0;
-  // Starts recording the caller for the record time of the call record
-  // (blnRecord tells whether it started); saving answers the file's path.
-  virtual void StartRecording() = 0;
-  virtual QString saveRecording() = 0;
 
-  // Hands the caller to target; the step waits for the far end's answer.
-  virtual StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) = 0;
-  // Sends a mail off the line's thread; the step waits for whether it went.
-  virtual StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) = 0;
-  // Runs a statement on a data source, or evaluates a condition on the call
-  // log, off the line's thread; the step waits a bounded time.
-  virtual StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
-                                                                   const SqlStatement& statement) = 0;
-  virtual StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
-      const SqlStatement& condition) = 0;
-
-  // The script the call runs in, and what the call wrote to its modules.
-  virtual std::shared_ptr<flowcore::colIVRS> currentScript() const = 0;
-  virtual CallModuleCopies& callModules() = 0;
-  // Finds the file of a script a module names, off the line's thread.
-  virtual StepTask<void> locateScript(const QString& name) = 0;
-  // Makes the script current, at its start module (none when it is missing).
-  virtual void SelectScript(const QString& name) = 0;
+  // The requests whose outcome the step waits for: transfers, mails,
+  // database work.
+  virtual OutcomeRequests& outcomes() = 0;
+  // The script the call runs in, and the choice of another.
+  virtual ScriptSelection& scripts() = 0;
 
   // Ends the call; whether the caller has hung up; whether the call is
   // still there and not disconnected.

@@ -74,8 +74,8 @@ StepTask<bool> Interpreter::GotoModule(QString name) {
   clsFlowData& flow = record();
   flow.blnDigitTimerEnabled = false;
   call_.setInputTimer(false);
-  call_.stopRecordTimer();
-  const auto script = call_.currentScript();
+  call_.media().stopRecordTimer();
+  const auto script = call_.scripts().currentScript();
   if (name == clsGeneral::STATE_END() && !isEndModule(script ? script->Item(name) : nullptr))
     name.clear();
   if (name.trimmed().isEmpty()) {
@@ -120,7 +120,7 @@ QString Interpreter::GetNextModuleName(const flowcore::clsModules& node, const Q
   try {
     const QString value = P::text(node, property);
     if (value.trimmed().isEmpty()) return value;
-    const auto script = call_.currentScript();
+    const auto script = call_.scripts().currentScript();
     const auto target = script ? script->Item(value) : nullptr;
     if (!target) return QString();
     call_.log(QStringLiteral("Next Module :: ") + target->ModuleName());
@@ -146,12 +146,12 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
     const QString text = P::text(*node, flowcore::ModuleProperty::TextToPlay);
     if (text.isEmpty()) co_return;
     // Expanded a slice at a time: a long text must not hold the other lines.
-    const auto script = call_.currentScript();
+    const auto script = call_.scripts().currentScript();
     PlaceholderExpansion expansion(placeholders(), text, PlaceholderExpansion::Finish::LowerCase);
     while (!expansion.advance()) co_await call_.yieldToEvents();
     const QString spoken = expansion.text();
     call_.log(QStringLiteral("Play Message :: ") + spoken);
-    co_await call_.PlayText(spoken, flags);
+    co_await call_.media().PlayText(spoken, flags);
     co_return;
   }
   QString file = P::text(*node, flowcore::ModuleProperty::FileName);
@@ -162,15 +162,15 @@ StepTask<void> Interpreter::PlayMessage(int flags) {
   // on while they play one after another, and the caller's first key in the
   // next input module stops them. Prompts found before an expression failed
   // are queued too.
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   callrunner::PromptExpressionPlayer player(
       script.get(), [this](const QString& text) { return expandPrompt(text); });
   const bool expression = player.PlayRevisedFiles(file);
   for (const QString& prompt : player.files())
-    co_await call_.PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);
+    co_await call_.media().PlayPromptFile(prompt, speech::Voice::SVSFlagsAsync);
   if (expression) co_return;
   call_.log(QStringLiteral("Play File :: ") + file);
-  co_await call_.PlayPromptFile(file, flags);
+  co_await call_.media().PlayPromptFile(file, flags);
 }
 
 bool Interpreter::takeDigit(QChar key) {
@@ -192,7 +192,7 @@ bool Interpreter::collectKey(QChar key) {
     // The first key cuts the prompt short and starts the time-out's count.
     flow.blnPlayBeep = false;
     flow.intTimerIntervalCounter = InputTimerRule::kIntervalMs;
-    call_.stopSpeech();
+    call_.media().stopSpeech();
   }
   if (flow.strDigitString.size() < flow.bytMaxLength) return false;
   const QString entered = flow.strDigitString.left(flow.bytMaxLength);
@@ -201,7 +201,7 @@ bool Interpreter::collectKey(QChar key) {
   call_.setInputTimer(false);
   flow.intTimerIntervalCounter = 0;
   flow.lngTimeoutInterval = 0;
-  call_.stopSpeech();
+  call_.media().stopSpeech();
   return true;
 }
 
@@ -213,7 +213,7 @@ StepTask<void> Interpreter::inputTickStep() {
       break;
     case InputTimerRule::Tick::PlayBeep:
       flow.blnPlayBeep = false;
-      co_await call_.PlayPromptFile(lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
+      co_await call_.media().PlayPromptFile(lineFiles().strBeepFileName, speech::Voice::SVSFDefault);
       call_.log(QStringLiteral("IVR Timer :: Play Beep ") + lineFiles().strBeepFileName);
       flow.intTimerIntervalCounter = 0;
       break;
@@ -221,7 +221,7 @@ StepTask<void> Interpreter::inputTickStep() {
       call_.setInputTimer(false);
       flow.intTimerIntervalCounter = 0;
       flow.lngTimeoutInterval = 0;
-      call_.stopSpeech();
+      call_.media().stopSpeech();
       call_.log(QStringLiteral("IVR Timer :: Timeout "));
       co_await runStep();
       break;
@@ -232,7 +232,7 @@ StepTask<void> Interpreter::inputTickStep() {
 }
 
 StepTask<void> Interpreter::recordTimeOverStep() {
-  call_.stopRecordTimer();
+  call_.media().stopRecordTimer();
   call_.log(QStringLiteral("Record Timer :: Time over"));
   StopRecording();
   co_await runStep();
@@ -251,21 +251,21 @@ void Interpreter::StopRecording() {
   if (!flow.blnRecord) return;
   call_.log(QStringLiteral("Stop Recording"));
   flow.blnRecord = false;
-  call_.stopRecordTimer();
-  flow.strRecordedFileName = call_.saveRecording();
+  call_.media().stopRecordTimer();
+  flow.strRecordedFileName = call_.media().saveRecording();
   FlowPath::appendSuffix(flow.strCallFlow, FlowPath::recordedSuffix(flow.strRecordedFileName));
   if (const auto node = currentModule())
     writeCallValue(*node, flowcore::ModuleProperty::RecordFileName, flow.strRecordedFileName);
 }
 
 std::shared_ptr<flowcore::clsModules> Interpreter::currentModule() const {
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   if (!script) return nullptr;
   return script->Item(call_.record().strIvrsStatus);
 }
 
 std::shared_ptr<flowcore::clsModules> Interpreter::requireCurrentModule() const {
-  const auto script = call_.currentScript();
+  const auto script = call_.scripts().currentScript();
   if (!script)
     throw StepError(StepError::kObjectNotSet, QStringLiteral("The line has no current script"));
   const QString& key = call_.record().strIvrsStatus;
@@ -279,11 +279,11 @@ std::shared_ptr<flowcore::clsModules> Interpreter::requireCurrentModule() const 
 void Interpreter::writeCallValue(const flowcore::clsModules& node, const QString& property,
                                  const QVariant& value) {
   P::require(node, property);  // throws when the module has no such property
-  call_.callModules().setValue(node, property, value);
+  call_.scripts().callModules().setValue(node, property, value);
 }
 
 PlaceholderExpander Interpreter::placeholders() const {
-  return PlaceholderExpander(call_.currentScript().get(), &call_.callModules(),
+  return PlaceholderExpander(call_.scripts().currentScript().get(), &call_.scripts().callModules(),
                              call_.lineFiles().strClAppPath);
 }
 

@@ -141,7 +141,6 @@ void FakeCall::setInputTimer(bool on) {
 void FakeCall::StartRecording() {
   requests << QStringLiteral("record %1 s").arg(flow.intRecordTime);
   flow.blnRecord = true;
-  recordTimerOn_ = true;
 }
 
 QString FakeCall::saveRecording() {

@@ -17,7 +17,10 @@
 // input timer, the end of a prompt or a pause, the caller hanging up, and
 // the outcomes of transfers, mails and database work. Like the line, it
 // runs one step at a time and queues the events that come during a step.
-class FakeCall : public CallControl {
+class FakeCall : public CallControl,
+                 public CallerMedia,
+                 public OutcomeRequests,
+                 public ScriptSelection {
  public:
   FakeCall(std::shared_ptr<flowcore::colLinedeckS> scripts, const QString& mainKey,
            const QString& appFolder);
@@ -32,7 +35,6 @@ class FakeCall : public CallControl {
   void answerTransfer(bool succeeded, const QString& reason);
   void finishMail(bool sent);
   void finishDatabaseWork();
-  // Whether the recorder starts when a record module asks.
 
   // What happened, in order: the requests to the call (one text each) and
   // the log lines; the status texts; the failures of steps.
@@ -50,30 +52,38 @@ class FakeCall : public CallControl {
   const LineFiles& lineFiles() const override { return files; }
   void log(const QString& text) override { logged << text; }
   void logLines(const QStringList& lines) override { logged << lines; }
-  void logGlobally(const QString& text) override { logged << text; }
   void writeStatus(const QString& text) override { statuses << text; }
-  StepTask<void> PlayText(const QString& text, int flags) override;
-  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
-  void stopSpeech() override;
   StepMachine::Wait pause(int milliseconds) override;
   StepMachine::Wait yieldToEvents() override;
   void setInputTimer(bool on) override;
-  void stopRecordTimer() override { recordTimerOn_ = false; }
+  void hangUp() override;
+  bool callerGone() const override { return steps_.callerGone(); }
+  bool callIsUp() const override { return callUp_ && !steps_.callerGone(); }
+
+  // The caller's media.
+  CallerMedia& media() override { return *this; }
+  StepTask<void> PlayText(const QString& text, int flags) override;
+  StepTask<void> PlayPromptFile(const QString& path, int flags) override;
+  void stopSpeech() override;
   void StartRecording() override;
   QString saveRecording() override;
+  void stopRecordTimer() override {}
+
+  // The requests whose outcomes the test gives.
+  OutcomeRequests& outcomes() override { return *this; }
   StepMachine::ResultWait<TransferOutcome> transfer(const QString& target) override;
   StepMachine::ResultWait<bool> sendMail(const callrunner::EmailFields& fields) override;
   StepMachine::ResultWait<flowcore::QueryOutcome> runQuery(const QString& connection,
                                                            const SqlStatement& statement) override;
   StepMachine::ResultWait<ConditionEvaluator::Outcome> evaluateCondition(
       const SqlStatement& condition) override;
+
+  // The scripts: the set's main script, and any script a module names.
+  ScriptSelection& scripts() override { return *this; }
   std::shared_ptr<flowcore::colIVRS> currentScript() const override { return current_; }
   CallModuleCopies& callModules() override { return copies_; }
   StepTask<void> locateScript(const QString&) override { co_return; }
   void SelectScript(const QString& name) override;
-  void hangUp() override;
-  bool callerGone() const override { return steps_.callerGone(); }
-  bool callIsUp() const override { return callUp_ && !steps_.callerGone(); }
 
  private:
   void launch(StepTask<void> body);
@@ -90,7 +100,6 @@ class FakeCall : public CallControl {
   StepMachine steps_;
   Interpreter interpreter_;
   bool inputTimerOn_ = false;
-  bool recordTimerOn_ = false;
   bool callUp_ = false;
   quint64 lastStream_ = 0;
   // The outcome slots of the typed wait in progress, and the database work
