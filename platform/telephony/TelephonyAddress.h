@@ -99,9 +99,11 @@ class TelephonyAddress : public QObject {
   // The methods the line takes outside a call, and within one. A REFER is
   // never taken outside a call: accepting one would subscribe its sender to
   // NOTIFYs sent to whatever Contact it names. Within a call the line sends
-  // REFER (a transfer) and refuses the peer's.
+  // REFER (a transfer) and refuses the peer's. Nothing of the line reads a
+  // MESSAGE outside a call, so the stack refuses it (405) rather than
+  // telling its sender that it arrived.
   static constexpr const char* kMethodsOutsideCalls =
-      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
+      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, SUBSCRIBE, NOTIFY, UPDATE";
   static constexpr const char* kMethodsInCalls =
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
   // The requests in a call that the stack hands to us unanswered: a REFER
