@@ -76,6 +76,11 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
     existing->onReinvite(carriesSdp(sip) ? bodyOf(sip) : QByteArray());
     return;
   }
+  if (isEndedCall(handle)) {
+    // The dialog of a call we ended, whose BYE is still under way.
+    nua_respond(handle, SIP_481_NO_TRANSACTION, TAG_END());
+    return;
+  }
   if (!hasToTag(sip) &&
       recentDialogs_->contains(dialogOf(sip), RecentDialogs::Clock::now())) {
     answerCopy(handle, sip, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +80,7 @@ class TelephonyAddress : public QObject {
   void dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,
                 TelephonyCall* call, sip_s const* sip, const void* tags);
   void timerEvent(QTimerEvent* event) override;  // the registration's retry
+  void releaseUnusedHandle(nua_handle_s* handle);
 
   // Listening (AddressListen.cpp).
   QByteArray bindUrl() const;
@@ -134,6 +136,12 @@ class TelephonyAddress : public QObject {
   void shutDownStack();
   void destroyStack();
 
+  // Calls ended with our BYE, until its transaction ends: their handles and
+  // the names their end is logged with (AddressEndedCalls.cpp).
+  void keepEndedCall(nua_handle_s* handle, const QString& logName);
+  void onEndedCallState(nua_handle_s* handle, int callState, int status, const QString& phrase);
+  bool isEndedCall(nua_handle_s* handle) const { return endedCalls_.contains(handle); }
+
   // Where the line's RTP is bound and announced in SDP.
   QHostAddress mediaAddress() const;
   void callEnded(TelephonyCall* call);
@@ -158,6 +166,7 @@ class TelephonyAddress : public QObject {
   bool registering_ = false;  // a REGISTER of ours awaits its final answer
   bool busy_ = false;
   QPointer<TelephonyCall> call_;
+  QHash<nua_handle_s*, QString> endedCalls_;
   std::shared_ptr<RecentDialogs> recentDialogs_;  // made at the first INVITE
   InviteFloodGate* floodGate_ = nullptr;          // a child, made at the first refusal
   int refusalLimit_ = kRefusalLimit;

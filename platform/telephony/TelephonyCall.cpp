@@ -200,7 +200,10 @@ void TelephonyCall::finish(int cause) {
   if (media_) media_->stop();
   if (handle_) {
     nua_handle_bind(handle_, nullptr);
-    nua_handle_destroy(handle_);
+    if (byeSent_)
+      line_->keepEndedCall(handle_, logName());  // until our BYE's transaction ends
+    else
+      nua_handle_destroy(handle_);
     handle_ = nullptr;
   }
   setState(State::Disconnected, cause);
