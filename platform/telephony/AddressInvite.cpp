@@ -147,21 +147,19 @@ void TelephonyAddress::answerCopy(nua_handle_s* handle, sip_s const* sip, bool c
 // own. A stopping line's stack answers everything itself.
 bool TelephonyAddress::parkRefusal(nua_handle_s* handle) {
   if (stopping_) return false;
-  if (!floodGate_) floodGate_ = new InviteFloodGate(settings_.name, refusalLimit_, this);
-  return floodGate_->park(handle);
+  if (!floodGate_) floodGate_ = InviteFloodGate::acquire();
+  return floodGate_->park(this, {settings_.name, nua_}, handle);
 }
 
-void TelephonyAddress::setRefusalLimit(int limit) {
-  refusalLimit_ = limit;
-  if (floodGate_) floodGate_->setRefusalLimit(limit);
-}
+void TelephonyAddress::setRefusalLimit(int limit) { InviteFloodGate::setRefusalLimit(limit); }
 
 void TelephonyAddress::forgetParkedInvite(nua_handle_s* handle) {
   if (floodGate_) floodGate_->forget(handle);
 }
 
 void TelephonyAddress::answerParkedInvites() {
-  if (floodGate_) floodGate_->answerAll();
+  if (floodGate_) floodGate_->releaseLine(this);
+  floodGate_.reset();
 }
 
 void TelephonyAddress::refuse(nua_handle_s* handle, int status, const char* phrase,

@@ -55,11 +55,12 @@ class TelephonyAddress : public QObject {
   // line is not started, has a call, or the number is not one.
   TelephonyCall* createCall(const QString& number, QString* error = nullptr);
 
-  // How many INVITEs the line refuses within 32 s (the time the stack keeps
-  // each refusal) before a flood's further INVITEs are refused without
-  // keeping anything. Tests lower it.
+  // How many INVITEs the server's lines together refuse within 32 s (the
+  // time the stack keeps each refusal) before a flood's further INVITEs are
+  // refused without keeping anything, however many lines it is spread
+  // over. Tests lower it.
   static constexpr int kRefusalLimit = 1000;
-  void setRefusalLimit(int limit);
+  static void setRefusalLimit(int limit);
 
  signals:
   // A new call was offered to the line (the line owns it).
@@ -168,8 +169,8 @@ class TelephonyAddress : public QObject {
   QPointer<TelephonyCall> call_;
   QHash<nua_handle_s*, QString> endedCalls_;
   std::shared_ptr<RecentDialogs> recentDialogs_;  // made at the first INVITE
-  InviteFloodGate* floodGate_ = nullptr;          // a child, made at the first refusal
-  int refusalLimit_ = kRefusalLimit;
+  // The server's, shared by every line; held from the line's first refusal.
+  std::shared_ptr<InviteFloodGate> floodGate_;
 };
 
 }  // namespace telephony

@@ -60,6 +60,7 @@ void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& p
     // A call we place may report its dialog ready before the answer's event.
     dialogReady_ = true;
   } else if (sofiaCallState == nua_callstate_terminated) {
+    byeSent_ = false;  // whatever we sent is over: the handle can go with the call
     qCInfo(lcTelephony).noquote()
         << QStringLiteral("%1: call ended (%2 %3)").arg(logName()).arg(status).arg(phrase);
     int cause = endCause_;

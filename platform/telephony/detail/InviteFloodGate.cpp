@@ -1,75 +1,137 @@
 #include "InviteFloodGate.h"
 
+#include <sofia-sip/nta_tag.h>
+
 #include <algorithm>
 
 #include "SofiaTypes.h"
 #include "TelephonyLog.h"
+#include "platform/telephony/TelephonyAddress.h"
 
 namespace telephony {
 
-InviteFloodGate::InviteFloodGate(const QString& lineName, int limit, QObject* parent)
-    : QObject(parent), lineName_(lineName), limit_(limit) {
+int InviteFloodGate::refusalLimit_ = TelephonyAddress::kRefusalLimit;
+
+namespace {
+std::weak_ptr<InviteFloodGate>& theGate() {
+  static std::weak_ptr<InviteFloodGate> gate;
+  return gate;
+}
+}  // namespace
+
+std::shared_ptr<InviteFloodGate> InviteFloodGate::acquire() {
+  std::shared_ptr<InviteFloodGate> gate = theGate().lock();
+  if (!gate) {
+    gate.reset(new InviteFloodGate);
+    theGate() = gate;
+  }
+  return gate;
+}
+
+void InviteFloodGate::setRefusalLimit(int limit) { refusalLimit_ = limit; }
+
+InviteFloodGate::InviteFloodGate() {
   clock_.start();
   serveTimer_.setInterval(kServeIntervalMs);
   connect(&serveTimer_, &QTimer::timeout, this, &InviteFloodGate::serve);
 }
 
-bool InviteFloodGate::park(nua_handle_s* handle) {
+// Every line releases itself before its stack goes, so nothing is parked.
+InviteFloodGate::~InviteFloodGate() = default;
+
+bool InviteFloodGate::park(const void* lineKey, const Line& line, nua_handle_s* handle) {
   const qint64 now = clock_.elapsed();
   if (!full(now)) {
     refusals_.push_back(now);
     return false;
   }
-  lastParked_ = now;
-  parked_.push_back({handle, now});
-  if (!overloaded_) {
-    overloaded_ = true;
+  LineState& state = lines_[lineKey];
+  state.line = line;
+  if (!state.overloaded) {
+    state.overloaded = true;
     qCWarning(lcTelephony).noquote()
         << QStringLiteral("%1: too many calls at once: refusing new INVITEs without keeping them")
-               .arg(lineName_);
+               .arg(line.name);
   }
-  if (!serveTimer_.isActive()) serveTimer_.start();
+  if (parked_.size() < kParkedLimit) {
+    hold(parked_, lineKey, handle, now);
+  } else {
+    hold(plugs_, lineKey, handle, now);
+    plug(state);
+  }
   return true;
 }
 
-void InviteFloodGate::forget(nua_handle_s* handle) {
-  parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
-                               [handle](const Parked& p) { return p.handle == handle; }),
-                parked_.end());
+void InviteFloodGate::hold(std::deque<Parked>& queue, const void* lineKey, nua_handle_s* handle,
+                           qint64 now) {
+  lastParked_ = now;
+  queue.push_back({handle, lineKey, now});
+  if (!serveTimer_.isActive()) serveTimer_.start();
 }
 
-void InviteFloodGate::answerAll() {
-  while (!parked_.empty()) {
-    answer(parked_.front().handle);
-    parked_.pop_front();
+// The line's stack refuses every INVITE beyond the one it holds itself,
+// statelessly, until the overload is over.
+void InviteFloodGate::plug(LineState& state) {
+  if (state.plugged) return;
+  state.plugged = true;
+  setProceedingLimit(state.line.stack, kPluggedProceedingLimit);
+}
+
+void InviteFloodGate::forget(nua_handle_s* handle) {
+  const auto matches = [handle](const Parked& p) { return p.handle == handle; };
+  parked_.erase(std::remove_if(parked_.begin(), parked_.end(), matches), parked_.end());
+  plugs_.erase(std::remove_if(plugs_.begin(), plugs_.end(), matches), plugs_.end());
+}
+
+void InviteFloodGate::releaseLine(const void* lineKey) {
+  for (std::deque<Parked>* queue : {&parked_, &plugs_}) {
+    const auto ofLine = [lineKey](const Parked& p) { return p.line == lineKey; };
+    for (const Parked& p : *queue)
+      if (ofLine(p)) answer(p.handle);
+    queue->erase(std::remove_if(queue->begin(), queue->end(), ofLine), queue->end());
   }
+  lines_.remove(lineKey);
 }
 
 bool InviteFloodGate::full(qint64 now) {
   while (!refusals_.empty() && now - refusals_.front() >= kKeptMs) refusals_.pop_front();
-  return refusals_.size() >= std::size_t(std::max(limit_, 0));
+  return refusals_.size() >= std::size_t(std::max(refusalLimit_, 0));
 }
 
 void InviteFloodGate::serve() {
   const qint64 now = clock_.elapsed();
-  while (!parked_.empty() && (!full(now) || now - parked_.front().since >= kLongestParkMs)) {
-    nua_handle_s* handle = parked_.front().handle;
-    parked_.pop_front();
+  answerDue(parked_, now, kLongestParkMs);
+  answerDue(plugs_, now, kKeptMs);
+  if (parked_.empty() && plugs_.empty() && now - lastParked_ >= kQuietMs) endOverload();
+}
+
+void InviteFloodGate::answerDue(std::deque<Parked>& queue, qint64 now, qint64 longestWaitMs) {
+  while (!queue.empty() && (!full(now) || now - queue.front().since >= longestWaitMs)) {
+    nua_handle_s* handle = queue.front().handle;
+    queue.pop_front();
     answer(handle);
     refusals_.push_back(now);
   }
-  if (parked_.empty() && now - lastParked_ >= kQuietMs) {
-    serveTimer_.stop();
-    overloaded_ = false;
+}
+
+void InviteFloodGate::endOverload() {
+  serveTimer_.stop();
+  for (const LineState& state : std::as_const(lines_)) {
+    if (state.plugged) setProceedingLimit(state.line.stack, kProceedingLimit);
     qCInfo(lcTelephony).noquote()
         << QStringLiteral("%1: no longer too many calls at once: INVITEs are answered again")
-               .arg(lineName_);
+               .arg(state.line.name);
   }
+  lines_.clear();
 }
 
 void InviteFloodGate::answer(nua_handle_s* handle) {
   nua_respond(handle, SIP_503_SERVICE_UNAVAILABLE, SIPTAG_RETRY_AFTER_STR(kRetryAfterSeconds),
               TAG_END());
+}
+
+void InviteFloodGate::setProceedingLimit(nua_s* stack, unsigned limit) {
+  nua_set_params(stack, NTATAG_MAX_PROCEEDING(limit), TAG_END());
 }
 
 }  // namespace telephony

@@ -1,5 +1,6 @@
-// A flood of INVITEs that are never acknowledged, at a line whose limit of
-// kept refusals is lowered to a handful. What sipp receives tells what the
+// A flood of INVITEs that are never acknowledged, at a line or spread over
+// several lines of one server, whose limit of kept refusals is lowered to a
+// handful. What sipp receives tells what the
 // stack kept: a refusal sent with state (486, or our 503 with Retry-After)
 // is retransmitted until its ACK, the stack's stateless 503 is not and has
 // no Retry-After.
@@ -9,6 +10,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 #include "CallObserver.h"
 #include "LogCapture.h"
@@ -19,6 +22,9 @@
 namespace {
 
 using State = CallObserver::State;
+
+// The stack's own bound of INVITEs held unanswered, and the server's.
+constexpr int kParkedLimit = 32;
 
 struct FinalAnswer {
   int status = 0;
@@ -49,6 +55,25 @@ QHash<QString, FinalAnswer> finalAnswers(const QString& messageLog) {
   return answers;
 }
 
+struct AnswerCounts {
+  int kept = 0;       // refused at once, with state (486, 488)
+  int parked = 0;     // refused later with state: 503 with Retry-After
+  int stateless = 0;  // the stack's 503, nothing kept
+  int total = 0;
+};
+
+AnswerCounts countAnswers(const QString& messageLog) {
+  AnswerCounts counts;
+  const QHash<QString, FinalAnswer> answers = finalAnswers(messageLog);
+  counts.total = int(answers.size());
+  for (const FinalAnswer& answer : answers) {
+    if (answer.status == 486 || answer.status == 488) ++counts.kept;
+    else if (answer.status == 503 && answer.retryAfter) ++counts.parked;
+    else if (answer.status == 503) ++counts.stateless;
+  }
+  return counts;
+}
+
 class TelephonyInviteFloodTest : public SipLineFixture {};
 
 // The line rings a real call while 200 INVITEs come at 400 a second. Only
@@ -76,19 +101,13 @@ TEST_F(TelephonyInviteFloodTest, BeyondTheLimitInvitesAreRefusedWithoutState) {
   flood.start(linePort);
   ASSERT_TRUE(flood.waitForSuccess(20000)) << flood.report().toStdString();
 
-  int busy = 0, parked = 0, stateless = 0;
-  const QHash<QString, FinalAnswer> answers = finalAnswers(messageLog);
-  for (const FinalAnswer& answer : answers) {
-    if (answer.status == 486) ++busy;
-    else if (answer.status == 503 && answer.retryAfter) ++parked;
-    else if (answer.status == 503) ++stateless;
-  }
-  EXPECT_EQ(answers.size(), kInvites);
-  EXPECT_GE(busy, 1);
-  EXPECT_LE(busy, kLimit);
-  EXPECT_GE(parked, 1);
-  EXPECT_LE(parked, 32);
-  EXPECT_EQ(busy + parked + stateless, kInvites);
+  const AnswerCounts answers = countAnswers(messageLog);
+  EXPECT_EQ(answers.total, kInvites);
+  EXPECT_GE(answers.kept, 1);
+  EXPECT_LE(answers.kept, kLimit);
+  EXPECT_GE(answers.parked, 1);
+  EXPECT_LE(answers.parked, kParkedLimit);
+  EXPECT_EQ(answers.kept + answers.parked + answers.stateless, kInvites);
   EXPECT_EQ(log.lines().filter("too many calls at once: refusing").size(), 1);
 
   // The ringing call was kept all along: answered now, it connects.
@@ -108,6 +127,60 @@ TEST_F(TelephonyInviteFloodTest, BeyondTheLimitInvitesAreRefusedWithoutState) {
       << next.report().toStdString();
   engine.call->answer();
   EXPECT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+}
+
+// The same limits hold for the server as a whole: a flood rotated over
+// eight lines (offers no line takes, so each is refused 488) has no more
+// refusals kept, and no more INVITEs held unanswered, than one at a single
+// line, give or take the one INVITE each line holds when its stack is told
+// to refuse the rest itself. Each line logs the overload's start and end;
+// afterwards every line takes calls as usual.
+TEST_F(TelephonyInviteFloodTest, AFloodSpreadOverLinesKeepsNoMoreThanOneAtASingleLine) {
+  constexpr int kLines = 8;
+  constexpr int kLimit = 5;
+  constexpr int kInvites = 800;
+  startLines(kLines);
+  telephony::TelephonyAddress::setRefusalLimit(kLimit);
+  LogCapture log;
+  const QString targets = testenv::scratchFolder() + QStringLiteral("/flood-targets.csv");
+  QFile targetFile(targets);
+  ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+  targetFile.write("SEQUENTIAL\n");
+  for (quint16 port : linePorts) targetFile.write(QByteArray::number(port) + '\n');
+  targetFile.close();
+
+  const QString messageLog = testenv::scratchFolder() + QStringLiteral("/spread-messages.log");
+  // The INVITE each line holds is answered when its caller would give it up.
+  SippProcess flood("flood_spread_bad_offers.xml", 60);
+  flood.addArguments({"-inf", targets, "-m", QString::number(kInvites), "-r", "800", "-trace_msg",
+                      "-message_file", messageLog});
+  flood.start(linePort);
+  ASSERT_TRUE(flood.waitForSuccess(50000)) << flood.report().toStdString();
+
+  const AnswerCounts answers = countAnswers(messageLog);
+  EXPECT_EQ(answers.total, kInvites);
+  EXPECT_GE(answers.kept, 1);
+  EXPECT_LE(answers.kept, kLimit);
+  EXPECT_GE(answers.parked, 1);
+  EXPECT_LE(answers.parked, kParkedLimit + 2 * kLines);
+  EXPECT_EQ(answers.kept + answers.parked + answers.stateless, kInvites);
+  EXPECT_EQ(log.lines().filter("too many calls at once: refusing").size(), kLines)
+      << log.lines().join('\n').toStdString();
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log.lines().filter("no longer too many calls at once").size() == kLines; },
+      10000))
+      << log.lines().join('\n').toStdString();
+  std::vector<std::unique_ptr<CallObserver>> engines;
+  std::vector<std::unique_ptr<SippProcess>> callers;
+  for (int i = 0; i < kLines; ++i) {
+    engines.push_back(std::make_unique<CallObserver>(lines.at(i).data(), 1));
+    callers.push_back(std::make_unique<SippProcess>("caller_keys_then_bye.xml"));
+    callers.back()->start(linePorts.at(i));
+  }
+  for (int i = 0; i < kLines; ++i)
+    EXPECT_TRUE(callers.at(i)->waitForSuccess())
+        << "line " << i << ": " << callers.at(i)->report().toStdString();
 }
 
 }  // namespace
