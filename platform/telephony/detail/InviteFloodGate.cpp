@@ -1,7 +1,5 @@
 #include "InviteFloodGate.h"
 
-#include <sofia-sip/nta_tag.h>
-
 #include <algorithm>
 
 #include "SofiaTypes.h"
@@ -39,26 +37,19 @@ InviteFloodGate::InviteFloodGate() {
 // Every line releases itself before its stack goes, so nothing is parked.
 InviteFloodGate::~InviteFloodGate() = default;
 
-bool InviteFloodGate::park(const void* lineKey, const Line& line, nua_handle_s* handle) {
+bool InviteFloodGate::park(const void* lineKey, const QString& lineName, nua_handle_s* handle) {
   const qint64 now = clock_.elapsed();
   if (!full(now)) {
     refusals_.push_back(now);
     return false;
   }
-  LineState& state = lines_[lineKey];
-  state.line = line;
-  if (!state.overloaded) {
-    state.overloaded = true;
+  if (!lines_.contains(lineKey)) {
+    lines_.insert(lineKey, lineName);
     qCWarning(lcTelephony).noquote()
         << QStringLiteral("%1: too many calls at once: refusing new INVITEs without keeping them")
-               .arg(line.name);
+               .arg(lineName);
   }
-  if (parked_.size() < kParkedLimit) {
-    hold(parked_, lineKey, handle, now);
-  } else {
-    hold(plugs_, lineKey, handle, now);
-    plug(state);
-  }
+  hold(parked_.size() < kParkedLimit ? parked_ : plugs_, lineKey, handle, now);
   return true;
 }
 
@@ -67,14 +58,6 @@ void InviteFloodGate::hold(std::deque<Parked>& queue, const void* lineKey, nua_h
   lastParked_ = now;
   queue.push_back({handle, lineKey, now});
   if (!serveTimer_.isActive()) serveTimer_.start();
-}
-
-// The line's stack refuses every INVITE beyond the one it holds itself,
-// statelessly, until the overload is over.
-void InviteFloodGate::plug(LineState& state) {
-  if (state.plugged) return;
-  state.plugged = true;
-  setProceedingLimit(state.line.stack, kPluggedProceedingLimit);
 }
 
 void InviteFloodGate::forget(nua_handle_s* handle) {
@@ -116,22 +99,16 @@ void InviteFloodGate::answerDue(std::deque<Parked>& queue, qint64 now, qint64 lo
 
 void InviteFloodGate::endOverload() {
   serveTimer_.stop();
-  for (const LineState& state : std::as_const(lines_)) {
-    if (state.plugged) setProceedingLimit(state.line.stack, kProceedingLimit);
+  for (const QString& lineName : std::as_const(lines_))
     qCInfo(lcTelephony).noquote()
         << QStringLiteral("%1: no longer too many calls at once: INVITEs are answered again")
-               .arg(state.line.name);
-  }
+               .arg(lineName);
   lines_.clear();
 }
 
 void InviteFloodGate::answer(nua_handle_s* handle) {
   nua_respond(handle, SIP_503_SERVICE_UNAVAILABLE, SIPTAG_RETRY_AFTER_STR(kRetryAfterSeconds),
               TAG_END());
-}
-
-void InviteFloodGate::setProceedingLimit(nua_s* stack, unsigned limit) {
-  nua_set_params(stack, NTATAG_MAX_PROCEEDING(limit), TAG_END());
 }
 
 }  // namespace telephony

@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 
-struct nua_s;
 struct nua_handle_s;
 
 namespace telephony {
@@ -20,7 +19,7 @@ namespace telephony {
 // process without end. A line's stack itself refuses a new INVITE
 // statelessly (503, nothing kept) while kProceedingLimit INVITEs wait
 // unanswered on it; refused INVITEs do not wait, so that alone bounds
-// nothing, and it is a bound per line.
+// nothing.
 //
 // The gate counts the refusals of all lines over the time the stacks may
 // keep them (kKeptMs, an acknowledged one goes sooner, so the count errs on
@@ -29,22 +28,24 @@ namespace telephony {
 // everything beyond is refused by that line's stack without keeping state.
 // A parked INVITE is answered 503 with Retry-After once the count is below
 // the limit again, and at the latest after kLongestParkMs. Parked INVITEs
-// are counted across lines too: beyond kParkedLimit, an INVITE is held as
-// its line's plug instead, and the line's stack is told to keep no more
-// than one unanswered INVITE until the overload is over, so its stack
-// refuses the rest statelessly. A plug is answered once the count has room,
-// and at the latest when its caller would give it up (kKeptMs). Every line
-// thus keeps at most a few INVITEs, and the server at most about the limit.
+// are counted across lines too: beyond kParkedLimit, an INVITE is held
+// longer, as its line's plug, until the count has room, and at the latest
+// when its caller would give it up (kKeptMs); answered sooner, each would
+// let its line take the next INVITE of the flood and keep one more refusal.
+// A line that parked takes no new call until the overload is over. So the
+// server keeps about the limit of refusals, and each line at most
+// kProceedingLimit unanswered INVITEs.
 class InviteFloodGate : public QObject {
  public:
   // How long the stack keeps an unacknowledged refusal: timer H, 64*T1.
   static constexpr qint64 kKeptMs = 32000;
   // Unanswered INVITEs a line's stack waits on before it refuses new ones
-  // itself; while its line is plugged, one.
-  static constexpr unsigned kProceedingLimit = 32;
-  static constexpr unsigned kPluggedProceedingLimit = 1;
+  // itself: a line rings one call at a time, and holds one more while a
+  // flood lasts. A bound per line multiplies with the lines, so it is kept
+  // this small.
+  static constexpr unsigned kProceedingLimit = 2;
   // Parked INVITEs of all lines together.
-  static constexpr std::size_t kParkedLimit = kProceedingLimit;
+  static constexpr std::size_t kParkedLimit = 32;
   static constexpr int kLongestParkMs = 2000;
   // The overload is over when nothing was parked for this long.
   static constexpr int kQuietMs = 5000;
@@ -60,14 +61,13 @@ class InviteFloodGate : public QObject {
   static void setRefusalLimit(int limit);
   ~InviteFloodGate() override;
 
-  // A line that refuses INVITEs: its name for the log, its stack to plug.
-  struct Line {
-    QString name;
-    nua_s* stack = nullptr;
-  };
-  // True when the INVITE on handle, which line refuses, is parked to be
-  // answered later; false when it is to be refused now, as usual.
-  bool park(const void* lineKey, const Line& line, nua_handle_s* handle);
+  // True when the INVITE on handle, which the line refuses, is parked to be
+  // answered later; false when it is to be refused now, as usual. The line's
+  // name is for the log.
+  bool park(const void* lineKey, const QString& lineName, nua_handle_s* handle);
+  // The line parked INVITEs in the overload under way: it takes no new call
+  // until the overload is over, as each would keep as much as a refusal.
+  bool isOverloaded(const void* lineKey) const { return lines_.contains(lineKey); }
   // The stack ended a parked INVITE itself (a CANCEL, a shutdown).
   void forget(nua_handle_s* handle);
   // Answers every parked INVITE of the line now and forgets the line (it
@@ -81,27 +81,20 @@ class InviteFloodGate : public QObject {
     const void* line;
     qint64 since;
   };
-  struct LineState {
-    Line line;
-    bool overloaded = false;
-    bool plugged = false;
-  };
 
   bool full(qint64 now);
   void hold(std::deque<Parked>& queue, const void* lineKey, nua_handle_s* handle, qint64 now);
-  void plug(LineState& state);
   void serve();
   // Answers the queue's front while there is room or it waited long enough.
   void answerDue(std::deque<Parked>& queue, qint64 now, qint64 longestWaitMs);
   void endOverload();
   void answer(nua_handle_s* handle);
-  static void setProceedingLimit(nua_s* stack, unsigned limit);
 
   static int refusalLimit_;
   std::deque<qint64> refusals_;  // when each refusal the stacks may still keep was sent
   std::deque<Parked> parked_;
   std::deque<Parked> plugs_;
-  QHash<const void*, LineState> lines_;  // lines that parked during this overload
+  QHash<const void*, QString> lines_;  // lines that parked during this overload, and their names
   qint64 lastParked_ = 0;
   QElapsedTimer clock_;
   QTimer serveTimer_;

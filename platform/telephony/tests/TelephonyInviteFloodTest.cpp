@@ -23,7 +23,7 @@ namespace {
 
 using State = CallObserver::State;
 
-// The stack's own bound of INVITEs held unanswered, and the server's.
+// The server's bound of INVITEs held unanswered.
 constexpr int kParkedLimit = 32;
 
 struct FinalAnswer {
@@ -129,16 +129,17 @@ TEST_F(TelephonyInviteFloodTest, BeyondTheLimitInvitesAreRefusedWithoutState) {
   EXPECT_TRUE(next.waitForSuccess()) << next.report().toStdString();
 }
 
-// The same limits hold for the server as a whole: a flood rotated over
-// eight lines (offers no line takes, so each is refused 488) has no more
-// refusals kept, and no more INVITEs held unanswered, than one at a single
-// line, give or take the one INVITE each line holds when its stack is told
-// to refuse the rest itself. Each line logs the overload's start and end;
-// afterwards every line takes calls as usual.
+// The same limit holds for the server as a whole: a flood rotated over 20
+// lines (offers no line takes, so each is refused 488) has no more refusals
+// kept than one at a single line. The INVITEs held unanswered are bounded
+// for the server too, each line holding at most two, and those beyond the
+// server's share are held until their callers would give them up. Each line
+// logs the overload's start and end; afterwards every line takes calls as
+// usual.
 TEST_F(TelephonyInviteFloodTest, AFloodSpreadOverLinesKeepsNoMoreThanOneAtASingleLine) {
-  constexpr int kLines = 8;
+  constexpr int kLines = 20;
   constexpr int kLimit = 5;
-  constexpr int kInvites = 800;
+  constexpr int kInvites = 1000;
   startLines(kLines);
   telephony::TelephonyAddress::setRefusalLimit(kLimit);
   LogCapture log;
@@ -152,7 +153,7 @@ TEST_F(TelephonyInviteFloodTest, AFloodSpreadOverLinesKeepsNoMoreThanOneAtASingl
   const QString messageLog = testenv::scratchFolder() + QStringLiteral("/spread-messages.log");
   // The INVITE each line holds is answered when its caller would give it up.
   SippProcess flood("flood_spread_bad_offers.xml", 60);
-  flood.addArguments({"-inf", targets, "-m", QString::number(kInvites), "-r", "800", "-trace_msg",
+  flood.addArguments({"-inf", targets, "-m", QString::number(kInvites), "-r", "1000", "-trace_msg",
                       "-message_file", messageLog});
   flood.start(linePort);
   ASSERT_TRUE(flood.waitForSuccess(50000)) << flood.report().toStdString();
