@@ -46,11 +46,12 @@ void SipLineFixture::startLines(int count, const QStringList& extraKeys) {
   QString error;
   ASSERT_TRUE(service->initialize(testenv::appFolder(), &error)) << error.toStdString();
   ASSERT_EQ(service->addresses().size(), count);
-  lines = service->addresses();
-  line = lines.first();
-  for (const auto& address : lines)
+  line = service->addresses().first();
+  for (const auto& address : service->addresses()) {
+    lines << address.data();
     ASSERT_NE(service->registerCallNotifications(address.data(), &error), 0)
         << error.toStdString();
+  }
 }
 
 void SipLineFixture::TearDown() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -23,5 +24,6 @@ class SipLineFixture : public ::testing::Test {
   std::unique_ptr<telephony::TelephonyService> service;
   telephony::TelephonyService::Address line;
   QList<quint16> linePorts;
-  QList<telephony::TelephonyService::Address> lines;
+  // Not owning: a test that drops line and service ends the lines.
+  QList<QPointer<telephony::TelephonyAddress>> lines;
 };
