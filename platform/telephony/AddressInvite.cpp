@@ -90,6 +90,12 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
     refuse(handle, SIP_503_SERVICE_UNAVAILABLE, QStringLiteral("the line is stopping"));
     return;
   }
+  if (floodGate_ && floodGate_->isOverloaded(this)) {
+    refuse(handle, SIP_503_SERVICE_UNAVAILABLE,
+           QStringLiteral("call from %1 while the line has too many calls at once")
+               .arg(callerOf(sip)));
+    return;
+  }
   if (call_) {
     refuse(handle, SIP_486_BUSY_HERE,
            QStringLiteral("call from %1 while the line has a call").arg(callerOf(sip)));

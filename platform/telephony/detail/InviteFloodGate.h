@@ -32,7 +32,8 @@ namespace telephony {
 // longer, as its line's plug, until the count has room, and at the latest
 // when its caller would give it up (kKeptMs); answered sooner, each would
 // let its line take the next INVITE of the flood and keep one more refusal.
-// So the server keeps about the limit of refusals, and each line at most
+// A line that parked takes no new call until the overload is over. So the
+// server keeps about the limit of refusals, and each line at most
 // kProceedingLimit unanswered INVITEs.
 class InviteFloodGate : public QObject {
  public:
@@ -64,6 +65,9 @@ class InviteFloodGate : public QObject {
   // answered later; false when it is to be refused now, as usual. The line's
   // name is for the log.
   bool park(const void* lineKey, const QString& lineName, nua_handle_s* handle);
+  // The line parked INVITEs in the overload under way: it takes no new call
+  // until the overload is over, as each would keep as much as a refusal.
+  bool isOverloaded(const void* lineKey) const { return lines_.contains(lineKey); }
   // The stack ended a parked INVITE itself (a CANCEL, a shutdown).
   void forget(nua_handle_s* handle);
   // Answers every parked INVITE of the line now and forgets the line (it
