@@ -77,9 +77,15 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
     return;
   }
   if (isEndedCall(handle)) {
-    // The dialog of a call we ended, whose BYE is still under way.
-    nua_respond(handle, SIP_481_NO_TRANSACTION, TAG_END());
-    return;
+    if (hasToTag(sip)) {
+      // The dialog of a call we ended, whose BYE is still under way.
+      nua_respond(handle, SIP_481_NO_TRANSACTION, TAG_END());
+      return;
+    }
+    // A new caller's INVITE never belongs to an ended call's dialog: the
+    // stack gave its handle the address of an ended call's handle that is
+    // gone, so that entry no longer names a handle of ours.
+    forgetEndedCall(handle);
   }
   if (!hasToTag(sip) &&
       recentDialogs_->contains(dialogOf(sip), RecentDialogs::Clock::now())) {

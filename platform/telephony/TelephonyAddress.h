@@ -142,6 +142,7 @@ class TelephonyAddress : public QObject {
   void keepEndedCall(nua_handle_s* handle, const QString& logName);
   void onEndedCallState(nua_handle_s* handle, int callState, int status, const QString& phrase);
   bool isEndedCall(nua_handle_s* handle) const { return endedCalls_.contains(handle); }
+  void forgetEndedCall(nua_handle_s* handle) { endedCalls_.remove(handle); }
 
   // Where the line's RTP is bound and announced in SDP.
   QHostAddress mediaAddress() const;
