@@ -96,7 +96,7 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
     refuse(handle, SIP_503_SERVICE_UNAVAILABLE, QStringLiteral("the line is stopping"));
     return;
   }
-  if (floodGate_ && floodGate_->isOverloaded(this)) {
+  if (floodGate_ && floodGate_->isClosed(this)) {
     refuse(handle, SIP_503_SERVICE_UNAVAILABLE,
            QStringLiteral("call from %1 while the line has too many calls at once")
                .arg(callerOf(sip)));
@@ -161,6 +161,15 @@ bool TelephonyAddress::parkRefusal(nua_handle_s* handle) {
   if (stopping_) return false;
   if (!floodGate_) floodGate_ = InviteFloodGate::acquire();
   return floodGate_->park(this, settings_.name, handle);
+}
+
+// An incoming call that ended unanswered (its caller gave up, or the line
+// refused it after ringing) leaves its final answer with the stack until
+// its ACK, as a refusal does.
+void TelephonyAddress::noteUnansweredCall() {
+  if (stopping_) return;
+  if (!floodGate_) floodGate_ = InviteFloodGate::acquire();
+  floodGate_->noteUnansweredCall(this, settings_.name);
 }
 
 void TelephonyAddress::setRefusalLimit(int limit) { InviteFloodGate::setRefusalLimit(limit); }

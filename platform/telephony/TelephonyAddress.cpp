@@ -187,6 +187,7 @@ QHostAddress TelephonyAddress::mediaAddress() const {
 
 void TelephonyAddress::callEnded(TelephonyCall* call) {
   if (call_ == call) call_ = nullptr;
+  if (call->target_.isEmpty() && !call->answered_) noteUnansweredCall();
   call->deleteLater();
   updateBusy();
 }

@@ -131,6 +131,7 @@ class TelephonyAddress : public QObject {
   void answerCopy(nua_handle_s* handle, sip_s const* sip, bool callIsLive);
   bool parkRefusal(nua_handle_s* handle);
   void forgetParkedInvite(nua_handle_s* handle);  // the stack ended it
+  void noteUnansweredCall();  // an incoming call of ours ended unanswered
   void answerParkedInvites();                     // before the stack shuts down
   // Shutdown (TelephonyAddress.cpp).
   void onShutdown();

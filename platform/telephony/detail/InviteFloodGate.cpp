@@ -43,14 +43,29 @@ bool InviteFloodGate::park(const void* lineKey, const QString& lineName, nua_han
     refusals_.push_back(now);
     return false;
   }
-  if (!lines_.contains(lineKey)) {
-    lines_.insert(lineKey, lineName);
-    qCWarning(lcTelephony).noquote()
-        << QStringLiteral("%1: too many calls at once: refusing new INVITEs without keeping them")
-               .arg(lineName);
-  }
+  noteOverloadedLine(lineKey, lineName);
   hold(parked_.size() < kParkedLimit ? parked_ : plugs_, lineKey, handle, now);
   return true;
+}
+
+void InviteFloodGate::noteUnansweredCall(const void* lineKey, const QString& lineName) {
+  const qint64 now = clock_.elapsed();
+  const bool overloaded = full(now);
+  refusals_.push_back(now);
+  if (!overloaded) return;
+  closedLines_.insert(lineKey);
+  noteOverloadedLine(lineKey, lineName);
+  // The overload lasts while calls the flood starts end unanswered.
+  lastParked_ = now;
+  if (!serveTimer_.isActive()) serveTimer_.start();
+}
+
+void InviteFloodGate::noteOverloadedLine(const void* lineKey, const QString& lineName) {
+  if (lines_.contains(lineKey)) return;
+  lines_.insert(lineKey, lineName);
+  qCWarning(lcTelephony).noquote()
+      << QStringLiteral("%1: too many calls at once: refusing new INVITEs without keeping them")
+             .arg(lineName);
 }
 
 void InviteFloodGate::hold(std::deque<Parked>& queue, const void* lineKey, nua_handle_s* handle,
@@ -74,6 +89,7 @@ void InviteFloodGate::releaseLine(const void* lineKey) {
     queue->erase(std::remove_if(queue->begin(), queue->end(), ofLine), queue->end());
   }
   lines_.remove(lineKey);
+  closedLines_.remove(lineKey);
 }
 
 bool InviteFloodGate::full(qint64 now) {
@@ -104,6 +120,7 @@ void InviteFloodGate::endOverload() {
         << QStringLiteral("%1: no longer too many calls at once: INVITEs are answered again")
                .arg(lineName);
   lines_.clear();
+  closedLines_.clear();
 }
 
 void InviteFloodGate::answer(nua_handle_s* handle) {

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -32,7 +33,11 @@ namespace telephony {
 // longer, as its line's plug, until the count has room, and at the latest
 // when its caller would give it up (kKeptMs); answered sooner, each would
 // let its line take the next INVITE of the flood and keep one more refusal.
-// A line that parked takes no new call until the overload is over. So the
+// An incoming call that ends unanswered leaves its final answer with its
+// stack as a refusal does, and is counted with them; a line where that
+// happens while the server is overloaded is being flooded, and takes no new
+// call until the overload is over, as each call a flood starts there keeps
+// as much as a refusal. A line that only refused calls stays open. So the
 // server keeps about the limit of refusals, and each line at most
 // kProceedingLimit unanswered INVITEs.
 class InviteFloodGate : public QObject {
@@ -65,9 +70,12 @@ class InviteFloodGate : public QObject {
   // answered later; false when it is to be refused now, as usual. The line's
   // name is for the log.
   bool park(const void* lineKey, const QString& lineName, nua_handle_s* handle);
-  // The line parked INVITEs in the overload under way: it takes no new call
-  // until the overload is over, as each would keep as much as a refusal.
-  bool isOverloaded(const void* lineKey) const { return lines_.contains(lineKey); }
+  // An incoming call of the line ended unanswered: counted as a refusal,
+  // and while the server is overloaded, the line is closed.
+  void noteUnansweredCall(const void* lineKey, const QString& lineName);
+  // The line's calls ended unanswered in the overload under way: it takes
+  // no new call until the overload is over.
+  bool isClosed(const void* lineKey) const { return closedLines_.contains(lineKey); }
   // The stack ended a parked INVITE itself (a CANCEL, a shutdown).
   void forget(nua_handle_s* handle);
   // Answers every parked INVITE of the line now and forgets the line (it
@@ -83,6 +91,7 @@ class InviteFloodGate : public QObject {
   };
 
   bool full(qint64 now);
+  void noteOverloadedLine(const void* lineKey, const QString& lineName);
   void hold(std::deque<Parked>& queue, const void* lineKey, nua_handle_s* handle, qint64 now);
   void serve();
   // Answers the queue's front while there is room or it waited long enough.
@@ -94,7 +103,9 @@ class InviteFloodGate : public QObject {
   std::deque<qint64> refusals_;  // when each refusal the stacks may still keep was sent
   std::deque<Parked> parked_;
   std::deque<Parked> plugs_;
-  QHash<const void*, QString> lines_;  // lines that parked during this overload, and their names
+  // Lines that parked or were closed during this overload, and their names.
+  QHash<const void*, QString> lines_;
+  QSet<const void*> closedLines_;
   qint64 lastParked_ = 0;
   QElapsedTimer clock_;
   QTimer serveTimer_;

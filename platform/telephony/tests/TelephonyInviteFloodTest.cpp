@@ -184,4 +184,47 @@ TEST_F(TelephonyInviteFloodTest, AFloodSpreadOverLinesKeepsNoMoreThanOneAtASingl
         << "line " << i << ": " << callers.at(i)->report().toStdString();
 }
 
+// A flood at one line has the server overloaded; meanwhile another line,
+// which has a call, refuses a second caller (its refusal is held with the
+// flood's). That line was not flooded: once its call is over, its next
+// caller is taken as usual, while the overload still lasts.
+TEST_F(TelephonyInviteFloodTest, ALineThatRefusedACallDuringAnotherLinesFloodTakesItsNextCall) {
+  constexpr int kLimit = 5;
+  startLines(2);
+  telephony::TelephonyAddress::setRefusalLimit(kLimit);
+  LogCapture log;
+  CallObserver flooded(lines[0].data(), 0);
+  CallObserver other(lines[1].data(), 1);
+  SippProcess ringing("caller_waits_for_bye.xml");
+  ringing.start(linePorts[0]);
+  SippProcess first("caller_waits_for_bye.xml");
+  first.start(linePorts[1]);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return flooded.reached(State::Offering) && other.reached(State::Connected); }, 10000))
+      << ringing.report().toStdString() << first.report().toStdString();
+
+  SippProcess flood("flood_never_acks.xml");
+  flood.addArguments({"-m", "200", "-r", "400"});
+  flood.start(linePorts[0]);
+  ASSERT_TRUE(flood.waitForSuccess(20000)) << flood.report().toStdString();
+  const QString otherOverloaded = lines[1]->name() + QStringLiteral(": too many calls at once");
+  SippProcess refused("caller_gets_busy.xml");
+  refused.start(linePorts[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines().filter(otherOverloaded).isEmpty(); },
+                              10000));
+
+  other.call->hangUp();
+  EXPECT_TRUE(first.waitForSuccess()) << first.report().toStdString();
+  SippProcess next("caller_keys_then_bye.xml");
+  next.start(linePorts[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.notifications == 2 && other.call; }, 10000))
+      << next.report().toStdString();
+  EXPECT_TRUE(log.lines().filter("no longer too many calls at once").isEmpty());
+  EXPECT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+  flooded.call->answer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flooded.reached(State::Connected); }, 5000));
+  flooded.call->hangUp();
+  EXPECT_TRUE(ringing.waitForSuccess()) << ringing.report().toStdString();
+}
+
 }  // namespace
