@@ -1,13 +1,15 @@
-// Floods one SIP line with INVITEs from sipp that are never acknowledged
-// (the line keeps its first call ringing, so the rest are refused) while a
-// second line of the same process answers sipp calls one after another.
+// Floods SIP lines with INVITEs from sipp that are never acknowledged (each
+// flooded line keeps its first call ringing, so the rest are refused) while
+// one more line of the same process answers sipp calls one after another.
 // Reports the process's peak resident memory (VmHWM) during the flood, its
 // resident memory before, at the end and once the stack's transactions have
 // expired, and whether every call on the other line succeeded.
 //
-//   telephony_invite_flood_bench [invites=300000] [rate per second=10000] [unbounded]
+//   telephony_invite_flood_bench [invites=300000] [rate per second=10000]
+//                                [lines=1] [unbounded]
 //
-// "unbounded" lifts the flood line's limit of kept refusals, for a figure
+// "lines=N" spreads the flood over N lines, the INVITEs going to each in
+// turn. "unbounded" lifts the server's limit of kept refusals, for a figure
 // of what the flood costs without it.
 
 #include <netinet/in.h>
@@ -97,6 +99,43 @@ void answerCalls(telephony::TelephonyAddress* line, int* connected) {
                    });
 }
 
+QList<quint16> floodedLinePorts(int count) {
+  QList<quint16> ports;
+  while (ports.size() < count) {
+    const quint16 port = freeUdpPort();
+    if (!ports.contains(port)) ports << port;
+  }
+  return ports;
+}
+
+// The flooded lines never answer, so they share one range of RTP ports.
+bool writeLines(const QString& folder, const QList<quint16>& floodPorts, quint16 answerPort) {
+  QFile file(telephony::LineConfig::filePath(folder));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray text;
+  for (qsizetype i = 0; i < floodPorts.size(); ++i)
+    text += QStringLiteral("[Line%1]\nName=Flood%1\nSipAddress=127.0.0.1\nSipPort=%2\n"
+                           "RtpPortMin=30000\nRtpPortMax=30999\nRingIntervalMs=4000\n")
+                .arg(i + 1)
+                .arg(floodPorts.at(i))
+                .toUtf8();
+  text += QStringLiteral("[Line%1]\nName=Answer\nSipAddress=127.0.0.1\nSipPort=%2\n"
+                         "RtpPortMin=31000\nRtpPortMax=31999\nRingIntervalMs=4000\n")
+              .arg(floodPorts.size() + 1)
+              .arg(answerPort)
+              .toUtf8();
+  return file.write(text) == text.size();
+}
+
+// sipp's injection file: one flooded line's port per row, used in turn.
+bool writeTargets(const QString& path, const QList<quint16>& ports) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray text = "SEQUENTIAL\n";
+  for (quint16 port : ports) text += QByteArray::number(port) + '\n';
+  return file.write(text) == text.size();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -104,32 +143,35 @@ int main(int argc, char* argv[]) {
   QLoggingCategory::setFilterRules(QStringLiteral("ivr.*=false"));
   const int invites = argc > 1 ? QByteArray(argv[1]).toInt() : 300000;
   const int rate = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
-  const bool unbounded = argc > 3 && QByteArray(argv[3]) == "unbounded";
+  bool unbounded = false;
+  int floodLines = 1;
+  for (int i = 3; i < argc; ++i) {
+    const QByteArray option(argv[i]);
+    if (option == "unbounded")
+      unbounded = true;
+    else if (option.startsWith("lines="))
+      floodLines = std::max(1, option.mid(6).toInt());
+  }
 
   QTemporaryDir folder;
-  const quint16 floodPort = freeUdpPort();
+  const QList<quint16> floodPorts = floodedLinePorts(floodLines);
   const quint16 answerPort = freeUdpPort();
-  QFile lines(telephony::LineConfig::filePath(folder.path()));
-  if (!lines.open(QIODevice::WriteOnly)) return 1;
-  lines.write(QStringLiteral("[Line1]\nName=Flood\nSipAddress=127.0.0.1\nSipPort=%1\n"
-                             "RtpPortMin=30000\nRtpPortMax=30999\nRingIntervalMs=4000\n"
-                             "[Line2]\nName=Answer\nSipAddress=127.0.0.1\nSipPort=%2\n"
-                             "RtpPortMin=31000\nRtpPortMax=31999\nRingIntervalMs=4000\n")
-                  .arg(floodPort)
-                  .arg(answerPort)
-                  .toUtf8());
-  lines.close();
+  if (!writeLines(folder.path(), floodPorts, answerPort)) return 1;
+  // The flood's INVITEs go to the flooded lines in turn.
+  const QString targets = folder.filePath(QStringLiteral("targets.csv"));
+  if (!writeTargets(targets, floodPorts)) return 1;
   telephony::TelephonyService service;
   QString error;
-  if (!service.initialize(folder.path(), &error) || service.addresses().size() != 2) {
+  if (!service.initialize(folder.path(), &error) ||
+      service.addresses().size() != floodLines + 1) {
     std::fprintf(stderr, "cannot start the lines: %s\n", qPrintable(error));
     return 1;
   }
   for (const auto& address : service.addresses())
     if (service.registerCallNotifications(address.data(), &error) == 0) return 1;
-  if (unbounded) service.addresses().at(0)->setRefusalLimit(std::numeric_limits<int>::max());
+  if (unbounded) telephony::TelephonyAddress::setRefusalLimit(std::numeric_limits<int>::max());
   int connected = 0;
-  answerCalls(service.addresses().at(1).data(), &connected);
+  answerCalls(service.addresses().constLast().data(), &connected);
   serveFor(500);
   const double before = statusMegabytes("VmRSS");
 
@@ -138,8 +180,8 @@ int main(int argc, char* argv[]) {
   const QString floodScreen = folder.filePath(QStringLiteral("flood-screen.txt"));
   flood.setStandardOutputFile(floodScreen);
   flood.start(QStringLiteral("timeout"),
-              sippArguments(QStringLiteral("invite_flood.xml"), floodPort)
-                  << QStringLiteral("-r") << QString::number(rate) << QStringLiteral("-rate_max")
+              sippArguments(QStringLiteral("invite_flood.xml"), floodPorts.first())
+                  << QStringLiteral("-inf") << targets << QStringLiteral("-r") << QString::number(rate) << QStringLiteral("-rate_max")
                   << QString::number(rate) << QStringLiteral("-m") << QString::number(invites)
                   << QStringLiteral("-recv_timeout") << QStringLiteral("5000"));
   // One call at a time on the other line, for as long as the flood lasts.
@@ -163,9 +205,9 @@ int main(int argc, char* argv[]) {
   serveFor(settleMs);
   const double settled = statusMegabytes("VmRSS");
   std::printf(
-      "invites %d at %d/s%s: resident MB before %.1f, peak (VmHWM) %.1f, end of flood %.1f, "
+      "invites %d at %d/s over %d line(s)%s: resident MB before %.1f, peak (VmHWM) %.1f, end of flood %.1f, "
       "%d s later %.1f; other line: %d of %d calls connected, sipp %s\n",
-      invites, rate, unbounded ? " (refusals unbounded)" : "", before, peak, afterFlood, settleMs / 1000, settled, connected, answeredCalls,
+      invites, rate, floodLines, unbounded ? " (refusals unbounded)" : "", before, peak, afterFlood, settleMs / 1000, settled, connected, answeredCalls,
       callsSucceeded ? "all succeeded" : "reported failures");
   // sipp's last screen: how many INVITEs went out and which answers came.
   QFile screen(floodScreen);

@@ -76,6 +76,17 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
     existing->onReinvite(carriesSdp(sip) ? bodyOf(sip) : QByteArray());
     return;
   }
+  if (isEndedCall(handle)) {
+    if (hasToTag(sip)) {
+      // The dialog of a call we ended, whose BYE is still under way.
+      nua_respond(handle, SIP_481_NO_TRANSACTION, TAG_END());
+      return;
+    }
+    // A new caller's INVITE never belongs to an ended call's dialog: the
+    // stack gave its handle the address of an ended call's handle that is
+    // gone, so that entry no longer names a handle of ours.
+    forgetEndedCall(handle);
+  }
   if (!hasToTag(sip) &&
       recentDialogs_->contains(dialogOf(sip), RecentDialogs::Clock::now())) {
     answerCopy(handle, sip, false);
@@ -83,6 +94,12 @@ void TelephonyAddress::onInvite(nua_handle_s* handle, TelephonyCall* existing, s
   }
   if (stopping_) {
     refuse(handle, SIP_503_SERVICE_UNAVAILABLE, QStringLiteral("the line is stopping"));
+    return;
+  }
+  if (floodGate_ && floodGate_->isClosed(this)) {
+    refuse(handle, SIP_503_SERVICE_UNAVAILABLE,
+           QStringLiteral("call from %1 while the line has too many calls at once")
+               .arg(callerOf(sip)));
     return;
   }
   if (call_) {
@@ -142,21 +159,28 @@ void TelephonyAddress::answerCopy(nua_handle_s* handle, sip_s const* sip, bool c
 // own. A stopping line's stack answers everything itself.
 bool TelephonyAddress::parkRefusal(nua_handle_s* handle) {
   if (stopping_) return false;
-  if (!floodGate_) floodGate_ = new InviteFloodGate(settings_.name, refusalLimit_, this);
-  return floodGate_->park(handle);
+  if (!floodGate_) floodGate_ = InviteFloodGate::acquire();
+  return floodGate_->park(this, settings_.name, handle);
 }
 
-void TelephonyAddress::setRefusalLimit(int limit) {
-  refusalLimit_ = limit;
-  if (floodGate_) floodGate_->setRefusalLimit(limit);
+// An incoming call that ended unanswered (its caller gave up, or the line
+// refused it after ringing) leaves its final answer with the stack until
+// its ACK, as a refusal does.
+void TelephonyAddress::noteUnansweredCall() {
+  if (stopping_) return;
+  if (!floodGate_) floodGate_ = InviteFloodGate::acquire();
+  floodGate_->noteUnansweredCall(this, settings_.name);
 }
+
+void TelephonyAddress::setRefusalLimit(int limit) { InviteFloodGate::setRefusalLimit(limit); }
 
 void TelephonyAddress::forgetParkedInvite(nua_handle_s* handle) {
   if (floodGate_) floodGate_->forget(handle);
 }
 
 void TelephonyAddress::answerParkedInvites() {
-  if (floodGate_) floodGate_->answerAll();
+  if (floodGate_) floodGate_->releaseLine(this);
+  floodGate_.reset();
 }
 
 void TelephonyAddress::refuse(nua_handle_s* handle, int status, const char* phrase,

@@ -37,17 +37,19 @@ void TelephonyCall::probePeer(const QString& reason) {
 
 void TelephonyCall::onProbeAnswer(int status, const QString& phrase, const sip_s* sip) {
   if (probeReason_.isEmpty() || status < 200) return;
-  endProbe(peerAnswered(status, sip), QStringLiteral("%1 %2").arg(status).arg(phrase));
+  endProbe(peerAnswered(status, sip), status, QStringLiteral("%1 %2").arg(status).arg(phrase));
 }
 
 void TelephonyCall::onProbeTimeout() {
   if (probeReason_.isEmpty()) return;
-  endProbe(false, QStringLiteral("no answer within %1 ms").arg(kProbeTimeoutMs));
+  endProbe(false, 408, QStringLiteral("no answer within %1 ms").arg(kProbeTimeoutMs));
 }
 
 // A peer that answered keeps the call; its media is watched on, and a new
-// spell of refusals asks it again.
-void TelephonyCall::endProbe(bool peerAlive, const QString& outcome) {
+// spell of refusals asks it again. A lost one's status (503 when the probe
+// met ICMP, 408 when nothing came back) is the cause of the call's end when
+// the line then hangs up.
+void TelephonyCall::endProbe(bool peerAlive, int status, const QString& outcome) {
   const QString reason = std::exchange(probeReason_, QString());
   probeTimer_.stop();
   if (!isUp() || hangingUp_) return;
@@ -58,6 +60,7 @@ void TelephonyCall::endProbe(bool peerAlive, const QString& outcome) {
     return;
   }
   peerLost_ = true;
+  lostCause_ = status;
   const QString lost = QStringLiteral("%1; OPTIONS: %2").arg(reason, outcome);
   qCWarning(lcTelephony).noquote() << QStringLiteral("%1: %2").arg(logName(), lost);
   emit connectionLost(lost);

@@ -54,6 +54,8 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
       tl_gets(static_cast<const tagi_t*>(tags), NUTAG_CALLSTATE_REF(callState), TAG_END());
       if (call)
         call->onCallState(callState, status, phrase);
+      else if (isEndedCall(handle))
+        onEndedCallState(handle, callState, status, phrase);
       else if (callState == nua_callstate_terminated) {
         forgetParkedInvite(handle);
         nua_handle_destroy(handle);  // a refused INVITE
@@ -69,8 +71,8 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
     case nua_i_notify:
       if (call)
         call->onNotify(sip);
-      else if (handle != registration_)
-        nua_handle_destroy(handle);
+      else
+        releaseUnusedHandle(handle);
       return;
     case nua_r_register:
       if (handle == registration_) {
@@ -93,7 +95,7 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
         call->onRefer();
       else if (status < 200)
         nua_respond(handle, SIP_481_NO_TRANSACTION, NUTAG_WITH_THIS(nua_), TAG_END());
-      if (!call && handle != registration_) nua_handle_destroy(handle);
+      if (!call) releaseUnusedHandle(handle);
       return;
     case nua_r_options:
       if (call) call->onProbeAnswer(status, phrase, sip);
@@ -104,7 +106,7 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
     case nua_i_subscribe:
     case nua_i_publish:
       // Answered by the stack; nothing of ours uses these handles.
-      if (!call && handle != registration_) nua_handle_destroy(handle);
+      if (!call) releaseUnusedHandle(handle);
       return;
     case nua_i_error:
       qCWarning(lcTelephony).noquote()
@@ -113,6 +115,12 @@ void TelephonyAddress::dispatch(int event, int status, const QString& phrase, nu
     default:
       return;
   }
+}
+
+// A handle the stack made for a request outside our calls; the
+// registration's and those of ended calls are kept.
+void TelephonyAddress::releaseUnusedHandle(nua_handle_s* handle) {
+  if (handle != registration_ && !isEndedCall(handle)) nua_handle_destroy(handle);
 }
 
 void TelephonyAddress::stop() {
@@ -152,6 +160,7 @@ void TelephonyAddress::destroyStack() {
   nua_destroy(nua_);
   nua_ = nullptr;
   registration_ = nullptr;
+  endedCalls_.clear();  // their handles went with the stack
   stopping_ = false;
   shutdownSent_ = false;
   shutDown_ = false;
@@ -178,6 +187,7 @@ QHostAddress TelephonyAddress::mediaAddress() const {
 
 void TelephonyAddress::callEnded(TelephonyCall* call) {
   if (call_ == call) call_ = nullptr;
+  if (call->target_.isEmpty() && !call->answered_) noteUnansweredCall();
   call->deleteLater();
   updateBusy();
 }

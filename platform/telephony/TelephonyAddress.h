@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -54,11 +55,12 @@ class TelephonyAddress : public QObject {
   // line is not started, has a call, or the number is not one.
   TelephonyCall* createCall(const QString& number, QString* error = nullptr);
 
-  // How many INVITEs the line refuses within 32 s (the time the stack keeps
-  // each refusal) before a flood's further INVITEs are refused without
-  // keeping anything. Tests lower it.
+  // How many INVITEs the server's lines together refuse within 32 s (the
+  // time the stack keeps each refusal) before a flood's further INVITEs are
+  // refused without keeping anything, however many lines it is spread
+  // over. Tests lower it.
   static constexpr int kRefusalLimit = 1000;
-  void setRefusalLimit(int limit);
+  static void setRefusalLimit(int limit);
 
  signals:
   // A new call was offered to the line (the line owns it).
@@ -79,6 +81,7 @@ class TelephonyAddress : public QObject {
   void dispatch(int event, int status, const QString& phrase, nua_handle_s* handle,
                 TelephonyCall* call, sip_s const* sip, const void* tags);
   void timerEvent(QTimerEvent* event) override;  // the registration's retry
+  void releaseUnusedHandle(nua_handle_s* handle);
 
   // Listening (AddressListen.cpp).
   QByteArray bindUrl() const;
@@ -99,9 +102,11 @@ class TelephonyAddress : public QObject {
   // The methods the line takes outside a call, and within one. A REFER is
   // never taken outside a call: accepting one would subscribe its sender to
   // NOTIFYs sent to whatever Contact it names. Within a call the line sends
-  // REFER (a transfer) and refuses the peer's.
+  // REFER (a transfer) and refuses the peer's. Nothing of the line reads a
+  // MESSAGE outside a call, so the stack refuses it (405) rather than
+  // telling its sender that it arrived.
   static constexpr const char* kMethodsOutsideCalls =
-      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
+      "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, SUBSCRIBE, NOTIFY, UPDATE";
   static constexpr const char* kMethodsInCalls =
       "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, REFER, UPDATE";
   // The requests in a call that the stack hands to us unanswered: a REFER
@@ -126,11 +131,19 @@ class TelephonyAddress : public QObject {
   void answerCopy(nua_handle_s* handle, sip_s const* sip, bool callIsLive);
   bool parkRefusal(nua_handle_s* handle);
   void forgetParkedInvite(nua_handle_s* handle);  // the stack ended it
+  void noteUnansweredCall();  // an incoming call of ours ended unanswered
   void answerParkedInvites();                     // before the stack shuts down
   // Shutdown (TelephonyAddress.cpp).
   void onShutdown();
   void shutDownStack();
   void destroyStack();
+
+  // Calls ended with our BYE, until its transaction ends: their handles and
+  // the names their end is logged with (AddressEndedCalls.cpp).
+  void keepEndedCall(nua_handle_s* handle, const QString& logName);
+  void onEndedCallState(nua_handle_s* handle, int callState, int status, const QString& phrase);
+  bool isEndedCall(nua_handle_s* handle) const { return endedCalls_.contains(handle); }
+  void forgetEndedCall(nua_handle_s* handle) { endedCalls_.remove(handle); }
 
   // Where the line's RTP is bound and announced in SDP.
   QHostAddress mediaAddress() const;
@@ -156,9 +169,10 @@ class TelephonyAddress : public QObject {
   bool registering_ = false;  // a REGISTER of ours awaits its final answer
   bool busy_ = false;
   QPointer<TelephonyCall> call_;
+  QHash<nua_handle_s*, QString> endedCalls_;
   std::shared_ptr<RecentDialogs> recentDialogs_;  // made at the first INVITE
-  InviteFloodGate* floodGate_ = nullptr;          // a child, made at the first refusal
-  int refusalLimit_ = kRefusalLimit;
+  // The server's, shared by every line; held from the line's first refusal.
+  std::shared_ptr<InviteFloodGate> floodGate_;
 };
 
 }  // namespace telephony

@@ -60,6 +60,7 @@ void TelephonyCall::onCallState(int sofiaCallState, int status, const QString& p
     // A call we place may report its dialog ready before the answer's event.
     dialogReady_ = true;
   } else if (sofiaCallState == nua_callstate_terminated) {
+    byeSent_ = false;  // whatever we sent is over: the handle can go with the call
     qCInfo(lcTelephony).noquote()
         << QStringLiteral("%1: call ended (%2 %3)").arg(logName()).arg(status).arg(phrase);
     int cause = endCause_;
@@ -200,7 +201,10 @@ void TelephonyCall::finish(int cause) {
   if (media_) media_->stop();
   if (handle_) {
     nua_handle_bind(handle_, nullptr);
-    nua_handle_destroy(handle_);
+    if (byeSent_)
+      line_->keepEndedCall(handle_, logName());  // until our BYE's transaction ends
+    else
+      nua_handle_destroy(handle_);
     handle_ = nullptr;
   }
   setState(State::Disconnected, cause);

@@ -60,7 +60,9 @@ class TelephonyCall : public QObject {
   // port is free.
   bool connectCall(QString* error = nullptr);
   // Ends the call: BYE when answered, a final error response while ringing.
-  // Disconnected follows.
+  // Disconnected follows; after a BYE without waiting for its answer (the
+  // line takes its next call meanwhile), with cause 200, or the status
+  // that made the far end count as gone.
   void hangUp();
   // Transfers the caller with REFER; transferFinished reports the outcome.
   // False (and *error) when the call is not connected, a transfer is under
@@ -129,7 +131,7 @@ class TelephonyCall : public QObject {
   void probePeer(const QString& reason);
   void onProbeAnswer(int status, const QString& phrase, const sip_s* sip);
   void onProbeTimeout();
-  void endProbe(bool peerAlive, const QString& outcome);
+  void endProbe(bool peerAlive, int status, const QString& outcome);
   static constexpr int kProbeTimeoutMs = 5000;
   // A transfer target may ring a while before it answers and the outcome comes.
   static constexpr int kTransferTimeoutMs = 60000;
@@ -159,6 +161,7 @@ class TelephonyCall : public QObject {
   State state_ = State::Idle;
   bool answered_ = false;
   bool hangingUp_ = false;
+  bool byeSent_ = false;  // our BYE ends the call (CallHangup.cpp)
   bool digitsOn_ = false;
   int endCause_ = 0;
   QByteArray localSdp_;
@@ -176,6 +179,7 @@ class TelephonyCall : public QObject {
   QBasicTimer probeTimer_;  // bounds the wait for the peer's answer to our OPTIONS
   QString probeReason_;    // why the peer is probed; empty when no probe is out
   bool peerLost_ = false;  // connectionLost was reported
+  int lostCause_ = 0;      // then: the status the far end's probe ended with
   // Our 200 to a re-INVITE without SDP carried our offer: its ACK answers.
   bool offerInOurAnswer_ = false;
   std::unique_ptr<SessionTimer> sessionTimer_;

@@ -165,6 +165,37 @@ TEST_F(TelephonyCallTest, ASecondCallWhileTheLineHasOneIsRefusedBusy) {
   EXPECT_TRUE(first.waitForSuccess()) << first.report().toStdString();
 }
 
+// A caller that never answers the line's BYE (it vanished, or a proxy
+// between dropped its 200): the call is over once the BYE is sent, and the
+// line answers its next call at once, while the stack still retries that
+// BYE. Its end (the stack gives it up after 32 s) is logged as a call's end.
+TEST_F(TelephonyCallTest, AByeNeverAnsweredLeavesTheLineFreeForItsNextCall) {
+  LogCapture log;
+  startLine();
+  CallObserver engine(line.data(), 1);
+  SippProcess silent("caller_ignores_bye.xml", 60);
+  silent.start(linePort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Connected); }, 10000))
+      << silent.report().toStdString();
+  engine.call->hangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.reached(State::Idle); }, 5000));
+  EXPECT_EQ(engine.causeOf(State::Disconnected), 200);
+
+  SippProcess next("caller_keys_then_bye.xml");
+  next.start(linePort);
+  EXPECT_TRUE(next.waitForSuccess()) << next.report().toStdString();
+  EXPECT_EQ(engine.notifications, 2);
+  EXPECT_EQ(engine.digits, "0123456789*#");
+  EXPECT_EQ(engine.states, (QList<State>{State::Offering, State::Connected, State::Disconnected,
+                                         State::Idle, State::Offering, State::Connected,
+                                         State::Disconnected, State::Idle}));
+  EXPECT_TRUE(silent.isRunning());
+  EXPECT_FALSE(log.contains("call ended (408")) << log.lines().join('\n').toStdString();
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("call ended (408"); }, 40000))
+      << log.lines().join('\n').toStdString();
+}
+
 // Blind transfer, with sipp as the transferee: success only on a final 2xx
 // in the NOTIFY; a failure leaves the call up for the IVR to end.
 struct TransferCase {

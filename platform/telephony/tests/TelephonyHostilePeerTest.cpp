@@ -70,10 +70,10 @@ QString outOfDialogRefer(quint16 peerPort, quint16 linePort, const QString& call
       .arg(toTag.isEmpty() ? QString() : ";tag=" + toTag);
 }
 
-// The methods a peer is told the line takes outside its calls: REFER is not
-// one of them.
+// The methods a peer is told the line takes outside its calls: REFER and
+// MESSAGE are not among them.
 const QString kAllowOutsideCalls =
-    "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, MESSAGE, SUBSCRIBE, NOTIFY, UPDATE";
+    "INVITE, ACK, BYE, CANCEL, OPTIONS, PRACK, SUBSCRIBE, NOTIFY, UPDATE";
 
 QString headerOf(const QString& message, const QString& name) {
   return message.section("\r\n" + name + ":", 1).section("\r\n", 0, 0).trimmed();
@@ -117,6 +117,35 @@ TEST_F(TelephonyHostilePeer, AReferThatBelongsToNoCallIsRefusedAndNotifiesNobody
   EXPECT_EQ(headerOf(options, "Allow"), kAllowOutsideCalls);
   EXPECT_TRUE(peer.received().filter(QRegularExpression("^NOTIFY")).isEmpty())
       << peer.received().join("\n----\n").toStdString();
+}
+
+// Nothing reads a MESSAGE sent outside a call, so it is not acknowledged as
+// received: 405 with the methods the line takes there, whatever it carries.
+TEST_F(TelephonyHostilePeer, AMessageOutsideACallIsNotAllowed) {
+  startLine();
+  RawSipPeer peer;
+  const char* bodies[] = {"", "hello"};
+  int n = 0;
+  for (const char* body : bodies) {
+    const QString callId = QStringLiteral("message-%1@peer").arg(++n);
+    peer.send(QStringLiteral("MESSAGE sip:ivr@127.0.0.1:%2 SIP/2.0\r\n"
+                             "Via: SIP/2.0/UDP 127.0.0.1:%1;branch=z9hG4bK-message%3\r\n"
+                             "From: <sip:peer@127.0.0.1:%1>;tag=m%3\r\n"
+                             "To: <sip:ivr@127.0.0.1:%2>\r\nCall-ID: %4\r\n"
+                             "CSeq: 1 MESSAGE\r\nMax-Forwards: 70\r\n"
+                             "Content-Type: text/plain\r\nContent-Length: %5\r\n\r\n%6")
+                  .arg(peer.port())
+                  .arg(linePort)
+                  .arg(n)
+                  .arg(callId)
+                  .arg(qstrlen(body))
+                  .arg(QString::fromLatin1(body)),
+              linePort);
+    const QString response = peer.waitFor(QRegularExpression("^SIP/2.0 [2-6]\\d\\d"));
+    EXPECT_TRUE(response.startsWith("SIP/2.0 405 Method Not Allowed")) << response.toStdString();
+    EXPECT_EQ(headerOf(response, "Call-ID"), callId);
+    EXPECT_EQ(headerOf(response, "Allow"), kAllowOutsideCalls);
+  }
 }
 
 // The caller moves its media to port 1, holds the call on port 2 (sendonly,
