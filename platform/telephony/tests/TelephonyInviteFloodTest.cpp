@@ -74,6 +74,19 @@ AnswerCounts countAnswers(const QString& messageLog) {
   return counts;
 }
 
+// Every INVITE of the flood got one final answer: a few refusals kept (up
+// to the limit), a few held INVITEs (up to their bound), the rest refused
+// by the stack keeping nothing.
+void expectFloodAnswers(const QString& messageLog, int invites, int refusalLimit, int parkedLimit) {
+  const AnswerCounts answers = countAnswers(messageLog);
+  EXPECT_EQ(answers.total, invites);
+  EXPECT_GE(answers.kept, 1);
+  EXPECT_LE(answers.kept, refusalLimit);
+  EXPECT_GE(answers.parked, 1);
+  EXPECT_LE(answers.parked, parkedLimit);
+  EXPECT_EQ(answers.kept + answers.parked + answers.stateless, invites);
+}
+
 class TelephonyInviteFloodTest : public SipLineFixture {};
 
 // The line rings a real call while 200 INVITEs come at 400 a second. Only
@@ -101,13 +114,7 @@ TEST_F(TelephonyInviteFloodTest, BeyondTheLimitInvitesAreRefusedWithoutState) {
   flood.start(linePort);
   ASSERT_TRUE(flood.waitForSuccess(20000)) << flood.report().toStdString();
 
-  const AnswerCounts answers = countAnswers(messageLog);
-  EXPECT_EQ(answers.total, kInvites);
-  EXPECT_GE(answers.kept, 1);
-  EXPECT_LE(answers.kept, kLimit);
-  EXPECT_GE(answers.parked, 1);
-  EXPECT_LE(answers.parked, kParkedLimit);
-  EXPECT_EQ(answers.kept + answers.parked + answers.stateless, kInvites);
+  expectFloodAnswers(messageLog, kInvites, kLimit, kParkedLimit);
   EXPECT_EQ(log.lines().filter("too many calls at once: refusing").size(), 1);
 
   // The ringing call was kept all along: answered now, it connects.
@@ -158,13 +165,7 @@ TEST_F(TelephonyInviteFloodTest, AFloodSpreadOverLinesKeepsNoMoreThanOneAtASingl
   flood.start(linePort);
   ASSERT_TRUE(flood.waitForSuccess(50000)) << flood.report().toStdString();
 
-  const AnswerCounts answers = countAnswers(messageLog);
-  EXPECT_EQ(answers.total, kInvites);
-  EXPECT_GE(answers.kept, 1);
-  EXPECT_LE(answers.kept, kLimit);
-  EXPECT_GE(answers.parked, 1);
-  EXPECT_LE(answers.parked, kParkedLimit + 2 * kLines);
-  EXPECT_EQ(answers.kept + answers.parked + answers.stateless, kInvites);
+  expectFloodAnswers(messageLog, kInvites, kLimit, kParkedLimit + 2 * kLines);
   EXPECT_EQ(log.lines().filter("too many calls at once: refusing").size(), kLines)
       << log.lines().join('\n').toStdString();
 

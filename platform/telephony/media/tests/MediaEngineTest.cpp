@@ -94,6 +94,16 @@ std::shared_ptr<MediaStream> openStream() {
   return std::make_shared<MediaStream>(fd, AF_INET, ntohs(local.sin_port));
 }
 
+// A stream on the engine, playing to the peer.
+void startStream(MediaEngine& engine, const RtpPeer& peer,
+                 std::vector<std::shared_ptr<MediaStream>>& streams) {
+  streams.push_back(openStream());
+  ASSERT_NE(streams.back(), nullptr);
+  ASSERT_TRUE(engine.attach(streams.back()));
+  streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
+                        kTelephoneEventPt);
+}
+
 // The stream's packets follow each other without a gap in numbers or time.
 void expectContinuous(const QVector<RtpPeer::Packet>& packets) {
   ASSERT_FALSE(packets.isEmpty());
@@ -360,13 +370,7 @@ TEST(MediaEngine, AClockWithoutStreamsSleeps) {
 
   RtpPeer peer;
   std::vector<std::shared_ptr<MediaStream>> streams;
-  for (int i = 0; i < kClocks; ++i) {
-    streams.push_back(openStream());
-    ASSERT_NE(streams.back(), nullptr);
-    ASSERT_TRUE(engine.attach(streams.back()));
-    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
-                          kTelephoneEventPt);
-  }
+  for (int i = 0; i < kClocks; ++i) ASSERT_NO_FATAL_FAILURE(startStream(engine, peer, streams));
   ASSERT_TRUE(peer.waitForPackets(10 * kClocks));
   EXPECT_FALSE(clocksAsleep()) << "while streams play";
   for (const auto& stream : streams) engine.detach(stream);
@@ -467,13 +471,7 @@ TEST_P(MediaEngineClockFault, ADeadClockHandsItsStreamsToTheLiveOnesAndTakesNoNe
   ASSERT_EQ(engine.liveClockCount(), 3);
   RtpPeer peer;
   std::vector<std::shared_ptr<MediaStream>> streams;
-  auto startOne = [&] {
-    streams.push_back(openStream());
-    ASSERT_NE(streams.back(), nullptr);
-    ASSERT_TRUE(engine.attach(streams.back()));
-    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
-                          kTelephoneEventPt);
-  };
+  auto startOne = [&] { startStream(engine, peer, streams); };
   for (int i = 0; i < 3; ++i) startOne();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return RtpPeer::byStream(peer.packets()).size() == 3; }, 10000));
@@ -623,13 +621,7 @@ TEST(MediaEngine, AClockWithAFewDozenStreamsWakesOncePerFrame) {
   RtpPeer peer;
   std::vector<std::shared_ptr<MediaStream>> streams;
   constexpr int kStreams = 30;
-  for (int i = 0; i < kStreams; ++i) {
-    streams.push_back(openStream());
-    ASSERT_NE(streams.back(), nullptr);
-    ASSERT_TRUE(engine.attach(streams.back()));
-    streams.back()->start(SocketAddress::from(QHostAddress::LocalHost, peer.port(), AF_INET), 0,
-                          kTelephoneEventPt);
-  }
+  for (int i = 0; i < kStreams; ++i) ASSERT_NO_FATAL_FAILURE(startStream(engine, peer, streams));
   ASSERT_TRUE(peer.waitForPackets(5 * kStreams));
   const long before = voluntarySwitches(thread);
   const int packetsBefore = peer.packets().size();
