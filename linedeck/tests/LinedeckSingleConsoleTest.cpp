@@ -375,31 +375,12 @@ class LinedeckSecondConsole : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (first_.state() != QProcess::NotRunning) {
-      first_.terminate();
-      if (!first_.waitForFinished(10000)) first_.kill();
-      first_.waitForFinished(5000);
-    }
-    // The server ends by itself once its console has gone.
-    for (qint64 server : callServers())
-      if (!waitUntil([&] { return !callServers().contains(server); })) ::kill(pid_t(server), SIGKILL);
+    testenv::endConsole(first_, remote::remoteDefaultSocketPath());
   }
 
   // The call servers listening on this test's socket.
   static QList<qint64> callServers() {
-    QList<qint64> found;
-    const QByteArray socket = QFile::encodeName(remote::remoteDefaultSocketPath());
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-      bool number = false;
-      const qint64 pid = entry.toLongLong(&number);
-      if (!number) continue;
-      QFile commandLine("/proc/" + entry + "/cmdline");
-      if (!commandLine.open(QIODevice::ReadOnly)) continue;
-      const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-      if (arguments.value(0).endsWith("callrunner") && arguments.contains(socket))
-        found << pid;
-    }
-    return found;
+    return testenv::callServersOn(remote::remoteDefaultSocketPath());
   }
 
   static QString writeScript(const QString& name, const QStringList& sections) {

@@ -183,29 +183,33 @@ void CallerScenario::start(quint16 targetPort) {
   launch();
 }
 
+QStringList CallerScenario::sippArguments(int runSeconds, const QString& scenarioFile,
+                                          const QString& errorFile) {
+  return {QString::number(runSeconds),
+          "sipp",
+          "-sf",
+          scenarioFile,
+          "-i",
+          "127.0.0.1",
+          "-mi",
+          "127.0.0.1",
+          "-p",
+          QString::number(testenv::freeUdpPort()),
+          "-mp",
+          QString::number(testenv::freeUdpPortBlock(4)),
+          "-cp",
+          QString::number(testenv::freeUdpPort()),
+          "-nostdin",
+          "-trace_err",
+          "-error_file",
+          errorFile};
+}
+
 void CallerScenario::launch() {
   QFile::remove(errorFile_);
-  const QStringList arguments = {"40",
-                                 "sipp",
-                                 "-sf",
-                                 file_,
-                                 "-i",
-                                 "127.0.0.1",
-                                 "-mi",
-                                 "127.0.0.1",
-                                 "-p",
-                                 QString::number(testenv::freeUdpPort()),
-                                 "-mp",
-                                 QString::number(testenv::freeUdpPortBlock(4)),
-                                 "-cp",
-                                 QString::number(testenv::freeUdpPort()),
-                                 "-m",
-                                 "1",
-                                 "-nostdin",
-                                 "-trace_err",
-                                 "-error_file",
-                                 errorFile_,
-                                 QStringLiteral("127.0.0.1:%1").arg(targetPort_)};
+  QStringList arguments = sippArguments(40, file_, errorFile_);
+  arguments << "-m"
+            << "1" << QStringLiteral("127.0.0.1:%1").arg(targetPort_);
   process_.start("timeout", arguments);
   process_.waitForStarted();
 }

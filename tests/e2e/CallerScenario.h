@@ -31,6 +31,12 @@ class CallerScenario {
   static QString scenarioText(const QString& callerNumber, const QStringList& steps, Ending ending,
                               quint16 answerPort = 0);
 
+  // The arguments for `timeout` that run sipp on scenarioFile, on loopback
+  // ports of its own taken free now, logging its errors to errorFile; the
+  // caller appends its run's options and then the target.
+  static QStringList sippArguments(int runSeconds, const QString& scenarioFile,
+                                   const QString& errorFile);
+
  private:
   // Ports are taken free just before sipp binds them; another program may
   // bind one in between. sipp then ends at once, and starts again on others.

@@ -47,32 +47,12 @@ class E2eConsoleRestart : public CallServerFixture {
   }
 
   void TearDown() override {
-    if (console_.state() != QProcess::NotRunning) {
-      console_.terminate();
-      if (!console_.waitForFinished(10000)) console_.kill();
-    }
-    // The server ends by itself once its console has gone.
-    for (qint64 server : callServers())
-      if (!QTest::qWaitFor([&] { return !callServers().contains(server); }, 10000))
-        ::kill(pid_t(server), SIGKILL);
+    testenv::endConsole(console_, socketPath_);
     CallServerFixture::TearDown();
   }
 
   // The call servers listening on this test's socket.
-  QList<qint64> callServers() const {
-    QList<qint64> found;
-    const QByteArray socket = QFile::encodeName(socketPath_);
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-      bool number = false;
-      const qint64 pid = entry.toLongLong(&number);
-      if (!number) continue;
-      QFile commandLine("/proc/" + entry + "/cmdline");
-      if (!commandLine.open(QIODevice::ReadOnly)) continue;
-      const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-      if (arguments.value(0).endsWith("callrunner") && arguments.contains(socket)) found << pid;
-    }
-    return found;
-  }
+  QList<qint64> callServers() const { return testenv::callServersOn(socketPath_); }
 
   int logCount(const QString& line) const { return int(logLines().count(line)); }
   int logCountStarting(const QString& start) const {

@@ -4,35 +4,16 @@
 #include <QFile>
 #include <QTest>
 
+#include "CallerScenario.h"
 #include "tests/support/TestEnvironment.h"
 
 ProxiedCallers::ProxiedCallers(quint16 proxyPort, const Run& run) {
   errorFile_ =
       QDir(testenv::scratchFolder()).filePath(QStringLiteral("sipp-%1-errors.log").arg(++runs_));
-  QStringList arguments = {QString::number(kRunSeconds),
-                           "sipp",
-                           "-sf",
-                           QStringLiteral(IVR_SOURCE_DIR "/tests/e2e/") + run.scenario,
-                           "-i",
-                           "127.0.0.1",
-                           "-mi",
-                           "127.0.0.1",
-                           "-p",
-                           QString::number(testenv::freeUdpPort()),
-                           "-mp",
-                           QString::number(testenv::freeUdpPortBlock(4)),
-                           "-cp",
-                           QString::number(testenv::freeUdpPort()),
-                           "-m",
-                           QString::number(run.calls),
-                           "-l",
-                           QString::number(run.atOnce),
-                           "-d",
-                           QString::number(run.holdMs),
-                           "-nostdin",
-                           "-trace_err",
-                           "-error_file",
-                           errorFile_};
+  QStringList arguments = CallerScenario::sippArguments(
+      kRunSeconds, QStringLiteral(IVR_SOURCE_DIR "/tests/e2e/") + run.scenario, errorFile_);
+  arguments << "-m" << QString::number(run.calls) << "-l" << QString::number(run.atOnce) << "-d"
+            << QString::number(run.holdMs);
   if (run.perSecond > 0) arguments << "-r" << QString::number(run.perSecond);
   arguments << QStringLiteral("127.0.0.1:%1").arg(proxyPort);
   process_.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,11 +1,14 @@
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -78,6 +81,35 @@ void stopTimedProcess(QProcess& process) {
   if (process.waitForFinished(5000)) return;
   process.kill();
   process.waitForFinished(5000);
+}
+
+QList<qint64> callServersOn(const QString& socketPath) {
+  QList<qint64> found;
+  const QByteArray socket = QFile::encodeName(socketPath);
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile commandLine("/proc/" + entry + "/cmdline");
+    if (!commandLine.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    if (arguments.value(0).endsWith("callrunner") && arguments.contains(socket)) found << pid;
+  }
+  return found;
+}
+
+void endConsole(QProcess& console, const QString& socketPath) {
+  if (console.state() != QProcess::NotRunning) {
+    console.terminate();
+    if (!console.waitForFinished(10000)) console.kill();
+    console.waitForFinished(5000);
+  }
+  for (qint64 server : callServersOn(socketPath)) {
+    const QDeadlineTimer deadline(10000);
+    while (callServersOn(socketPath).contains(server) && !deadline.hasExpired())
+      QThread::msleep(20);
+    if (callServersOn(socketPath).contains(server)) ::kill(pid_t(server), SIGKILL);
+  }
 }
 
 }  // namespace testenv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QProcess;
@@ -48,5 +49,13 @@ quint16 closedUdpPort();
 // timeout passes on to the program, then SIGKILL if that did not end it.
 // Killing timeout alone would leave the program running with no time limit.
 void stopTimedProcess(QProcess& process);
+
+// The call servers (callrunner processes) listening on socketPath.
+QList<qint64> callServersOn(const QString& socketPath);
+
+// Ends a console started by a test, then waits for its call servers on
+// socketPath, which end by themselves once their console has gone; one that
+// does not within ten seconds is killed, so no server outlives its test.
+void endConsole(QProcess& console, const QString& socketPath);
 
 }  // namespace testenv
