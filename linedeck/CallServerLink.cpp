@@ -79,6 +79,9 @@ void CallServerLink::ensureConnected() {
 
 void CallServerLink::startServerAgain() {
   abandonConnecting();
+  // A server started by the last attempt and never reached would hold its
+  // lines' ports against the next one.
+  stopUnreachedServer();
   serverStarted_ = false;
   startedServer_ = startServerProgram(socketPath_);
   if (startedServer_ <= 0) {

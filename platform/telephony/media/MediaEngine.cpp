@@ -31,18 +31,18 @@ int MediaEngine::clockCountFor(unsigned hardwareThreads) {
 
 MediaEngine::MediaEngine(int clocks, int streamsPerClock, const ClockSystemCalls& calls)
     : streamsPerClock_(std::max(streamsPerClock, 1)) {
-  // A clock that fails at once waits here for its place in the tables.
+  // A clock that fails at once waits here for its place in the tables. It
+  // is kept there even so: dropping it would join its thread while that
+  // thread waits for this lock. A dead clock takes no stream, and it has
+  // said why it stopped; the others carry the load.
   std::lock_guard lock(mutex_);
   for (int i = 0; i < std::max(clocks, 1); ++i) {
     const int index = static_cast<int>(clocks_.size());
-    auto clock = std::make_unique<MediaClock>(
-        clockThreadName(i),
-        [this, index] { moveStreamsOff(index); }, calls);
-    // A clock that could not start has said why; the others carry the load.
-    if (clock->isRunning()) clocks_.push_back(std::move(clock));
+    clocks_.push_back(std::make_unique<MediaClock>(
+        clockThreadName(i), [this, index] { moveStreamsOff(index); }, calls));
   }
   loads_.assign(clocks_.size(), 0);
-  if (clocks_.empty()) qCritical("Media: no media thread could be started");
+  if (liveClockCount() == 0) qCritical("Media: no media thread could be started");
 }
 
 MediaEngine::~MediaEngine() {

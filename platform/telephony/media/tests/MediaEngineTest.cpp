@@ -516,6 +516,23 @@ TEST_P(MediaEngineClockFault, ADeadClockHandsItsStreamsToTheLiveOnesAndTakesNoNe
 // With no clock left, each stream's audio ends: what it was playing is
 // reported unfinished, a line says which call lost its audio, and no new
 // stream is taken.
+// A clock whose first wait fails, while the engine is still placing its
+// clocks, neither holds the engine up nor takes a stream. (An idle clock
+// sets no timer, so only the wait can fail this early.)
+TEST(MediaEngineClockStart, AClockThatFailsAsItStartsTakesNoStream) {
+  LogCapture log;
+  FaultyClockCalls faults(FaultyClockCalls::Fault::Wait);
+  faults.failOn("media clock 2");
+  MediaEngine engine(3, 1, faults.calls());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine.liveClockCount() == 2; }, 10000));
+  RtpPeer peer;
+  std::vector<std::shared_ptr<MediaStream>> streams;
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(startStream(engine, peer, streams));
+  EXPECT_EQ(engine.clockLoads(), (std::vector<int>{1, 0, 1}));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return RtpPeer::byStream(peer.packets()).size() == 2; }, 10000));
+}
+
 TEST_P(MediaEngineClockFault, WithNoClockLeftEachStreamEndsWithALogLine) {
   LogCapture log;
   FaultyClockCalls faults(GetParam().fault);
