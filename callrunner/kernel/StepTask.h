@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 // A lazily started coroutine that another coroutine awaits. A line's
@@ -57,18 +58,30 @@ struct PromiseBase {
   }
 };
 
+// The promise keeps the task's value; a task of void has none.
+template <typename Task, typename T>
+struct Promise : PromiseBase {
+  std::optional<T> value;
+  Task get_return_object() {
+    return Task(std::coroutine_handle<Promise>::from_promise(*this));
+  }
+  void return_value(T v) { value = std::move(v); }
+};
+
+template <typename Task>
+struct Promise<Task, void> : PromiseBase {
+  Task get_return_object() {
+    return Task(std::coroutine_handle<Promise>::from_promise(*this));
+  }
+  void return_void() {}
+};
+
 }  // namespace steptask_detail
 
 template <typename T>
 class StepTask {
  public:
-  struct promise_type : steptask_detail::PromiseBase {
-    std::optional<T> value;
-    StepTask get_return_object() {
-      return StepTask(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    void return_value(T v) { value = std::move(v); }
-  };
+  using promise_type = steptask_detail::Promise<StepTask, T>;
 
   StepTask(StepTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
   StepTask(const StepTask&) = delete;
@@ -81,40 +94,13 @@ class StepTask {
     return handle_.promise().startFrom(handle_, awaiting);
   }
   T await_resume() {
-    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
-    return std::move(*handle_.promise().value);
+    promise_type& promise = handle_.promise();
+    if (promise.error) std::rethrow_exception(promise.error);
+    if constexpr (!std::is_void_v<T>) return std::move(*promise.value);
   }
 
  private:
-  explicit StepTask(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
-  std::coroutine_handle<promise_type> handle_;
-};
-
-template <>
-class StepTask<void> {
- public:
-  struct promise_type : steptask_detail::PromiseBase {
-    StepTask get_return_object() {
-      return StepTask(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    void return_void() {}
-  };
-
-  StepTask(StepTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-  StepTask(const StepTask&) = delete;
-  ~StepTask() {
-    if (handle_) handle_.destroy();
-  }
-
-  bool await_ready() const noexcept { return false; }
-  bool await_suspend(std::coroutine_handle<> awaiting) {
-    return handle_.promise().startFrom(handle_, awaiting);
-  }
-  void await_resume() {
-    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
-  }
-
- private:
+  friend promise_type;
   explicit StepTask(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
   std::coroutine_handle<promise_type> handle_;
 };

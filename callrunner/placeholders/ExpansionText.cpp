@@ -69,14 +69,6 @@ ExpansionText& ExpansionText::operator+=(const ExpansionText& other) {
   return *this;
 }
 
-ExpansionText ExpansionText::trimmedBlanks() const {
-  qsizetype first = 0;
-  qsizetype last = text_.size();
-  while (first < last && text_[first] == u' ') ++first;
-  while (last > first && text_[last - 1] == u' ') --last;
-  return mid(first, last - first);
-}
-
 QList<ExpansionText::Run> ExpansionText::runs() const {
   QList<Run> result;
   for (qsizetype start = 0; start < text_.size();) {

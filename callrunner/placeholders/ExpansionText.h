@@ -37,12 +37,6 @@ class ExpansionText {
 
   ExpansionText mid(qsizetype position, qsizetype length = -1) const;
   ExpansionText& operator+=(const ExpansionText& other);
-  friend ExpansionText operator+(ExpansionText left, const ExpansionText& right) {
-    return left += right;
-  }
-
-  // Blanks removed at both ends, an inserted value's own blanks included.
-  ExpansionText trimmedBlanks() const;
 
   // The author's text and the values in order; two values side by side stay
   // two runs.
